@@ -1,0 +1,25 @@
+// What a back end provides to the services. Exactly one back end is linked
+// into each program: the SDL2 window (src/display/sdl) into zantik, the
+// headless one (src/display/headless) into zantik-headless and the tests.
+// All of these are called on the game's thread.
+#pragma once
+
+#include <cstdint>
+
+// Thrown by a back end from inside a service to end the program at once
+// (window closed, script used up, poll limit reached). The back end's main
+// catches it; the status is the program's exit status.
+struct program_stop {
+    int status;
+};
+
+// True when a key byte can be read now. Never waits.
+bool backend_key_waiting();
+// The next key byte; waits (without spinning) until there is one.
+int backend_read_key();
+void backend_set_video_mode(int mode);
+void backend_sound_bell();
+int32_t backend_current_time();
+// After every full load of the colour registers: a window lets the load
+// take as long as on the hardware, so that a fade is seen.
+void backend_registers_loaded();

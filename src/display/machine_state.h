@@ -1,0 +1,20 @@
+// Internal state of the services that is not memory a presenter reads:
+// colours, text position, the random state. Only the services use it.
+#pragma once
+
+#include <cstdint>
+
+struct machine_registers {
+    int drawing_colour = 0;
+    int text_colour = 15;
+    int text_row = 1;
+    int text_column = 1;
+    uint32_t random_state = 0;
+};
+
+machine_registers& registers_of_machine();
+void note_machine_change();
+
+inline bool on_screen(int x, int y) {
+    return x >= 0 && x < 320 && y >= 0 && y < 200;
+}

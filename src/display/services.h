@@ -1,0 +1,109 @@
+// Platform services of the emulated 320 x 200, 256-colour PC.
+//
+// Every routine of the game reaches the screen, the colour registers, the
+// keyboard, the clock, the random numbers and the disk through these calls
+// only. They run on the game's own thread. The emulated machine behind them
+// (machine.cpp) is shared by both back ends; what differs between a real
+// window and the headless runner lives behind backend.h.
+//
+// Who calls what, and when:
+//   set_video_mode            main, 19 at the start of every game, 3 as the
+//                             last call before the program ends
+//   remap_palette             set_palette_black, once per register
+//   write_colour_registers    fade_palette, 101 times per fade
+//   set_colour, draw_rectangle, set_pixel, get_pixel
+//                             stones, frames, pictures, recolouring passes
+//   set_text_colour, set_text_position, output_text
+//                             labels, panel figures, pause text, top ten
+//   clear_screen              draw_border, at the start of every full screen
+//   image_size, get_image, put_image
+//                             line removal: the well block moved down
+//   key_waiting               the fall loop, once per poll
+//   read_key                  the fall loop after a poll found a key; the
+//                             SPACE waits; the pause; the End/Restart prompt
+//   read_line, discard_line_input
+//                             the name entry of the top ten
+//   sound_bell                a full row with BEEP on
+//   current_time              the seed of every game; measure_speed
+//   seed_random, random_number
+//                             the choice of the stones
+//   open_file ... close_file  pictures, the palette file, the top-ten files
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+// ---- graphics --------------------------------------------------------------
+
+constexpr int screen_width = 320;
+constexpr int screen_height = 200;
+constexpr int text_rows = 25;
+constexpr int text_columns = 40;
+
+// draw_rectangle kinds
+constexpr int outline = 2;
+constexpr int filled = 3;
+
+void set_video_mode(int mode);
+void remap_palette(int index, int32_t colour);
+void write_colour_registers(const uint8_t* block);
+void set_colour(int c);
+void set_text_colour(int c);
+void draw_rectangle(int kind, int x1, int y1, int x2, int y2);
+void set_pixel(int x, int y);
+int get_pixel(int x, int y);
+void set_text_position(int row, int column);
+void output_text(const char* text);
+void clear_screen();
+
+// An image buffer holds a 4-byte header (width, height as 16-bit
+// little-endian words) followed by the pixels row by row.
+int image_size(int x1, int y1, int x2, int y2);
+void get_image(int x1, int y1, int x2, int y2, uint8_t* buffer);
+void put_image(int x, int y, const uint8_t* buffer);
+
+// ---- console, clock, random numbers ------------------------------------------
+
+bool key_waiting();
+int read_key();
+void discard_line_input();
+void read_line(char* buffer, int size);
+void sound_bell();
+int32_t current_time();
+void seed_random(int seed);
+int random_number();
+
+// ---- files of the game's folder ------------------------------------------------
+
+enum class file_mode { read_bytes, read_text, write_text, write_bytes };
+
+// An open file. Reading handles read the file itself. Writing handles write
+// a fresh temporary file beside the target; close_file makes it durable and
+// then puts it in the target's place in one rename, so an interrupted save
+// leaves the old file whole. A handle dropped without close_file discards
+// what it wrote.
+struct game_file_data;
+struct game_file_closer {
+    void operator()(game_file_data* file) const;
+};
+using game_file = std::unique_ptr<game_file_data, game_file_closer>;
+
+constexpr int end_of_file = -1;
+
+// The folder whose files the game reads and writes ("." by default).
+void set_game_folder(const char* path);
+
+// Empty (none) when the file cannot be opened. Names are plain file names:
+// anything with a path separator is refused.
+game_file open_file(const char* name, file_mode mode);
+int read_byte(game_file& file);
+int read_bytes(game_file& file, uint8_t* buffer, int count);
+bool write_bytes(game_file& file, const uint8_t* buffer, int count);
+bool read_text_line(game_file& file, char* buffer, int size);
+bool write_text(game_file& file, const char* text);
+// For a writing handle: true when the new file is complete and in place;
+// false (with a reason left in last_file_error) when the old one was kept.
+bool close_file(game_file& file);
+const char* last_file_error();

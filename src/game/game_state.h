@@ -1,0 +1,54 @@
+// The record of one run, owned by zantik_main, and the types it is made of.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// A stone: 4 x 4 cells [row][column], 1 where it has a square.
+using stone_matrix = std::array<std::array<int16_t, 4>, 4>;
+
+// The well: 14 columns x 23 rows [column][row]; columns 0, 1, 12, 13 are
+// walls, row 22 the floor, 1 = occupied.
+constexpr int well_columns = 14;
+constexpr int well_rows = 23;
+using well_cells = std::array<std::array<int16_t, well_rows>, well_columns>;
+
+constexpr int stone_count = 14;
+constexpr int first_new_stone = 7;
+
+struct high_score_entry {
+    int16_t score = 0;
+    std::array<char, 20> name{};  // the name, a newline, a zero
+};
+using high_score_table = std::array<high_score_entry, 10>;
+
+// What handle_key tells the fall loop.
+enum class key_outcome { go_on, locked_now, game_over, quit };
+
+struct game_state {
+    well_cells well{};
+    std::array<stone_matrix, stone_count> stone_shapes{};
+    std::array<int16_t, stone_count> stone_colours{};
+    int16_t current_index = 0;
+    stone_matrix current_matrix{};
+    int16_t next_index = 0;
+    int16_t stone_x = 0;
+    int16_t stone_y = 0;
+    int16_t score = 0;
+    int16_t lines = 0;
+    int16_t level = 1;
+    int16_t level_lines = 0;
+    int32_t fall_delay = 0;  // poll units per fall step; a poll counts 2
+    int16_t next_shown = 1;
+    int16_t beep_on = -1;
+    int16_t new_stones_on = -1;
+    int16_t stone_choices = 7;
+    int16_t intro_shown = 0;
+    uint8_t last_key = 0;
+    high_score_table high_scores{};
+};
+
+// Fixed busy passes begun within one clock second; measured at the start
+// of every game and by the "A" command. 32-bit, like fall_delay and the
+// poll counter, so that fast processors do not overflow it.
+extern int32_t speed_count;

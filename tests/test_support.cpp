@@ -1,0 +1,81 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "display/machine.h"
+
+namespace fs = std::filesystem;
+
+std::string make_scratch_folder() {
+    std::string pattern = (fs::temp_directory_path() / "zantik-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a scratch folder";
+    }
+    return pattern;
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool file_exists(const std::string& path) {
+    return fs::exists(path);
+}
+
+void copy_game_art(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator(ZANTIK_GAME_DIR)) {
+        const auto ext = entry.path().extension();
+        if (ext == ".pic" || ext == ".pal") {
+            fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+}
+
+std::vector<script_item> script_of(const std::string& text) {
+    std::vector<script_item> items;
+    std::string error;
+    EXPECT_TRUE(parse_key_script(text, items, error)) << error;
+    return items;
+}
+
+std::string start_scratch_machine(const std::string& script, int ticks) {
+    headless_options options;
+    options.dir = make_scratch_folder();
+    options.script = script_of(script);
+    options.ticks = ticks;
+    start_headless(options);
+    return options.dir;
+}
+
+int run_game(headless_options options) {
+    if (options.dir == ".") {
+        options.dir = make_scratch_folder();
+        copy_game_art(options.dir);
+    }
+    return run_headless(options);
+}
+
+std::vector<uint8_t> screen_pixels() {
+    std::vector<uint8_t> pixels(320 * 200);
+    copy_screen(pixels.data());
+    return pixels;
+}
+
+int run_command(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
