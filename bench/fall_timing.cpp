@@ -26,10 +26,14 @@ bool backend_key_waiting() {
     }
     return queued_keys.load(std::memory_order_acquire) > 0;
 }
-int backend_read_key() { return 0; }
+int backend_read_key() {
+    return 0;
+}
 void backend_set_video_mode(int) {}
 void backend_sound_bell() {}
-int32_t backend_current_time() { return static_cast<int32_t>(std::time(nullptr)); }
+int32_t backend_current_time() {
+    return static_cast<int32_t>(std::time(nullptr));
+}
 void backend_registers_loaded() {}
 void zantik_main() {}
 
@@ -53,8 +57,7 @@ int main() {
     for (int i = 0; i < polls; ++i) {
         found += key_waiting() ? 1 : 0;
     }
-    const double poll_seconds =
-        std::chrono::duration<double>(clock::now() - start).count() / polls;
+    const double poll_seconds = std::chrono::duration<double>(clock::now() - start).count() / polls;
 
     // A fall step: ceil(fall_delay / 2) polls, fall_delay = (11 - level) x speed_count.
     auto fall_step = [&](int level) {

@@ -74,11 +74,12 @@ game_file open_for_writing(const std::string& path, file_mode mode) {
         set_error(path, "cannot create a new", errno);
         return nullptr;
     }
-    fchmod(fd, 0644 & ~[] {
-        const mode_t mask = umask(0);
-        umask(mask);
-        return mask;
-    }());
+    fchmod(
+        fd, 0644 & ~[] {
+            const mode_t mask = umask(0);
+            umask(mask);
+            return mask;
+        }());
     FILE* stream = fdopen(fd, "wb");
     if (stream == nullptr) {
         set_error(path, "cannot create a new", errno);

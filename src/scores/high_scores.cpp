@@ -50,9 +50,12 @@ void show_congratulations(int place) {
     draw_border(192);
     set_text_colour(124);
     const std::string number = "number " + std::to_string(place + 1) + "!";
-    const char* rows[] = {"CONGRATULATIONS!",           "You are one of the top ten",
-                          "BLOKAR-players in this game!", "To be more precise you are",
-                          number.c_str(),               nullptr,
+    const char* rows[] = {"CONGRATULATIONS!",
+                          "You are one of the top ten",
+                          "BLOKAR-players in this game!",
+                          "To be more precise you are",
+                          number.c_str(),
+                          nullptr,
                           "Please enter your name:"};
     for (int i = 0; i < 7; ++i) {
         if (rows[i] != nullptr) {

@@ -10,13 +10,13 @@
 #include "display/headless/key_script.h"
 
 struct headless_options {
-    std::string dir = ".";          // the game's folder
+    std::string dir = ".";  // the game's folder
     std::vector<script_item> script;
-    int ticks = 100;                // current_time advances every `ticks` calls
-    int32_t start_time = 1000000;   // the clock at its first call
-    std::string shots_dir;          // empty: no screenshots
-    std::string log_path;           // empty: no log file
-    int64_t max_polls = 20000000;   // calls of key_waiting before status 4
+    int ticks = 100;               // current_time advances every `ticks` calls
+    int32_t start_time = 1000000;  // the clock at its first call
+    std::string shots_dir;         // empty: no screenshots
+    std::string log_path;          // empty: no log file
+    int64_t max_polls = 20000000;  // calls of key_waiting before status 4
 };
 
 // What happened so far, for tests.

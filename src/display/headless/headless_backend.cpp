@@ -21,8 +21,8 @@ struct log_closer {
 
 struct headless_machine {
     headless_options options;
-    size_t position = 0;      // next script item
-    long wait_left = -1;      // polls left of the wait at `position`; -1: not begun
+    size_t position = 0;  // next script item
+    long wait_left = -1;  // polls left of the wait at `position`; -1: not begun
     headless_counts counts;
     std::vector<std::string> log;
     std::unique_ptr<FILE, log_closer> log_file;

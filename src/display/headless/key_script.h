@@ -13,5 +13,4 @@ struct script_item {
 };
 
 // False, with a one-line reason, for an unknown or malformed token.
-bool parse_key_script(const std::string& text, std::vector<script_item>& items,
-                      std::string& error);
+bool parse_key_script(const std::string& text, std::vector<script_item>& items, std::string& error);
