@@ -1,19 +1,20 @@
 // Tests for the game's 8 x 8 font: coverage of the printable range, the
 // blank glyph outside it, legibility of look-alike characters and the
 // placement of glyphs in the cell.
-#include "display/font.h"
-
 #include <gtest/gtest.h>
 
 #include <bitset>
 #include <cstring>
 #include <string>
 
+#include "display/font.h"
+
 namespace {
 
 int pixel_count(const uint8_t* rows) {
     int count = 0;
-    for (int r = 0; r < 8; ++r) count += static_cast<int>(std::bitset<8>(rows[r]).count());
+    for (int r = 0; r < 8; ++r)
+        count += static_cast<int>(std::bitset<8>(rows[r]).count());
     return count;
 }
 
@@ -21,7 +22,8 @@ int pixel_difference(unsigned char a, unsigned char b) {
     const uint8_t* ga = glyph_rows(a);
     const uint8_t* gb = glyph_rows(b);
     int count = 0;
-    for (int r = 0; r < 8; ++r) count += static_cast<int>(std::bitset<8>(ga[r] ^ gb[r]).count());
+    for (int r = 0; r < 8; ++r)
+        count += static_cast<int>(std::bitset<8>(ga[r] ^ gb[r]).count());
     return count;
 }
 
@@ -29,7 +31,8 @@ int pixel_difference(unsigned char a, unsigned char b) {
 uint8_t mirror_seven_columns(uint8_t row) {
     uint8_t mirrored = 0;
     for (int x = 0; x < 7; ++x) {
-        if (row & (0x80 >> x)) mirrored |= static_cast<uint8_t>(0x80 >> (6 - x));
+        if (row & (0x80 >> x))
+            mirrored |= static_cast<uint8_t>(0x80 >> (6 - x));
     }
     return mirrored | (row & 1);
 }
@@ -73,9 +76,11 @@ TEST(font, look_alike_characters_differ_by_several_pixels) {
 TEST(font, glyphs_keep_the_spacing_column_and_the_baseline) {
     // Only the underscore runs into the eighth column, so that it joins up.
     for (int c = 32; c <= 126; ++c) {
-        if (c == '_') continue;
+        if (c == '_')
+            continue;
         const uint8_t* g = glyph_rows(static_cast<unsigned char>(c));
-        for (int r = 0; r < 8; ++r) EXPECT_EQ(g[r] & 1, 0) << describe(c) << " row " << r;
+        for (int r = 0; r < 8; ++r)
+            EXPECT_EQ(g[r] & 1, 0) << describe(c) << " row " << r;
     }
     // Capitals and digits stand on rows 0..6; row 7 is left to descenders.
     for (const char* set : {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789"}) {
@@ -93,32 +98,38 @@ TEST(font, glyphs_keep_the_spacing_column_and_the_baseline) {
         EXPECT_NE(g[2], 0) << describe(*p);
         EXPECT_NE(g[6], 0) << describe(*p);
     }
-    for (const char* p = "gjpqy"; *p; ++p) EXPECT_NE(glyph_rows(*p)[7], 0) << describe(*p);
-    for (const char* p = "bdhklt"; *p; ++p) EXPECT_EQ(glyph_rows(*p)[7], 0) << describe(*p);
+    for (const char* p = "gjpqy"; *p; ++p)
+        EXPECT_NE(glyph_rows(*p)[7], 0) << describe(*p);
+    for (const char* p = "bdhklt"; *p; ++p)
+        EXPECT_EQ(glyph_rows(*p)[7], 0) << describe(*p);
 }
 
 TEST(font, hand_checked_shapes) {
     // Bit 7 is the leftmost pixel: 'L' has its stem on the left.
     const uint8_t* l = glyph_rows('L');
-    for (int r = 0; r < 6; ++r) EXPECT_EQ(l[r], 0xC0) << "L row " << r;
+    for (int r = 0; r < 6; ++r)
+        EXPECT_EQ(l[r], 0xC0) << "L row " << r;
     EXPECT_EQ(l[6], 0xFE);
     EXPECT_EQ(l[7], 0x00);
 
     // 'I' reads the same upside down within rows 0..6.
     const uint8_t* i = glyph_rows('I');
-    for (int r = 0; r <= 6; ++r) EXPECT_EQ(i[r], i[6 - r]) << "I row " << r;
+    for (int r = 0; r <= 6; ++r)
+        EXPECT_EQ(i[r], i[6 - r]) << "I row " << r;
     EXPECT_NE(i[0], i[3]);
     EXPECT_EQ(i[7], 0);
 
     // '|' is one unbroken bar through all eight rows.
     const uint8_t* bar = glyph_rows('|');
     EXPECT_NE(bar[0], 0);
-    for (int r = 1; r < 8; ++r) EXPECT_EQ(bar[r], bar[0]) << "| row " << r;
+    for (int r = 1; r < 8; ++r)
+        EXPECT_EQ(bar[r], bar[0]) << "| row " << r;
 
     // '-' is a single row, clear of the top row and the baseline.
     const uint8_t* minus = glyph_rows('-');
     int minus_rows = 0;
-    for (int r = 0; r < 8; ++r) minus_rows += minus[r] != 0;
+    for (int r = 0; r < 8; ++r)
+        minus_rows += minus[r] != 0;
     EXPECT_EQ(minus_rows, 1);
     EXPECT_EQ(minus[7] | minus[6] | minus[0], 0);
 

@@ -15,6 +15,7 @@ constexpr int first_char = 32;
 constexpr int last_char = 126;
 constexpr int glyph_count = last_char - first_char + 1;
 
+// clang-format off
 constexpr const char* drawings[glyph_count][8] = {
     // space
     {"........",
@@ -872,6 +873,7 @@ constexpr const char* drawings[glyph_count][8] = {
      "........",
      "........"},
 };
+// clang-format on
 
 // True when every row is exactly eight cells of '#' or '.'.
 constexpr bool drawings_are_well_formed() {
@@ -879,9 +881,11 @@ constexpr bool drawings_are_well_formed() {
         for (int r = 0; r < 8; ++r) {
             const char* row = drawings[g][r];
             for (int x = 0; x < 8; ++x) {
-                if (row[x] != '#' && row[x] != '.') return false;
+                if (row[x] != '#' && row[x] != '.')
+                    return false;
             }
-            if (row[8] != '\0') return false;
+            if (row[8] != '\0')
+                return false;
         }
     }
     return true;
@@ -901,7 +905,8 @@ using glyph = std::array<uint8_t, 8>;
 constexpr std::array<glyph, glyph_count> build_glyphs() {
     std::array<glyph, glyph_count> table{};
     for (int g = 0; g < glyph_count; ++g) {
-        for (int r = 0; r < 8; ++r) table[g][r] = row_byte(drawings[g][r]);
+        for (int r = 0; r < 8; ++r)
+            table[g][r] = row_byte(drawings[g][r]);
     }
     return table;
 }
@@ -912,6 +917,7 @@ constexpr std::array<glyph, glyph_count> glyphs = build_glyphs();
 
 // The space glyph doubles as the blank glyph for characters with no drawing.
 const uint8_t* glyph_rows(unsigned char c) {
-    if (c < first_char || c > last_char) return glyphs[0].data();
+    if (c < first_char || c > last_char)
+        return glyphs[0].data();
     return glyphs[c - first_char].data();
 }
