@@ -1,0 +1,231 @@
+// The pictures. Each one is drawn into a blank picture from the fonts, a
+// few shapes and shading rules; nothing here is random, so every build
+// writes the same bytes.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "art.h"
+#include "display/standard_palette.h"
+#include "fonts.h"
+#include "pic_file.h"
+
+namespace {
+
+// Stone colour ramps, as the game draws its stones.
+constexpr int ramp_red = 104;
+constexpr int ramp_green = 41;
+constexpr int ramp_blue = 83;
+constexpr int ramp_gold = 146;
+constexpr int ramp_orange = 167;
+constexpr int ramp_violet = 62;
+
+// A stone as the game draws one: rings base+6 (outer), +9, +12 and +15
+// (inner, filling the middle).
+void draw_stone(picture& p, int x, int y, int size, int base) {
+    const int rings[4] = {6, 9, 12, 15};
+    for (int k = 0; k < 4 && 2 * k < size; ++k)
+        pic_fill(p, x + k, y + k, x + size - 1 - k, y + size - 1 - k, base + rings[k]);
+}
+
+// A gem: a stone turned onto its corner, ringed +6 (outer) to +15 (middle).
+void draw_gem(picture& p, int cx, int cy, int r, int base) {
+    for (int y = cy - r; y <= cy + r; ++y)
+        for (int x = cx - r; x <= cx + r; ++x) {
+            int ring = r - std::abs(x - cx) - std::abs(y - cy);
+            if (ring < 0) continue;
+            pic_put(p, x, y, base + (ring < 2 ? 6 : ring < 4 ? 9 : ring < 6 ? 12 : 15));
+        }
+}
+
+// Gold letters with a dark outline and a drop shadow. `levels` gives the
+// gold step (0..11) of each row of the glyphs; edges facing up and left are
+// lit, edges facing down and right fall into shade.
+void gold_text(picture& p, const pixel_font& font, const std::string& text, int x, int y,
+               const int* levels, int shadow) {
+    picture mask = blank_picture(p.width, p.height, 0);
+    text_to_mask(mask, font, text, x, y);
+    picture rim = mask_grow(mask);
+    mask_paint(p, mask_minus(mask_shift(rim, 2, 2), rim), shadow);
+    mask_paint(p, mask_minus(rim, mask), steel(0));
+    for (int j = 0; j < p.height; ++j)
+        for (int i = 0; i < p.width; ++i) {
+            if (pic_get(mask, i, j) != 1) continue;
+            int level = levels[std::clamp(j - y, 0, font.height - 1)];
+            if (pic_get(mask, i, j - 1) != 1) level += 3;
+            else if (pic_get(mask, i - 1, j) != 1) level += 1;
+            if (pic_get(mask, i, j + 1) != 1) level -= 3;
+            else if (pic_get(mask, i + 1, j) != 1) level -= 2;
+            pic_put(p, i, j, level > 11 ? glint : gold(std::clamp(level, 0, 11)));
+        }
+}
+
+// Gold by row for the 16-pixel bold font: bright from the top down to a
+// darker horizon just under the middle, then rising again towards the base.
+constexpr int bold_gold_rows[16] = {10, 10, 9, 9, 8, 8, 7, 6, 3, 4, 5, 5, 6, 6, 7, 7};
+
+// Light text with a one-pixel shadow down and to the right.
+void shadowed_text(picture& p, const pixel_font& font, const std::string& text, int x, int y,
+                   int colour, int shadow) {
+    picture mask = blank_picture(p.width, p.height, 0);
+    text_to_mask(mask, font, text, x, y);
+    mask_paint(p, mask_minus(mask_shift(mask, 1, 1), mask), shadow);
+    mask_paint(p, mask, colour);
+}
+
+// A filled disc of radius r (in pixels) centred at (cx, cy), given in
+// half pixels so that a disc can sit between pixels.
+void disc_half(picture& p, int cx2, int cy2, int r2, int colour) {
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            int dx = 2 * x + 1 - cx2, dy = 2 * y + 1 - cy2;
+            if (dx * dx + dy * dy <= r2 * r2) pic_put(p, x, y, colour);
+        }
+}
+
+}  // namespace
+
+std::vector<uint8_t> palette_block() {
+    std::vector<uint8_t> block(768);
+    standard_palette(block.data());
+    return block;
+}
+
+std::vector<uint8_t> palette_file() {
+    std::vector<uint8_t> block = palette_block();
+    return palette_file_bytes(block.data());
+}
+
+picture title_picture() {
+    picture p = blank_picture(75, 31, 0);
+    gold_text(p, bold_font(), "ZANTIK", 2, 1, bold_gold_rows, steel(2));
+    // A row of stones under the name, in six of the stone colours.
+    const int bases[6] = {ramp_red, ramp_orange, ramp_gold, ramp_green, ramp_blue, ramp_violet};
+    for (int k = 0; k < 6; ++k) draw_stone(p, 3 + k * 12, 23, 8, bases[k]);
+    return p;
+}
+
+picture version_picture() {
+    picture p = blank_picture(64, 34, 0);
+    pic_fill(p, 0, 0, 63, 33, steel(1));
+    pic_bevel(p, 0, 0, 63, 33, 2, steel(8), steel(3));
+    pic_frame(p, 2, 2, 61, 31, steel(0));
+    shadowed_text(p, small_font(), "VERSION", (64 - text_width(small_font(), "VERSION")) / 2, 5,
+                  grey(10), steel(0));
+    gold_text(p, bold_font(), "1.0", (64 - text_width(bold_font(), "1.0")) / 2, 14,
+              bold_gold_rows, steel(0));
+    return p;
+}
+
+picture logo_picture() {
+    const int w = 81, h = 51, cx = 40, cy = 25;
+    picture p = blank_picture(w, h, 0);
+    // Blades to either side, pointing outwards, lit from above.
+    for (int x = 0; x < w; ++x) {
+        int reach = std::min(x, w - 1 - x);  // distance from the nearer tip
+        int half = std::min(3, 1 + reach / 5);
+        for (int dy = -half; dy <= half; ++dy)
+            pic_put(p, x, cy + dy, gold(std::clamp(8 - 2 * dy - (reach < 3 ? 2 : 0), 0, 11)));
+    }
+    // A gold diamond frame, bright on the upper left, dark on the lower right.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int d = std::abs(x - cx) + std::abs(y - cy);
+            if (d > 24) continue;
+            bool upper_left = (x - cx) + (y - cy) < 0;
+            if (d >= 23) pic_put(p, x, y, upper_left ? gold(d == 24 ? 9 : 11) : gold(d == 24 ? 3 : 5));
+            else if (d >= 22) pic_put(p, x, y, steel(0));
+            else pic_put(p, x, y, 0);
+        }
+    // Four gems inside it, ringed like the stones.
+    const int gems[4][3] = {{cx, cy - 11, ramp_red}, {cx + 11, cy, ramp_gold},
+                            {cx, cy + 11, ramp_blue}, {cx - 11, cy, ramp_green}};
+    for (const auto& g : gems) draw_gem(p, g[0], g[1], 10, g[2]);
+    return p;
+}
+
+picture options_picture() {
+    picture p = blank_picture(87, 31, 0);
+    // A steel plate with three sunken boxes.
+    pic_fill(p, 0, 0, 86, 30, steel(2));
+    pic_bevel(p, 0, 0, 86, 30, 1, steel(7), steel(0));
+    const char* names[3] = {"NEW", "NEXT", "BEEP"};
+    for (int k = 0; k < 3; ++k) {
+        int x1 = lamp_box_left[k], x2 = x1 + lamp_box_width - 1;
+        int centre = x1 + lamp_box_width / 2;
+        shadowed_text(p, small_font(), names[k], centre - text_width(small_font(), names[k]) / 2,
+                      3, grey(10), steel(0));
+        pic_fill(p, x1, lamp_box_top, x2, lamp_box_bottom, 0);
+        pic_bevel(p, x1, lamp_box_top, x2, lamp_box_bottom, -1, steel(7), steel(0));
+        // The lamp: rim, body and a highlight up and to the left.
+        const int* c = k == 1 ? lamp_on : lamp_off;
+        int cx2 = 2 * x1 + lamp_box_width, cy2 = 2 * lamp_box_top + 18;
+        disc_half(p, cx2, cy2, 13, c[0]);
+        disc_half(p, cx2, cy2, 11, c[1]);
+        disc_half(p, cx2 - 4, cy2 - 4, 5, c[2]);
+    }
+    return p;
+}
+
+picture next_picture() {
+    const std::string text = "NEXT";
+    int w = text_width(caption_font(), text);
+    picture p = blank_picture(w + 8, 13, 0);
+    shadowed_text(p, caption_font(), text, 4, 2, grey(11), steel(3));
+    return p;
+}
+
+picture caption_picture(const std::string& text) {
+    picture p = blank_picture(46, 12, caption_background);
+    picture mask = blank_picture(p.width, p.height, 0);
+    text_to_mask(mask, caption_font(), text, 1, 1);
+    mask_paint(p, mask_minus(mask_shift(mask, 1, 1), mask), steel(0));
+    for (int j = 0; j < p.height; ++j)
+        for (int i = 0; i < p.width; ++i)
+            if (pic_get(mask, i, j) == 1) pic_put(p, i, j, j <= 4 ? glint : gold(11));
+    return p;
+}
+
+picture game_over_picture() {
+    const int w = 238, h = 30;
+    picture p = blank_picture(w, h, 0);
+    for (int j = 1; j < h - 1; ++j) pic_fill(p, 1, j, w - 2, j, steel(1 + std::abs(j - 14) / 5));
+    pic_frame(p, 0, 0, w - 1, h - 1, steel(0));
+    pic_bevel(p, 1, 1, w - 2, h - 2, 2, gold(10), gold(3));
+    const std::string text = "GAME OVER";
+    gold_text(p, bold_font(), text, (w - text_width(bold_font(), text)) / 2, 7, bold_gold_rows,
+              steel(0));
+    return p;
+}
+
+picture top_ten_picture() {
+    pixel_font tight = bold_font();
+    tight.spacing = 1;
+    const std::string text = "TOP TEN";
+    int w = text_width(tight, text);
+    picture p = blank_picture(w + 2, 19, 0);
+    picture mask = blank_picture(p.width, p.height, 0);
+    text_to_mask(mask, tight, text, 1, 1);
+    mask_paint(p, mask, heading_letters);
+    return p;
+}
+
+std::vector<art_file> art_files() {
+    std::vector<uint8_t> pal = palette_file();
+    std::vector<art_file> files;
+    files.push_back({"pxqstnd.pal", pal});
+    auto add = [&](const char* name, const picture& p) {
+        files.push_back({name, pic_file_bytes(p, pal)});
+    };
+    add("zantik.pic", title_picture());
+    add("tversion.pic", version_picture());
+    add("pxqlogo.pic", logo_picture());
+    add("toptions.pic", options_picture());
+    add("tnext.pic", next_picture());
+    add("tscore.pic", caption_picture("SCORE"));
+    add("tlines.pic", caption_picture("LINES"));
+    add("tlevel.pic", caption_picture("LEVEL"));
+    add("tover.pic", game_over_picture());
+    add("ttop.pic", top_ten_picture());
+    return files;
+}
