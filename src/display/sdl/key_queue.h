@@ -1,0 +1,41 @@
+// The keyboard buffer between the window's thread (which pushes keys) and
+// the game's thread (which polls and reads them). Like the PC's buffer it
+// holds 15 keys and drops what comes while it is full; a key without a
+// character is one key of two bytes, 0 and its extended code.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+constexpr int key_queue_capacity = 15;
+
+struct queued_key {
+    uint8_t bytes[2] = {0, 0};
+    int count = 0;
+};
+
+struct key_queue {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::array<queued_key, key_queue_capacity> keys{};
+    int first = 0;       // oldest key
+    int count = 0;       // keys held
+    int first_read = 0;  // bytes of the oldest key already read
+    // Mirrors count for the game's hot polling loop, which takes no lock.
+    std::atomic<int> keys_held{0};
+    std::atomic<bool> stopped{false};
+};
+
+// Adds a key of one or two bytes; false (the key dropped) when full.
+bool push_key(key_queue& queue, const uint8_t* bytes, int count);
+// True when a byte can be read now. One atomic load: no lock, no wait.
+bool key_byte_waiting(const key_queue& queue);
+// The next byte, waiting without spinning until there is one; -1 once the
+// queue is stopped (the program is ending), even if keys are left.
+int wait_key_byte(key_queue& queue);
+// Ends every wait, now and later.
+void stop_key_queue(key_queue& queue);
+bool key_queue_stopped(const key_queue& queue);

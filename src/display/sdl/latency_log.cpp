@@ -1,0 +1,29 @@
+#include "display/sdl/latency_log.h"
+
+#include <cinttypes>
+
+void log_key(latency_log& log, int64_t time_us, uint32_t changes) {
+    if (log.file == nullptr) return;
+    std::fprintf(log.file, "key %" PRId64 " %" PRIu32 "\n", time_us, changes);
+    log.pending.push_back({time_us, changes});
+}
+
+void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes) {
+    if (log.file == nullptr) return;
+    std::fprintf(log.file, "present %" PRId64 " %" PRIu32 "\n", time_us, frame_changes);
+    // A key is answered by the first frame that shows any change after it.
+    size_t kept = 0;
+    for (const latency_log::pending_key& key : log.pending) {
+        if (key.changes != frame_changes) {
+            std::fprintf(log.file, "latency %" PRId64 "\n", time_us - key.time_us);
+        } else {
+            log.pending[kept++] = key;
+        }
+    }
+    log.pending.resize(kept);
+}
+
+void log_registers_loaded(latency_log& log, int64_t time_us) {
+    // stdio writes each line whole, so the game thread may log too.
+    if (log.file != nullptr) std::fprintf(log.file, "load %" PRId64 "\n", time_us);
+}

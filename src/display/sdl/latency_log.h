@@ -1,0 +1,26 @@
+// The window's timing log for the benchmarks (ZANTIK_LATENCY_LOG=path):
+// one line per event, times in microseconds since the program started.
+//   key T C          a key reached the queue; C = change counter then
+//   present T C      a frame was presented (T after the present returned),
+//                    showing the machine at change counter C
+//   latency D        for each key, T of the first present showing a change
+//                    made after the key, minus the key's T
+//   load T           the colour registers were loaded (game thread)
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+struct latency_log {
+    std::FILE* file = nullptr;
+    struct pending_key {
+        int64_t time_us;
+        uint32_t changes;
+    };
+    std::vector<pending_key> pending;
+};
+
+void log_key(latency_log& log, int64_t time_us, uint32_t changes);
+void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes);
+void log_registers_loaded(latency_log& log, int64_t time_us);

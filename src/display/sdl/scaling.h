@@ -1,0 +1,32 @@
+// Where the 320 x 200 picture goes in a window. The PC showed it at 4:3,
+// each pixel 1.2 times as tall as wide. To stay sharp at any size it is
+// first enlarged by whole multiples (nearest neighbour) to at least the
+// size it is shown at, then brought to that size with smoothing, which
+// only softens the edges between pixels.
+#pragma once
+
+struct screen_rect {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+};
+
+struct picture_layout {
+    screen_rect shown;  // the 4:3 area, centred; black bars around it
+    int scale_x = 1;    // the intermediate picture is 320 * scale_x
+    int scale_y = 1;    // by 200 * scale_y
+};
+
+// For an output of width x height pixels (the renderer's, not the
+// window's, so that HiDPI screens get all their pixels).
+picture_layout layout_picture(int width, int height);
+
+struct window_size {
+    int w = 0;
+    int h = 0;
+};
+
+// The first window: 960 x 720, or the largest 320k x 240k that fits the
+// desktop's usable area when that one does not (320 x 240 at least).
+window_size initial_window_size(int usable_w, int usable_h);

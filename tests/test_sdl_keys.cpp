@@ -1,0 +1,490 @@
+// Tests for the window's logic that needs no SDL: which bytes a key gives
+// the game, the 15-key buffer, where the picture goes in a window, the
+// bell's samples, frames and screenshots, the icon and the timing log.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/sdl/bell_wave.h"
+#include "display/sdl/emblem.h"
+#include "display/sdl/frame.h"
+#include "display/sdl/key_map.h"
+#include "display/sdl/key_queue.h"
+#include "display/sdl/latency_log.h"
+#include "display/sdl/scaling.h"
+#include "test_support.h"
+
+namespace {
+
+// ---- keys -----------------------------------------------------------------------
+
+struct key_case {
+    const char* name;
+    key_press press;
+    std::vector<int> bytes;
+    window_action action;
+};
+
+key_press press_of(key_id key, bool alt = false, bool num_lock = false, bool repeat = false) {
+    key_press press;
+    press.key = key;
+    press.alt = alt;
+    press.num_lock = num_lock;
+    press.repeat = repeat;
+    return press;
+}
+
+constexpr window_action no_action = window_action::none;
+
+TEST(key_map, key_downs_give_the_pc_bytes_or_a_window_action) {
+    const std::vector<key_case> cases = {
+        {"Enter", press_of(key_id::enter), {13}, no_action},
+        {"keypad Enter", press_of(key_id::kp_enter), {13}, no_action},
+        {"keypad Enter, Num Lock on", press_of(key_id::kp_enter, false, true), {13}, no_action},
+        {"held Enter repeats", press_of(key_id::enter, false, false, true), {13}, no_action},
+        {"Backspace", press_of(key_id::backspace), {8}, no_action},
+        {"Tab", press_of(key_id::tab), {9}, no_action},
+        {"Escape", press_of(key_id::escape), {27}, no_action},
+        {"Up", press_of(key_id::up), {0, 72}, no_action},
+        {"Down", press_of(key_id::down), {0, 80}, no_action},
+        {"Left", press_of(key_id::left), {0, 75}, no_action},
+        {"Right", press_of(key_id::right), {0, 77}, no_action},
+        {"Home", press_of(key_id::home), {0, 71}, no_action},
+        {"End", press_of(key_id::end), {0, 79}, no_action},
+        {"PgUp", press_of(key_id::page_up), {0, 73}, no_action},
+        {"PgDn", press_of(key_id::page_down), {0, 81}, no_action},
+        {"Ins", press_of(key_id::insert), {0, 82}, no_action},
+        {"Del", press_of(key_id::del), {0, 83}, no_action},
+        {"held Left repeats", press_of(key_id::left, false, false, true), {0, 75}, no_action},
+        {"F1", press_of(key_id::f1), {0, 59}, no_action},
+        {"F5", press_of(key_id::f5), {0, 63}, no_action},
+        {"F10", press_of(key_id::f10), {0, 68}, no_action},
+        {"F11", press_of(key_id::f11), {}, window_action::toggle_fullscreen},
+        {"F12", press_of(key_id::f12), {}, window_action::screenshot},
+        {"held F11 does not flicker", press_of(key_id::f11, false, false, true), {}, no_action},
+        {"held F12 takes one shot", press_of(key_id::f12, false, false, true), {}, no_action},
+        {"Alt+Enter", press_of(key_id::enter, true), {}, window_action::toggle_fullscreen},
+        {"Alt+keypad Enter", press_of(key_id::kp_enter, true), {},
+         window_action::toggle_fullscreen},
+        {"held Alt+Enter", press_of(key_id::enter, true, false, true), {}, no_action},
+        {"Alt+Left is still Left", press_of(key_id::left, true), {0, 75}, no_action},
+        // Num Lock off: the keys printed on the keypad.
+        {"KP_8 as Up", press_of(key_id::kp_8), {0, 72}, no_action},
+        {"KP_2 as Down", press_of(key_id::kp_2), {0, 80}, no_action},
+        {"KP_4 as Left", press_of(key_id::kp_4), {0, 75}, no_action},
+        {"KP_6 as Right", press_of(key_id::kp_6), {0, 77}, no_action},
+        {"KP_7 as Home", press_of(key_id::kp_7), {0, 71}, no_action},
+        {"KP_1 as End", press_of(key_id::kp_1), {0, 79}, no_action},
+        {"KP_9 as PgUp", press_of(key_id::kp_9), {0, 73}, no_action},
+        {"KP_3 as PgDn", press_of(key_id::kp_3), {0, 81}, no_action},
+        {"KP_0 as Ins", press_of(key_id::kp_0), {0, 82}, no_action},
+        {"KP_. as Del", press_of(key_id::kp_period), {0, 83}, no_action},
+        {"KP_5 gives nothing", press_of(key_id::kp_5), {}, no_action},
+        // Num Lock on: the digit arrives as text input, never twice.
+        {"KP_4, Num Lock on", press_of(key_id::kp_4, false, true), {}, no_action},
+        {"KP_5, Num Lock on", press_of(key_id::kp_5, false, true), {}, no_action},
+        {"KP_., Num Lock on", press_of(key_id::kp_period, false, true), {}, no_action},
+        // Printable keys come as text input only.
+        {"a letter's key-down", press_of(key_id::other), {}, no_action},
+    };
+    for (const key_case& c : cases) {
+        key_result result = map_key_down(c.press);
+        std::vector<int> bytes(result.bytes, result.bytes + result.count);
+        EXPECT_EQ(bytes, c.bytes) << c.name;
+        EXPECT_EQ(result.action, c.action) << c.name;
+    }
+}
+
+std::string text_bytes(const char* utf8, int capacity = 32) {
+    uint8_t out[64] = {};
+    int count = map_text_input(utf8, out, capacity);
+    return std::string(reinterpret_cast<const char*>(out), count);
+}
+
+TEST(key_map, text_input_keeps_printable_ascii_only) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"a", "a"},
+        {"A", "A"},
+        {"+", "+"},
+        {" ", " "},
+        {"~", "~"},
+        {"7", "7"},
+        {"\xc3\xa9", ""},               // e acute, two bytes
+        {"a\xe2\x82\xac" "b", "ab"},    // the euro sign between two letters
+        {"\t\x7f", ""},                 // control characters
+        {"x\xf0\x9f\x98\x80y", "xy"},   // four-byte character
+    };
+    for (const auto& c : cases) EXPECT_EQ(text_bytes(c.first), c.second) << c.first;
+    EXPECT_EQ(text_bytes("abcdef", 3), "abc");
+}
+
+// ---- the key queue ---------------------------------------------------------------
+
+std::vector<int> drain(key_queue& queue) {
+    std::vector<int> bytes;
+    while (key_byte_waiting(queue)) bytes.push_back(wait_key_byte(queue));
+    return bytes;
+}
+
+TEST(key_queue, holds_fifteen_keys_and_drops_the_sixteenth) {
+    key_queue queue;
+    EXPECT_FALSE(key_byte_waiting(queue));
+    for (int i = 0; i < 15; ++i) {
+        uint8_t byte = static_cast<uint8_t>('a' + i);
+        EXPECT_TRUE(push_key(queue, &byte, 1)) << i;
+    }
+    uint8_t extra = 'z';
+    EXPECT_FALSE(push_key(queue, &extra, 1));
+    std::vector<int> bytes = drain(queue);
+    ASSERT_EQ(bytes.size(), 15u);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(bytes[i], 'a' + i);
+    // Room again once read.
+    EXPECT_TRUE(push_key(queue, &extra, 1));
+    EXPECT_EQ(drain(queue), std::vector<int>{'z'});
+}
+
+TEST(key_queue, an_extended_key_is_one_key_of_two_bytes) {
+    key_queue queue;
+    const uint8_t left[2] = {0, 75};
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(push_key(queue, left, 2)) << i;
+    const uint8_t up[2] = {0, 72};
+    EXPECT_FALSE(push_key(queue, up, 2));
+    // Half read, the key still takes its place: the buffer stays full.
+    EXPECT_EQ(wait_key_byte(queue), 0);
+    EXPECT_FALSE(push_key(queue, up, 2));
+    EXPECT_TRUE(key_byte_waiting(queue));
+    EXPECT_EQ(wait_key_byte(queue), 75);
+    EXPECT_TRUE(push_key(queue, up, 2));
+    std::vector<int> bytes = drain(queue);
+    ASSERT_EQ(bytes.size(), 30u);
+    EXPECT_EQ(bytes[28], 0);
+    EXPECT_EQ(bytes[29], 72);
+}
+
+TEST(key_queue, a_waiting_read_wakes_on_a_push) {
+    key_queue queue;
+    int got = -2;
+    std::thread reader([&] { got = wait_key_byte(queue); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    uint8_t key = 'q';
+    push_key(queue, &key, 1);
+    reader.join();
+    EXPECT_EQ(got, 'q');
+}
+
+TEST(key_queue, a_stop_ends_waits_even_with_keys_left) {
+    key_queue queue;
+    int got = -2;
+    std::thread reader([&] { got = wait_key_byte(queue); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    stop_key_queue(queue);
+    reader.join();
+    EXPECT_EQ(got, -1);
+    EXPECT_TRUE(key_queue_stopped(queue));
+
+    key_queue full;
+    uint8_t key = 'k';
+    push_key(full, &key, 1);
+    stop_key_queue(full);
+    EXPECT_EQ(wait_key_byte(full), -1);
+}
+
+TEST(key_queue, bytes_cross_threads_in_order) {
+    key_queue queue;
+    constexpr int total = 2000;
+    std::vector<int> got;
+    std::thread reader([&] {
+        while (static_cast<int>(got.size()) < total) got.push_back(wait_key_byte(queue));
+    });
+    for (int i = 0; i < total / 2; ++i) {
+        const uint8_t key[2] = {0, static_cast<uint8_t>(i % 200 + 1)};
+        while (!push_key(queue, key, 2)) std::this_thread::yield();
+    }
+    reader.join();
+    for (int i = 0; i < total / 2; ++i) {
+        ASSERT_EQ(got[2 * i], 0) << i;
+        ASSERT_EQ(got[2 * i + 1], i % 200 + 1) << i;
+    }
+}
+
+// ---- layout ---------------------------------------------------------------------------
+
+struct layout_case {
+    int width, height;
+    screen_rect shown;
+    int scale_x, scale_y;
+};
+
+TEST(scaling, the_picture_is_4_to_3_centred_and_enlarged_by_whole_multiples) {
+    const std::vector<layout_case> cases = {
+        {960, 720, {0, 0, 960, 720}, 3, 4},
+        {1920, 1080, {240, 0, 1440, 1080}, 5, 6},
+        {320, 240, {0, 0, 320, 240}, 1, 2},
+        {1600, 1200, {0, 0, 1600, 1200}, 5, 6},
+        {800, 400, {133, 0, 533, 400}, 2, 2},
+        {1000, 2000, {0, 625, 1000, 750}, 4, 4},
+        {2560, 1440, {320, 0, 1920, 1440}, 6, 8},
+        {1280, 1024, {0, 32, 1280, 960}, 4, 5},
+    };
+    for (const layout_case& c : cases) {
+        picture_layout layout = layout_picture(c.width, c.height);
+        std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(layout.shown.x, c.shown.x) << name;
+        EXPECT_EQ(layout.shown.y, c.shown.y) << name;
+        EXPECT_EQ(layout.shown.w, c.shown.w) << name;
+        EXPECT_EQ(layout.shown.h, c.shown.h) << name;
+        EXPECT_EQ(layout.scale_x, c.scale_x) << name;
+        EXPECT_EQ(layout.scale_y, c.scale_y) << name;
+    }
+}
+
+TEST(scaling, every_output_size_keeps_the_rules) {
+    for (int w = 320; w <= 4000; w += 37) {
+        for (int h = 240; h <= 3000; h += 41) {
+            picture_layout layout = layout_picture(w, h);
+            const screen_rect& r = layout.shown;
+            std::string name = std::to_string(w) + "x" + std::to_string(h);
+            ASSERT_TRUE(r.w == w || r.h == h) << name;  // fills one side
+            ASSERT_LE(r.x + r.w, w) << name;
+            ASSERT_LE(r.y + r.h, h) << name;
+            ASSERT_LE(std::abs((w - r.w) - 2 * r.x), 1) << name;  // centred
+            ASSERT_LE(std::abs((h - r.h) - 2 * r.y), 1) << name;
+            ASSERT_LE(std::abs(r.w * 3 - r.h * 4), 4) << name;    // 4:3 to a pixel
+            // The smallest whole multiple at least as large as shown: the
+            // smoothing step then only ever shrinks, by less than 2.
+            ASSERT_GE(320 * layout.scale_x, r.w) << name;
+            ASSERT_LT(320 * (layout.scale_x - 1), r.w) << name;
+            ASSERT_GE(200 * layout.scale_y, r.h) << name;
+            ASSERT_LT(200 * (layout.scale_y - 1), r.h) << name;
+        }
+    }
+}
+
+TEST(scaling, the_first_window_fits_the_desktop) {
+    struct size_case {
+        int usable_w, usable_h, w, h;
+    };
+    const std::vector<size_case> cases = {
+        {1920, 1040, 960, 720}, {960, 720, 960, 720}, {1024, 700, 640, 480},
+        {800, 600, 640, 480},   {639, 479, 320, 240}, {200, 100, 320, 240},
+    };
+    for (const size_case& c : cases) {
+        window_size size = initial_window_size(c.usable_w, c.usable_h);
+        EXPECT_EQ(size.w, c.w) << c.usable_w << "x" << c.usable_h;
+        EXPECT_EQ(size.h, c.h) << c.usable_w << "x" << c.usable_h;
+    }
+}
+
+// ---- the bell -------------------------------------------------------------------------
+
+struct beep {
+    int start;
+    int length;
+    int sign_changes;
+};
+
+// The sounding stretches of samples: runs of non-zero samples (a square
+// wave never passes through zero while it sounds).
+std::vector<beep> beeps_in(const std::vector<int16_t>& samples) {
+    std::vector<beep> beeps;
+    for (size_t i = 0; i < samples.size();) {
+        if (samples[i] == 0) {
+            ++i;
+            continue;
+        }
+        beep b{static_cast<int>(i), 0, 0};
+        size_t j = i;
+        while (j < samples.size() && samples[j] != 0) {
+            if (j > i && (samples[j] > 0) != (samples[j - 1] > 0)) ++b.sign_changes;
+            ++j;
+        }
+        b.length = static_cast<int>(j - i);
+        beeps.push_back(b);
+        i = j;
+    }
+    return beeps;
+}
+
+std::vector<int16_t> play(bell_voice& voice, uint32_t rung, int frames, int rate, int chunk) {
+    std::vector<int16_t> samples(frames);
+    for (int at = 0; at < frames; at += chunk) {
+        int n = std::min(chunk, frames - at);
+        fill_bell_samples(voice, rung, samples.data() + at, n, rate);
+    }
+    return samples;
+}
+
+TEST(bell_wave, one_bell_is_a_third_of_a_second_of_900_hz_square_wave) {
+    for (int rate : {44100, 48000}) {
+        bell_voice voice;
+        std::vector<int16_t> samples = play(voice, 1, rate, rate, 512);
+        std::vector<beep> beeps = beeps_in(samples);
+        ASSERT_EQ(beeps.size(), 1u) << rate;
+        double seconds = static_cast<double>(beeps[0].length) / rate;
+        EXPECT_NEAR(seconds, 1.0 / 3, 0.02) << rate;
+        double hz = beeps[0].sign_changes / 2.0 / seconds;
+        EXPECT_NEAR(hz, 900, 20) << rate;
+        for (int16_t s : samples) ASSERT_TRUE(s == 0 || s == bell_amplitude || s == -bell_amplitude);
+    }
+}
+
+TEST(bell_wave, bells_in_a_row_are_separate_beeps) {
+    const int rate = 48000;
+    bell_voice voice;
+    // Three bells rung at once, played through callbacks of 441 samples.
+    std::vector<int16_t> samples = play(voice, 3, 2 * rate, rate, 441);
+    std::vector<beep> beeps = beeps_in(samples);
+    ASSERT_EQ(beeps.size(), 3u);
+    for (size_t i = 1; i < beeps.size(); ++i) {
+        int gap = beeps[i].start - (beeps[i - 1].start + beeps[i - 1].length);
+        EXPECT_GE(gap, rate * 40 / 1000) << i;   // clearly apart
+        EXPECT_LE(gap, rate * 150 / 1000) << i;  // still a quick series
+        EXPECT_EQ(beeps[i].length, beeps[0].length);
+    }
+    // Played out: silence until the next bell, which then sounds at once.
+    std::vector<int16_t> quiet = play(voice, 3, rate / 10, rate, 441);
+    EXPECT_TRUE(beeps_in(quiet).empty());
+    std::vector<int16_t> again = play(voice, 4, rate / 10, rate, 441);
+    ASSERT_FALSE(beeps_in(again).empty());
+    EXPECT_EQ(beeps_in(again)[0].start, 0);
+}
+
+TEST(bell_wave, a_long_backlog_is_cut_short) {
+    const int rate = 8000;
+    bell_voice voice;
+    std::vector<int16_t> samples = play(voice, 1000, 20 * rate, rate, 256);
+    EXPECT_EQ(beeps_in(samples).size(), static_cast<size_t>(bell_backlog));
+}
+
+// ---- frames and shots --------------------------------------------------------------------
+
+TEST(frame, registers_give_8_bit_colours_and_indices_pick_them) {
+    std::vector<uint8_t> registers(768, 0);
+    registers[3 * 1 + 0] = 63;  // colour 1: red 63, green 1, blue 32
+    registers[3 * 1 + 1] = 1;
+    registers[3 * 1 + 2] = 32;
+    registers[3 * 255 + 2] = 63;
+    uint32_t colours[256];
+    registers_to_argb(registers.data(), colours);
+    EXPECT_EQ(colours[0], 0xFF000000u);
+    EXPECT_EQ(colours[1], 0xFFFF0482u);  // (v * 255 + 31) / 63: 255, 4, 130
+    EXPECT_EQ(colours[255], 0xFF0000FFu);
+
+    std::vector<uint8_t> screen(320 * 200, 0);
+    screen[0] = 1;
+    screen[199 * 320 + 319] = 255;
+    const int pitch = 330;
+    std::vector<uint32_t> out(pitch * 200, 0x12345678u);
+    screen_to_argb(screen.data(), colours, out.data(), pitch);
+    EXPECT_EQ(out[0], 0xFFFF0482u);
+    EXPECT_EQ(out[1], 0xFF000000u);
+    EXPECT_EQ(out[199 * pitch + 319], 0xFF0000FFu);
+    EXPECT_EQ(out[pitch - 1], 0x12345678u);  // padding untouched
+}
+
+TEST(frame, a_shot_makes_each_pixel_5_wide_and_6_high) {
+    std::vector<uint8_t> screen(320 * 200);
+    for (int i = 0; i < 320 * 200; ++i) screen[i] = static_cast<uint8_t>(i * 7 + i / 320);
+    std::vector<uint8_t> shot(shot_width * shot_height);
+    enlarge_for_shot(screen.data(), shot.data());
+    EXPECT_EQ(shot_width, 1600);
+    EXPECT_EQ(shot_height, 1200);
+    for (int y = 0; y < shot_height; ++y) {
+        for (int x = 0; x < shot_width; ++x) {
+            ASSERT_EQ(shot[y * shot_width + x], screen[(y / 6) * 320 + x / 5]) << x << "," << y;
+        }
+    }
+}
+
+TEST(frame, shot_names_take_the_first_free_number_and_overwrite_nothing) {
+    std::string folder = make_scratch_folder();
+    EXPECT_EQ(reserve_shot_name(folder), folder + "/zantik-0001.png");
+    write_file(folder + "/zantik-0001.png", {1, 2, 3});
+    write_file(folder + "/zantik-0003.png", {4, 5});
+    EXPECT_EQ(reserve_shot_name(folder), folder + "/zantik-0002.png");
+    EXPECT_EQ(reserve_shot_name(folder), folder + "/zantik-0004.png");
+    EXPECT_EQ(read_file(folder + "/zantik-0001.png"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(read_file(folder + "/zantik-0003.png"), (std::vector<uint8_t>{4, 5}));
+    EXPECT_EQ(reserve_shot_name(folder + "/no-such-folder"), "");
+}
+
+// ---- the icon ----------------------------------------------------------------------------------
+
+std::vector<uint8_t> picture_file(int width, int height, const std::vector<int>& column_order) {
+    std::vector<uint8_t> bytes(1536, 0xEE);
+    bytes.push_back(static_cast<uint8_t>(width));
+    bytes.push_back(static_cast<uint8_t>(width >> 8));
+    bytes.push_back(static_cast<uint8_t>(height));
+    bytes.push_back(static_cast<uint8_t>(height >> 8));
+    for (int index : column_order) {
+        bytes.push_back(static_cast<uint8_t>(index));
+        bytes.push_back(0x7A);  // high byte: not part of the index
+    }
+    return bytes;
+}
+
+TEST(emblem, pictures_are_read_column_by_column_through_the_palette) {
+    std::vector<uint8_t> palette_file(256 * 6, 0);
+    // Entry 1 pure red, entry 2 pure blue, high bytes set to show they are ignored.
+    palette_file[6 * 1] = 63;
+    palette_file[6 * 1 + 1] = 0xC0;
+    palette_file[6 * 2 + 4] = 63;
+    palette_file[6 * 2 + 5] = 0x01;
+    uint8_t registers[768];
+    ASSERT_TRUE(decode_palette_file(palette_file, registers));
+    EXPECT_EQ(registers[3], 63);
+    EXPECT_EQ(registers[8], 63);
+
+    // 2 wide, 3 high; column 0 is 1,2,0 from the top, column 1 is 0,0,1.
+    std::vector<uint8_t> picture = picture_file(2, 3, {1, 2, 0, 0, 0, 1});
+    emblem_picture emblem;
+    ASSERT_TRUE(decode_emblem(picture, registers, emblem));
+    EXPECT_EQ(emblem.width, 2);
+    EXPECT_EQ(emblem.height, 3);
+    const std::vector<uint32_t> expected = {0xFFFF0000u, 0xFF000000u,   // row 0
+                                            0xFF0000FFu, 0xFF000000u,   // row 1
+                                            0xFF000000u, 0xFFFF0000u};  // row 2
+    EXPECT_EQ(emblem.argb, expected);
+
+    picture.pop_back();
+    EXPECT_FALSE(decode_emblem(picture, registers, emblem));
+    EXPECT_FALSE(decode_emblem(picture_file(0, 3, {}), registers, emblem));
+    EXPECT_FALSE(decode_palette_file(std::vector<uint8_t>(100, 0), registers));
+}
+
+// ---- the timing log -------------------------------------------------------------------------------
+
+TEST(latency_log, a_key_is_answered_by_the_first_frame_that_shows_a_later_change) {
+    std::string path = make_scratch_folder() + "/log.txt";
+    latency_log log;
+    log.file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(log.file, nullptr);
+    log_key(log, 1000, 5);
+    log_present(log, 1200, 5);   // nothing new yet
+    log_key(log, 1300, 5);
+    log_present(log, 5000, 9);   // answers both
+    log_present(log, 9000, 12);  // no key left
+    log_key(log, 9500, 12);
+    log_registers_loaded(log, 9600);
+    std::fclose(log.file);
+
+    std::ifstream in(path);
+    std::vector<std::string> latencies;
+    std::string line;
+    int loads = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("latency ", 0) == 0) latencies.push_back(line.substr(8));
+        if (line == "load 9600") ++loads;
+    }
+    EXPECT_EQ(latencies, (std::vector<std::string>{"4000", "3700"}));
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(log.pending.size(), 1u);
+}
+
+}  // namespace
