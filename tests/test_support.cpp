@@ -1,13 +1,17 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "display/machine.h"
 
@@ -80,4 +84,35 @@ std::vector<uint8_t> screen_pixels() {
 int run_command(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<uint8_t> read_shot_pixels(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        return {};
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return {};
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return {};
+    }
+    png_init_io(png, file.get());
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    std::vector<uint8_t> pixels;
+    if (png_get_image_width(png, info) == 320 && png_get_image_height(png, info) == 200 &&
+        png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
+        png_get_bit_depth(png, info) == 8) {
+        png_bytepp rows = png_get_rows(png, info);
+        pixels.resize(320 * 200);
+        for (int y = 0; y < 200; ++y) {
+            std::copy(rows[y], rows[y] + 320, pixels.begin() + y * 320);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
 }

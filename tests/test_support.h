@@ -25,3 +25,6 @@ std::vector<script_item> script_of(const std::string& text);
 std::vector<uint8_t> screen_pixels();
 // Runs a command line; returns its exit status.
 int run_command(const std::string& command);
+// The palette indices of an 8-bit indexed 320 x 200 PNG (a shot), row by
+// row; empty when the file cannot be read or is not such a picture.
+std::vector<uint8_t> read_shot_pixels(const std::string& path);
