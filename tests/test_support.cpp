@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 
+#include "display/font.h"
 #include "display/machine.h"
 
 namespace fs = std::filesystem;
@@ -115,4 +116,30 @@ std::vector<uint8_t> read_shot_pixels(const std::string& path) {
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return pixels;
+}
+
+std::string cell_mismatch(int row, int column, unsigned char c, int colour) {
+    const uint8_t* rows = glyph_rows(c);
+    for (int j = 0; j < 8; ++j) {
+        for (int i = 0; i < 8; ++i) {
+            const int x = 8 * (column - 1) + i;
+            const int y = 8 * (row - 1) + j;
+            const int wanted = (rows[j] & (0x80 >> i)) != 0 ? colour : 0;
+            const int found = machine().screen[y * 320 + x].load();
+            if (found != wanted) {
+                return "cell (" + std::to_string(row) + ", " + std::to_string(column) +
+                       ") pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                       std::to_string(found) + ", not " + std::to_string(wanted);
+            }
+        }
+    }
+    return "";
+}
+
+void fill_screen_pattern() {
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            machine().screen[y * 320 + x].store(pattern_pixel(x, y));
+        }
+    }
 }

@@ -28,3 +28,14 @@ int run_command(const std::string& command);
 // The palette indices of an 8-bit indexed 320 x 200 PNG (a shot), row by
 // row; empty when the file cannot be read or is not such a picture.
 std::vector<uint8_t> read_shot_pixels(const std::string& path);
+
+// Empty when the 8 x 8 cell at text position (row, column) shows exactly
+// the glyph of c in colour, every other pixel of the cell 0; otherwise a
+// description of the first wrong pixel.
+std::string cell_mismatch(int row, int column, unsigned char c, int colour);
+// Fills the screen with a pattern of non-zero indices: pixel (x, y) holds
+// 1 + (x + 3y) mod 251.
+void fill_screen_pattern();
+inline uint8_t pattern_pixel(int x, int y) {
+    return static_cast<uint8_t>(1 + (x + 3 * y) % 251);
+}
