@@ -28,16 +28,6 @@ void fresh_machine() {
     start_headless(headless_options{});
 }
 
-std::vector<uint8_t> pattern_screen() {
-    std::vector<uint8_t> pixels(320 * 200);
-    for (int y = 0; y < 200; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            pixels[y * 320 + x] = pattern_pixel(x, y);
-        }
-    }
-    return pixels;
-}
-
 // The rectangle as a set of pixels: inside both corner ranges, and for an
 // outline on one of the four edges; only pixels on the screen are kept.
 void paint_model(std::vector<uint8_t>& pixels, const rect& r, int colour) {

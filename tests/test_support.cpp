@@ -143,3 +143,13 @@ void fill_screen_pattern() {
         }
     }
 }
+
+std::vector<uint8_t> pattern_screen() {
+    std::vector<uint8_t> pixels(320 * 200);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            pixels[y * 320 + x] = pattern_pixel(x, y);
+        }
+    }
+    return pixels;
+}

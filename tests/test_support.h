@@ -39,3 +39,5 @@ void fill_screen_pattern();
 inline uint8_t pattern_pixel(int x, int y) {
     return static_cast<uint8_t>(1 + (x + 3 * y) % 251);
 }
+// The 64000 indices that fill_screen_pattern puts on the screen.
+std::vector<uint8_t> pattern_screen();
