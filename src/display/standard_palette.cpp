@@ -31,16 +31,16 @@ constexpr int full_step = 14;
 
 // Dark, full and bright colour of each ramp; each channel dark <= full <= bright.
 constexpr std::array<ramp_keys, 10> ramps = {{
-    {20, {3, 8, 0}, {30, 56, 4}, {50, 63, 34}},      // lime
-    {41, {0, 8, 3}, {4, 48, 20}, {36, 63, 44}},      // emerald green
-    {62, {5, 1, 12}, {34, 12, 60}, {52, 42, 63}},    // violet
-    {83, {0, 2, 13}, {6, 24, 58}, {30, 46, 63}},     // royal blue
-    {104, {11, 0, 0}, {58, 6, 4}, {63, 38, 32}},     // red
-    {125, {10, 0, 8}, {56, 8, 46}, {63, 38, 58}},    // magenta
-    {146, {11, 7, 0}, {60, 50, 4}, {63, 63, 38}},    // yellow gold
-    {167, {12, 3, 0}, {63, 26, 0}, {63, 50, 26}},    // orange
-    {188, {0, 7, 10}, {4, 48, 54}, {38, 63, 63}},    // cyan
-    {209, {6, 7, 9}, {38, 40, 46}, {63, 63, 63}},    // silver
+    {20, {3, 8, 0}, {30, 56, 4}, {50, 63, 34}},    // lime
+    {41, {0, 8, 3}, {4, 48, 20}, {36, 63, 44}},    // emerald green
+    {62, {5, 1, 12}, {34, 12, 60}, {52, 42, 63}},  // violet
+    {83, {0, 2, 13}, {6, 24, 58}, {30, 46, 63}},   // royal blue
+    {104, {11, 0, 0}, {58, 6, 4}, {63, 38, 32}},   // red
+    {125, {10, 0, 8}, {56, 8, 46}, {63, 38, 58}},  // magenta
+    {146, {11, 7, 0}, {60, 50, 4}, {63, 63, 38}},  // yellow gold
+    {167, {12, 3, 0}, {63, 26, 0}, {63, 50, 26}},  // orange
+    {188, {0, 7, 10}, {4, 48, 54}, {38, 63, 63}},  // cyan
+    {209, {6, 7, 9}, {38, 40, 46}, {63, 63, 63}},  // silver
 }};
 
 // Picture-only colours: runs of registers blended between a few stops.
@@ -83,7 +83,8 @@ void put_run(uint8_t* block, const stop* stops, size_t count) {
 }  // namespace
 
 void standard_palette(uint8_t* block_768) {
-    for (int i = 0; i < 768; ++i) block_768[i] = 0;
+    for (int i = 0; i < 768; ++i)
+        block_768[i] = 0;
     for (const ramp_keys& ramp : ramps) {
         for (int k = 0; k < ramp_length; ++k) {
             if (k <= full_step)

@@ -24,30 +24,40 @@ constexpr int lamp_box_top = 13;
 constexpr int lamp_box_bottom = 30;
 
 // Picture-only colours of the standard palette.
-constexpr int steel_first = 1;  // 1..12, dark navy to light steel
-constexpr int red_first = 13;   // 13..19, deep red to red
-constexpr int grey_first = 230; // 230..241, dark grey to white
-constexpr int gold_first = 242; // 242..253, brown to pale gold
+constexpr int steel_first = 1;   // 1..12, dark navy to light steel
+constexpr int red_first = 13;    // 13..19, deep red to red
+constexpr int grey_first = 230;  // 230..241, dark grey to white
+constexpr int gold_first = 242;  // 242..253, brown to pale gold
 constexpr int glint = 254;
 constexpr int white = 255;
 
-inline int steel(int k) { return steel_first + k; }  // k 0..11
-inline int red(int k) { return red_first + k; }      // k 0..6
-inline int grey(int k) { return grey_first + k; }    // k 0..11
-inline int gold(int k) { return gold_first + k; }    // k 0..11
+// Step k of a picture-only ramp, counted from its darkest colour: steel
+// and grey k 0..11, red k 0..6, gold k 0..11.
+inline int steel(int k) {
+    return steel_first + k;
+}
+inline int red(int k) {
+    return red_first + k;
+}
+inline int grey(int k) {
+    return grey_first + k;
+}
+inline int gold(int k) {
+    return gold_first + k;
+}
 
 // The 768 bytes of 6-bit registers and the palette file made from them.
 std::vector<uint8_t> palette_block();
 std::vector<uint8_t> palette_file();
 
-picture title_picture();                          // zantik.pic
-picture version_picture();                        // tversion.pic
-picture logo_picture();                           // pxqlogo.pic
-picture options_picture();                        // toptions.pic
-picture next_picture();                           // tnext.pic
-picture caption_picture(const std::string& text); // tscore.pic, tlines.pic, tlevel.pic
-picture game_over_picture();                      // tover.pic
-picture top_ten_picture();                        // ttop.pic
+picture title_picture();                           // zantik.pic
+picture version_picture();                         // tversion.pic
+picture logo_picture();                            // pxqlogo.pic
+picture options_picture();                         // toptions.pic
+picture next_picture();                            // tnext.pic
+picture caption_picture(const std::string& text);  // tscore.pic, tlines.pic, tlevel.pic
+picture game_over_picture();                       // tover.pic
+picture top_ten_picture();                         // ttop.pic
 
 struct art_file {
     std::string name;

@@ -4,6 +4,8 @@
 
 namespace {
 
+// clang-format off
+
 // 5 x 7: capitals, figures and a little punctuation.
 const glyph small_glyphs[] = {
     {'A',
@@ -807,6 +809,8 @@ const glyph bold_glyphs[] = {
       "....."}},
 };
 
+// clang-format on
+
 template <size_t n>
 constexpr int count_of(const glyph (&)[n]) {
     return static_cast<int>(n);
@@ -818,38 +822,49 @@ const pixel_font bold{16, 2, bold_glyphs, count_of(bold_glyphs)};
 
 int glyph_width(const glyph& g) {
     int w = 0;
-    while (g.rows[0][w] != '\0') ++w;
+    while (g.rows[0][w] != '\0')
+        ++w;
     return w;
 }
 
 const glyph& glyph_or_throw(const pixel_font& font, char c) {
     const glyph* g = find_glyph(font, c);
-    if (!g) throw std::invalid_argument(std::string("no glyph for '") + c + "'");
+    if (!g)
+        throw std::invalid_argument(std::string("no glyph for '") + c + "'");
     return *g;
 }
 
 }  // namespace
 
-const pixel_font& small_font() { return small; }
-const pixel_font& caption_font() { return caption; }
-const pixel_font& bold_font() { return bold; }
+const pixel_font& small_font() {
+    return small;
+}
+const pixel_font& caption_font() {
+    return caption;
+}
+const pixel_font& bold_font() {
+    return bold;
+}
 
 const glyph* find_glyph(const pixel_font& font, char c) {
     for (int i = 0; i < font.count; ++i)
-        if (font.glyphs[i].c == c) return &font.glyphs[i];
+        if (font.glyphs[i].c == c)
+            return &font.glyphs[i];
     return nullptr;
 }
 
 bool font_has_all(const pixel_font& font, const std::string& text) {
     for (char c : text)
-        if (!find_glyph(font, c)) return false;
+        if (!find_glyph(font, c))
+            return false;
     return true;
 }
 
 int text_width(const pixel_font& font, const std::string& text) {
     int w = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (i > 0) w += font.spacing;
+        if (i > 0)
+            w += font.spacing;
         w += glyph_width(glyph_or_throw(font, text[i]));
     }
     return w;
@@ -861,7 +876,8 @@ void text_to_mask(picture& mask, const pixel_font& font, const std::string& text
         int w = glyph_width(g);
         for (int j = 0; j < font.height; ++j)
             for (int i = 0; i < w; ++i)
-                if (g.rows[j][i] == '#') pic_put(mask, x + i, y + j, 1);
+                if (g.rows[j][i] == '#')
+                    pic_put(mask, x + i, y + j, 1);
         x += w + font.spacing;
     }
 }

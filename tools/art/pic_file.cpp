@@ -24,12 +24,12 @@ constexpr long max_read_size = 64L * 1024 * 1024;
 
 std::vector<uint8_t> palette_file_bytes(const uint8_t* block_768) {
     std::vector<uint8_t> out(palette_file_size, 0);
-    for (int i = 0; i < 768; ++i) put_word(out, static_cast<size_t>(i) * 2, block_768[i]);
+    for (int i = 0; i < 768; ++i)
+        put_word(out, static_cast<size_t>(i) * 2, block_768[i]);
     return out;
 }
 
-bool parse_palette_file(const std::vector<uint8_t>& bytes, uint8_t* block_768,
-                        std::string& error) {
+bool parse_palette_file(const std::vector<uint8_t>& bytes, uint8_t* block_768, std::string& error) {
     if (bytes.size() != palette_file_size) {
         error = "bad palette: " + std::to_string(bytes.size()) + " bytes, expected " +
                 std::to_string(palette_file_size);

@@ -24,8 +24,7 @@ constexpr int pic_max_side = 255;
 std::vector<uint8_t> palette_file_bytes(const uint8_t* block_768);
 // The registers of a palette file's bytes; false, with a reason, unless the
 // file is exactly 1536 bytes with every intensity within 0..63.
-bool parse_palette_file(const std::vector<uint8_t>& bytes, uint8_t* block_768,
-                        std::string& error);
+bool parse_palette_file(const std::vector<uint8_t>& bytes, uint8_t* block_768, std::string& error);
 
 // A picture file's bytes. Throws std::invalid_argument when a side is over
 // 255 or the leading block is not 1536 bytes.

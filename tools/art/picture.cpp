@@ -11,18 +11,21 @@ picture blank_picture(int width, int height, int colour) {
 }
 
 int pic_get(const picture& p, int x, int y) {
-    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return -1;
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height)
+        return -1;
     return p.pixels[static_cast<size_t>(y) * p.width + x];
 }
 
 void pic_put(picture& p, int x, int y, int colour) {
-    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height)
+        return;
     p.pixels[static_cast<size_t>(y) * p.width + x] = static_cast<uint8_t>(colour);
 }
 
 void pic_fill(picture& p, int x1, int y1, int x2, int y2, int colour) {
     for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) pic_put(p, x, y, colour);
+        for (int x = x1; x <= x2; ++x)
+            pic_put(p, x, y, colour);
 }
 
 void pic_frame(picture& p, int x1, int y1, int x2, int y2, int colour) {
@@ -59,14 +62,16 @@ void pic_bevel(picture& p, int x1, int y1, int x2, int y2, int depth, int light,
 
 void pic_paste(picture& p, const picture& from, int x, int y) {
     for (int j = 0; j < from.height; ++j)
-        for (int i = 0; i < from.width; ++i) pic_put(p, x + i, y + j, pic_get(from, i, j));
+        for (int i = 0; i < from.width; ++i)
+            pic_put(p, x + i, y + j, pic_get(from, i, j));
 }
 
 void pic_overlay(picture& p, const picture& from, int x, int y, int clear) {
     for (int j = 0; j < from.height; ++j)
         for (int i = 0; i < from.width; ++i) {
             int c = pic_get(from, i, j);
-            if (c != clear) pic_put(p, x + i, y + j, c);
+            if (c != clear)
+                pic_put(p, x + i, y + j, c);
         }
 }
 
@@ -76,8 +81,10 @@ picture mask_grow(const picture& mask) {
         for (int x = 0; x < mask.width; ++x) {
             bool near = false;
             for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx) near = pic_get(mask, x + dx, y + dy) == 1;
-            if (near) pic_put(out, x, y, 1);
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = pic_get(mask, x + dx, y + dy) == 1;
+            if (near)
+                pic_put(out, x, y, 1);
         }
     return out;
 }
@@ -86,21 +93,24 @@ picture mask_shift(const picture& mask, int dx, int dy) {
     picture out = blank_picture(mask.width, mask.height, 0);
     for (int y = 0; y < mask.height; ++y)
         for (int x = 0; x < mask.width; ++x)
-            if (pic_get(mask, x - dx, y - dy) == 1) pic_put(out, x, y, 1);
+            if (pic_get(mask, x - dx, y - dy) == 1)
+                pic_put(out, x, y, 1);
     return out;
 }
 
 picture mask_minus(const picture& a, const picture& b) {
     picture out = a;
     for (size_t i = 0; i < out.pixels.size(); ++i)
-        if (b.pixels[i]) out.pixels[i] = 0;
+        if (b.pixels[i])
+            out.pixels[i] = 0;
     return out;
 }
 
 void mask_paint(picture& p, const picture& mask, int colour) {
     for (int y = 0; y < mask.height; ++y)
         for (int x = 0; x < mask.width; ++x)
-            if (pic_get(mask, x, y) == 1) pic_put(p, x, y, colour);
+            if (pic_get(mask, x, y) == 1)
+                pic_put(p, x, y, colour);
 }
 
 int mask_count(const picture& mask) {

@@ -33,7 +33,8 @@ void draw_gem(picture& p, int cx, int cy, int r, int base) {
     for (int y = cy - r; y <= cy + r; ++y)
         for (int x = cx - r; x <= cx + r; ++x) {
             int ring = r - std::abs(x - cx) - std::abs(y - cy);
-            if (ring < 0) continue;
+            if (ring < 0)
+                continue;
             pic_put(p, x, y, base + (ring < 2 ? 6 : ring < 4 ? 9 : ring < 6 ? 12 : 15));
         }
 }
@@ -50,12 +51,17 @@ void gold_text(picture& p, const pixel_font& font, const std::string& text, int 
     mask_paint(p, mask_minus(rim, mask), steel(0));
     for (int j = 0; j < p.height; ++j)
         for (int i = 0; i < p.width; ++i) {
-            if (pic_get(mask, i, j) != 1) continue;
+            if (pic_get(mask, i, j) != 1)
+                continue;
             int level = levels[std::clamp(j - y, 0, font.height - 1)];
-            if (pic_get(mask, i, j - 1) != 1) level += 3;
-            else if (pic_get(mask, i - 1, j) != 1) level += 1;
-            if (pic_get(mask, i, j + 1) != 1) level -= 3;
-            else if (pic_get(mask, i + 1, j) != 1) level -= 2;
+            if (pic_get(mask, i, j - 1) != 1)
+                level += 3;
+            else if (pic_get(mask, i - 1, j) != 1)
+                level += 1;
+            if (pic_get(mask, i, j + 1) != 1)
+                level -= 3;
+            else if (pic_get(mask, i + 1, j) != 1)
+                level -= 2;
             pic_put(p, i, j, level > 11 ? glint : gold(std::clamp(level, 0, 11)));
         }
 }
@@ -79,7 +85,8 @@ void disc_half(picture& p, int cx2, int cy2, int r2, int colour) {
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
             int dx = 2 * x + 1 - cx2, dy = 2 * y + 1 - cy2;
-            if (dx * dx + dy * dy <= r2 * r2) pic_put(p, x, y, colour);
+            if (dx * dx + dy * dy <= r2 * r2)
+                pic_put(p, x, y, colour);
         }
 }
 
@@ -101,7 +108,8 @@ picture title_picture() {
     gold_text(p, bold_font(), "ZANTIK", 2, 1, bold_gold_rows, steel(2));
     // A row of stones under the name, in six of the stone colours.
     const int bases[6] = {ramp_red, ramp_orange, ramp_gold, ramp_green, ramp_blue, ramp_violet};
-    for (int k = 0; k < 6; ++k) draw_stone(p, 3 + k * 12, 23, 8, bases[k]);
+    for (int k = 0; k < 6; ++k)
+        draw_stone(p, 3 + k * 12, 23, 8, bases[k]);
     return p;
 }
 
@@ -112,8 +120,8 @@ picture version_picture() {
     pic_frame(p, 2, 2, 61, 31, steel(0));
     shadowed_text(p, small_font(), "VERSION", (64 - text_width(small_font(), "VERSION")) / 2, 5,
                   grey(10), steel(0));
-    gold_text(p, bold_font(), "1.0", (64 - text_width(bold_font(), "1.0")) / 2, 14,
-              bold_gold_rows, steel(0));
+    gold_text(p, bold_font(), "1.0", (64 - text_width(bold_font(), "1.0")) / 2, 14, bold_gold_rows,
+              steel(0));
     return p;
 }
 
@@ -131,16 +139,23 @@ picture logo_picture() {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             int d = std::abs(x - cx) + std::abs(y - cy);
-            if (d > 24) continue;
+            if (d > 24)
+                continue;
             bool upper_left = (x - cx) + (y - cy) < 0;
-            if (d >= 23) pic_put(p, x, y, upper_left ? gold(d == 24 ? 9 : 11) : gold(d == 24 ? 3 : 5));
-            else if (d >= 22) pic_put(p, x, y, steel(0));
-            else pic_put(p, x, y, 0);
+            if (d >= 23)
+                pic_put(p, x, y, upper_left ? gold(d == 24 ? 9 : 11) : gold(d == 24 ? 3 : 5));
+            else if (d >= 22)
+                pic_put(p, x, y, steel(0));
+            else
+                pic_put(p, x, y, 0);
         }
     // Four gems inside it, ringed like the stones.
-    const int gems[4][3] = {{cx, cy - 11, ramp_red}, {cx + 11, cy, ramp_gold},
-                            {cx, cy + 11, ramp_blue}, {cx - 11, cy, ramp_green}};
-    for (const auto& g : gems) draw_gem(p, g[0], g[1], 10, g[2]);
+    const int gems[4][3] = {{cx, cy - 11, ramp_red},
+                            {cx + 11, cy, ramp_gold},
+                            {cx, cy + 11, ramp_blue},
+                            {cx - 11, cy, ramp_green}};
+    for (const auto& g : gems)
+        draw_gem(p, g[0], g[1], 10, g[2]);
     return p;
 }
 
@@ -153,8 +168,8 @@ picture options_picture() {
     for (int k = 0; k < 3; ++k) {
         int x1 = lamp_box_left[k], x2 = x1 + lamp_box_width - 1;
         int centre = x1 + lamp_box_width / 2;
-        shadowed_text(p, small_font(), names[k], centre - text_width(small_font(), names[k]) / 2,
-                      3, grey(10), steel(0));
+        shadowed_text(p, small_font(), names[k], centre - text_width(small_font(), names[k]) / 2, 3,
+                      grey(10), steel(0));
         pic_fill(p, x1, lamp_box_top, x2, lamp_box_bottom, 0);
         pic_bevel(p, x1, lamp_box_top, x2, lamp_box_bottom, -1, steel(7), steel(0));
         // The lamp: rim, body and a highlight up and to the left.
@@ -168,10 +183,11 @@ picture options_picture() {
 }
 
 picture next_picture() {
+    // Fills the gap left for it in the NEXT frame's top band, text centred.
     const std::string text = "NEXT";
-    int w = text_width(caption_font(), text);
-    picture p = blank_picture(w + 8, 13, 0);
-    shadowed_text(p, caption_font(), text, 4, 2, grey(11), steel(3));
+    picture p = blank_picture(46, 17, 0);
+    shadowed_text(p, caption_font(), text, (46 - text_width(caption_font(), text)) / 2, 4, grey(11),
+                  steel(3));
     return p;
 }
 
@@ -182,19 +198,27 @@ picture caption_picture(const std::string& text) {
     mask_paint(p, mask_minus(mask_shift(mask, 1, 1), mask), steel(0));
     for (int j = 0; j < p.height; ++j)
         for (int i = 0; i < p.width; ++i)
-            if (pic_get(mask, i, j) == 1) pic_put(p, i, j, j <= 4 ? glint : gold(11));
+            if (pic_get(mask, i, j) == 1)
+                pic_put(p, i, j, j <= 4 ? glint : gold(11));
     return p;
 }
 
 picture game_over_picture() {
     const int w = 238, h = 30;
     picture p = blank_picture(w, h, 0);
-    for (int j = 1; j < h - 1; ++j) pic_fill(p, 1, j, w - 2, j, steel(1 + std::abs(j - 14) / 5));
+    for (int j = 1; j < h - 1; ++j)
+        pic_fill(p, 1, j, w - 2, j, steel(1 + std::abs(j - 14) / 5));
     pic_frame(p, 0, 0, w - 1, h - 1, steel(0));
     pic_bevel(p, 1, 1, w - 2, h - 2, 2, gold(10), gold(3));
     const std::string text = "GAME OVER";
-    gold_text(p, bold_font(), text, (w - text_width(bold_font(), text)) / 2, 7, bold_gold_rows,
-              steel(0));
+    int text_w = text_width(bold_font(), text);
+    gold_text(p, bold_font(), text, (w - text_w) / 2, 7, bold_gold_rows, steel(0));
+    // Three stones to either side of the words.
+    const int bases[6] = {ramp_red, ramp_orange, ramp_gold, ramp_green, ramp_blue, ramp_violet};
+    for (int k = 0; k < 3; ++k) {
+        draw_stone(p, (w - text_w) / 2 - 48 + k * 12, 11, 8, bases[k]);
+        draw_stone(p, (w + text_w) / 2 + 16 + k * 12, 11, 8, bases[3 + k]);
+    }
     return p;
 }
 

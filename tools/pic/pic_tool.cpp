@@ -20,7 +20,8 @@ bool load_registers(const std::string& palette_path, uint8_t* block_768, std::st
         return true;
     }
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(palette_path, bytes, error)) return false;
+    if (!read_whole_file(palette_path, bytes, error))
+        return false;
     if (!parse_palette_file(bytes, block_768, error)) {
         error = palette_path + ": " + error;
         return false;
@@ -28,7 +29,9 @@ bool load_registers(const std::string& palette_path, uint8_t* block_768, std::st
     return true;
 }
 
-int luminance(const uint8_t* rgb8) { return 299 * rgb8[0] + 587 * rgb8[1] + 114 * rgb8[2]; }
+int luminance(const uint8_t* rgb8) {
+    return 299 * rgb8[0] + 587 * rgb8[1] + 114 * rgb8[2];
+}
 
 }  // namespace
 
@@ -49,9 +52,11 @@ int nearest_colour(const uint8_t* rgb8_768, int r, int g, int b) {
 bool pic_to_png(const std::string& pic_path, const std::string& png_path,
                 const std::string& palette_path, std::string& error) {
     uint8_t registers[768];
-    if (!load_registers(palette_path, registers, error)) return false;
+    if (!load_registers(palette_path, registers, error))
+        return false;
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(pic_path, bytes, error)) return false;
+    if (!read_whole_file(pic_path, bytes, error))
+        return false;
     picture p;
     if (!parse_pic_file(bytes, p, error)) {
         error = pic_path + ": " + error;
@@ -70,9 +75,11 @@ bool pic_to_png(const std::string& pic_path, const std::string& png_path,
 bool png_to_pic(const std::string& png_path, const std::string& pic_path,
                 const std::string& palette_path, std::string& error) {
     uint8_t registers[768];
-    if (!load_registers(palette_path, registers, error)) return false;
+    if (!load_registers(palette_path, registers, error))
+        return false;
     decoded_png image;
-    if (!read_png_file(png_path, pic_max_side, image, error)) return false;
+    if (!read_png_file(png_path, pic_max_side, image, error))
+        return false;
     picture p = blank_picture(image.width, image.height, 0);
     if (image.indexed) {
         p.pixels = image.pixels;
@@ -90,7 +97,8 @@ bool palette_to_png(const std::string& palette_path, const std::string& png_path
                     std::string& error) {
     uint8_t registers[768];
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(palette_path, bytes, error)) return false;
+    if (!read_whole_file(palette_path, bytes, error))
+        return false;
     if (!parse_palette_file(bytes, registers, error)) {
         error = palette_path + ": " + error;
         return false;
@@ -101,8 +109,10 @@ bool palette_to_png(const std::string& palette_path, const std::string& png_path
     // Labels in the darkest or the brightest colour, whichever stands out.
     int darkest = 0, brightest = 0;
     for (int i = 1; i < 256; ++i) {
-        if (luminance(rgb8 + i * 3) < luminance(rgb8 + darkest * 3)) darkest = i;
-        if (luminance(rgb8 + i * 3) > luminance(rgb8 + brightest * 3)) brightest = i;
+        if (luminance(rgb8 + i * 3) < luminance(rgb8 + darkest * 3))
+            darkest = i;
+        if (luminance(rgb8 + i * 3) > luminance(rgb8 + brightest * 3))
+            brightest = i;
     }
     const int cell_w = 28, cell_h = 18;
     picture chart = blank_picture(16 * cell_w + 1, 16 * cell_h + 1, darkest);
@@ -117,8 +127,7 @@ bool palette_to_png(const std::string& palette_path, const std::string& png_path
                      x + (cell_w + 1 - text_width(small_font(), label)) / 2, y + 6);
         mask_paint(chart, mask, ink);
     }
-    return write_indexed_png(png_path, chart.width, chart.height, chart.pixels.data(), rgb8,
-                             error);
+    return write_indexed_png(png_path, chart.width, chart.height, chart.pixels.data(), rgb8, error);
 }
 
 int run_pic_tool(int argc, const char* const* argv) {

@@ -29,7 +29,8 @@ void on_warning(png_structp, png_const_charp) {}
 
 void on_read(png_structp png, png_bytep out, size_t n) {
     read_state* s = static_cast<read_state*>(png_get_io_ptr(png));
-    if (n > s->size - s->at) png_error(png, "file ends early");
+    if (n > s->size - s->at)
+        png_error(png, "file ends early");
     std::memcpy(out, s->data + s->at, n);
     s->at += n;
 }
@@ -38,7 +39,8 @@ struct read_guard {
     png_structp png = nullptr;
     png_infop info = nullptr;
     ~read_guard() {
-        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (png)
+            png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
 };
 
@@ -46,14 +48,14 @@ struct read_guard {
 // created or changed in this frame between setjmp and a jump back to it.
 bool decode(png_structp png, png_infop info, read_state* s, int max_side, decoded_png* image,
             std::vector<png_bytep>* rows) {
-    if (setjmp(png_jmpbuf(png))) return false;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
     png_set_read_fn(png, s, on_read);
     png_read_info(png, info);
 
     png_uint_32 width = 0, height = 0;
     int depth = 0, colour_type = 0, interlace = 0;
-    png_get_IHDR(png, info, &width, &height, &depth, &colour_type, &interlace, nullptr,
-                 nullptr);
+    png_get_IHDR(png, info, &width, &height, &depth, &colour_type, &interlace, nullptr, nullptr);
     if (width > static_cast<png_uint_32>(max_side) || height > static_cast<png_uint_32>(max_side)) {
         std::snprintf(s->message, sizeof s->message, "picture too big: %u x %u, at most %d x %d",
                       static_cast<unsigned>(width), static_cast<unsigned>(height), max_side,
@@ -75,14 +77,16 @@ bool decode(png_structp png, png_infop info, read_state* s, int max_side, decode
 
     size_t channels = indexed ? 1 : 4;
     size_t row_bytes = png_get_rowbytes(png, info);
-    if (row_bytes != width * channels) png_error(png, "unexpected row layout");
+    if (row_bytes != width * channels)
+        png_error(png, "unexpected row layout");
 
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
     image->indexed = indexed;
     image->pixels.assign(row_bytes * height, 0);
     rows->assign(height, nullptr);
-    for (png_uint_32 y = 0; y < height; ++y) (*rows)[y] = image->pixels.data() + y * row_bytes;
+    for (png_uint_32 y = 0; y < height; ++y)
+        (*rows)[y] = image->pixels.data() + y * row_bytes;
     png_read_image(png, rows->data());
     png_read_end(png, nullptr);
     return true;
@@ -129,10 +133,10 @@ bool read_png_memory(const uint8_t* data, size_t size, int max_side, decoded_png
     return true;
 }
 
-bool read_png_file(const std::string& path, int max_side, decoded_png& image,
-                   std::string& error) {
+bool read_png_file(const std::string& path, int max_side, decoded_png& image, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(path, bytes, error)) return false;
+    if (!read_whole_file(path, bytes, error))
+        return false;
     if (!read_png_memory(bytes.data(), bytes.size(), max_side, image, error)) {
         error = path + ": " + error;
         return false;

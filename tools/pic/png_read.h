@@ -22,5 +22,4 @@ struct decoded_png {
 // read.
 bool read_png_memory(const uint8_t* data, size_t size, int max_side, decoded_png& image,
                      std::string& error);
-bool read_png_file(const std::string& path, int max_side, decoded_png& image,
-                   std::string& error);
+bool read_png_file(const std::string& path, int max_side, decoded_png& image, std::string& error);
