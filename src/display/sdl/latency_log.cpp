@@ -2,9 +2,17 @@
 
 #include <cinttypes>
 
-void log_key(latency_log& log, int64_t time_us, uint32_t changes) {
+void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes,
+             int count) {
     if (log.file == nullptr) return;
-    std::fprintf(log.file, "key %" PRId64 " %" PRIu32 "\n", time_us, changes);
+    // One call per line: stdio writes each call whole, and the game thread
+    // logs into the same file.
+    if (count == 2) {
+        std::fprintf(log.file, "key %" PRId64 " %" PRIu32 " %d %d\n", time_us, changes, bytes[0],
+                     bytes[1]);
+    } else {
+        std::fprintf(log.file, "key %" PRId64 " %" PRIu32 " %d\n", time_us, changes, bytes[0]);
+    }
     log.pending.push_back({time_us, changes});
 }
 
@@ -24,6 +32,5 @@ void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes) {
 }
 
 void log_registers_loaded(latency_log& log, int64_t time_us) {
-    // stdio writes each line whole, so the game thread may log too.
     if (log.file != nullptr) std::fprintf(log.file, "load %" PRId64 "\n", time_us);
 }

@@ -1,6 +1,7 @@
 // The window's timing log for the benchmarks (ZANTIK_LATENCY_LOG=path):
 // one line per event, times in microseconds since the program started.
-//   key T C          a key reached the queue; C = change counter then
+//   key T C B...     a key reached the queue; C = change counter then,
+//                    B its bytes
 //   present T C      a frame was presented (T after the present returned),
 //                    showing the machine at change counter C
 //   latency D        for each key, T of the first present showing a change
@@ -21,6 +22,7 @@ struct latency_log {
     std::vector<pending_key> pending;
 };
 
-void log_key(latency_log& log, int64_t time_us, uint32_t changes);
+void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes,
+             int count);
 void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes);
 void log_registers_loaded(latency_log& log, int64_t time_us);

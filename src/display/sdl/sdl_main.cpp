@@ -203,7 +203,7 @@ key_id key_from_sdl(const SDL_Keysym& sym) {
 void deliver_key(const uint8_t* bytes, int count) {
     if (!push_key(shared().keys, bytes, count)) return;  // full: dropped, as on the PC
     log_key(shared().log, microseconds_since_start(),
-            machine().changes.load(std::memory_order_acquire));
+            machine().changes.load(std::memory_order_acquire), bytes, count);
 }
 
 void toggle_fullscreen(window_parts& parts, present_state& present) {
@@ -235,11 +235,26 @@ void save_screenshot() {
     }
 }
 
+// Whether a keypad digit or point brings its character (Num Lock on). SDL
+// learns of Num Lock only from key presses and focus changes, so a lock
+// switched by another program leaves its flag stale; the desktop's own
+// answer is whether the text input for the key follows it, which SDL
+// queues together with the key-down.
+bool keypad_gives_text(key_id key, Uint16 mod) {
+    bool keypad_character = (key >= key_id::kp_0 && key <= key_id::kp_9) || key == key_id::kp_period;
+    if (!keypad_character) return (mod & KMOD_NUM) != 0;
+    SDL_Event next;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        return next.type == SDL_TEXTINPUT;
+    }
+    return false;
+}
+
 void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_state& present) {
     key_press press;
     press.key = key_from_sdl(key.keysym);
     press.alt = (key.keysym.mod & KMOD_ALT) != 0;
-    press.num_lock = (key.keysym.mod & KMOD_NUM) != 0;
+    press.num_lock = keypad_gives_text(press.key, key.keysym.mod);
     press.repeat = key.repeat != 0;
     key_result result = map_key_down(press);
     if (result.count > 0) deliver_key(result.bytes, result.count);
@@ -446,9 +461,12 @@ bool open_window(window_parts& parts) {
     parts.window = SDL_CreateWindow("zantik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (parts.window == nullptr) return false;
+    // After the renderer: making one may make the window anew, without
+    // these.
+    if (!make_renderer(parts)) return false;
     SDL_SetWindowMinimumSize(parts.window, 320, 240);
     set_emblem_icon(parts.window);
-    return make_renderer(parts);
+    return true;
 }
 
 void close_window(window_parts& parts) {
