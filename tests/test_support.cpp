@@ -153,3 +153,41 @@ std::vector<uint8_t> pattern_screen() {
     }
     return pixels;
 }
+
+std::vector<uint8_t> picture_file(int width, int height, int (*colour)(int i, int j)) {
+    std::vector<uint8_t> bytes(1536, 0xA5);
+    const auto word = [&bytes](int low, int high) {
+        bytes.push_back(static_cast<uint8_t>(low));
+        bytes.push_back(static_cast<uint8_t>(high));
+    };
+    word(width, 0);
+    word(height, 0);
+    for (int i = 0; i < width; ++i) {
+        for (int j = 0; j < height; ++j) {
+            word(colour(i, j) & 255, (i + j) % 3);
+        }
+    }
+    return bytes;
+}
+
+std::string shaded_text_mismatch(const std::vector<uint8_t>& screen, int row, int column,
+                                 const std::string& text, const int (&row_colours)[8]) {
+    for (size_t k = 0; k < text.size(); ++k) {
+        const uint8_t* rows = glyph_rows(static_cast<unsigned char>(text[k]));
+        for (int j = 0; j < 8; ++j) {
+            for (int i = 0; i < 8; ++i) {
+                const int x = 8 * (column - 1 + static_cast<int>(k)) + i;
+                const int y = 8 * (row - 1) + j;
+                const int wanted = (rows[j] & (0x80 >> i)) != 0 ? row_colours[j] : 0;
+                const int found = screen[y * 320 + x];
+                if (found != wanted) {
+                    return "'" + text + "' at (" + std::to_string(row) + ", " +
+                           std::to_string(column) + "): pixel (" + std::to_string(x) + ", " +
+                           std::to_string(y) + ") is " + std::to_string(found) + ", not " +
+                           std::to_string(wanted);
+                }
+            }
+        }
+    }
+    return "";
+}

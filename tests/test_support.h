@@ -41,3 +41,14 @@ inline uint8_t pattern_pixel(int x, int y) {
 }
 // The 64000 indices that fill_screen_pattern puts on the screen.
 std::vector<uint8_t> pattern_screen();
+
+// A picture file of width x height pixels: the skipped leading block, the
+// size words and the pixel words in column order, colour(i, j) at column i,
+// row j (low byte; the high bytes are set to show that they are ignored).
+std::vector<uint8_t> picture_file(int width, int height, int (*colour)(int i, int j));
+// Empty when the text at text position (row, column) of a 64000-index
+// screen shows each glyph's pixels in the colour of their pixel row
+// (row_colours[0] for the cell's top row) and every other pixel of the
+// cells in 0; otherwise a description of the first wrong pixel.
+std::string shaded_text_mismatch(const std::vector<uint8_t>& screen, int row, int column,
+                                 const std::string& text, const int (&row_colours)[8]);
