@@ -79,16 +79,25 @@ void shadowed_text(picture& p, const pixel_font& font, const std::string& text, 
     mask_paint(p, mask, colour);
 }
 
-// A filled disc of radius r (in pixels) centred at (cx, cy), given in
-// half pixels so that a disc can sit between pixels.
-void disc_half(picture& p, int cx2, int cy2, int r2, int colour) {
-    for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-            int dx = 2 * x + 1 - cx2, dy = 2 * y + 1 - cy2;
-            if (dx * dx + dy * dy <= r2 * r2)
-                pic_put(p, x, y, colour);
-        }
-}
+// A lamp seen as a glass ball: rim (r), body (b) and a highlight (h) up
+// and to the left; the rim thickens towards the lower right, in shade.
+// clang-format off
+const char* const lamp_rows[13] = {
+    "....rrrrr....",
+    "..rrbbbbbrr..",
+    ".rbbhhbbbbbr.",
+    ".rbhhhhbbbbr.",
+    "rbbhhhbbbbbbr",
+    "rbbbhbbbbbbbr",
+    "rbbbbbbbbbbbr",
+    "rbbbbbbbbbbrr",
+    "rbbbbbbbbbbrr",
+    ".rbbbbbbbbrr.",
+    ".rrbbbbbbrrr.",
+    "..rrrbbbrrr..",
+    "....rrrrr....",
+};
+// clang-format on
 
 }  // namespace
 
@@ -172,12 +181,17 @@ picture options_picture() {
                       grey(10), steel(0));
         pic_fill(p, x1, lamp_box_top, x2, lamp_box_bottom, 0);
         pic_bevel(p, x1, lamp_box_top, x2, lamp_box_bottom, -1, steel(7), steel(0));
-        // The lamp: rim, body and a highlight up and to the left.
+        // The lamp, centred in its box.
         const int* c = k == 1 ? lamp_on : lamp_off;
-        int cx2 = 2 * x1 + lamp_box_width, cy2 = 2 * lamp_box_top + 18;
-        disc_half(p, cx2, cy2, 13, c[0]);
-        disc_half(p, cx2, cy2, 11, c[1]);
-        disc_half(p, cx2 - 4, cy2 - 4, 5, c[2]);
+        for (int j = 0; j < 13; ++j)
+            for (int i = 0; i < 13; ++i) {
+                char part = lamp_rows[j][i];
+                if (part != '.')
+                    pic_put(p, x1 + 4 + i, lamp_box_top + 2 + j,
+                            c[part == 'r'   ? 0
+                              : part == 'b' ? 1
+                                            : 2]);
+            }
     }
     return p;
 }
