@@ -67,6 +67,11 @@ game_file open_for_reading(const std::string& path, file_mode mode) {
 // A new file with an unpredictable name beside the target, created
 // exclusively, so that no link can redirect the write.
 game_file open_for_writing(const std::string& path, file_mode mode) {
+    struct stat target {};
+    if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
+        file_error() = "cannot open " + path + ": not a file";
+        return nullptr;
+    }
     const auto slash = path.find_last_of('/');
     std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
     const int fd = mkstemp(temp.data());
