@@ -43,11 +43,11 @@ void draw_gem(picture& p, int cx, int cy, int r, int base) {
 // gold step (0..11) of each row of the glyphs; edges facing up and left are
 // lit, edges facing down and right fall into shade.
 void gold_text(picture& p, const pixel_font& font, const std::string& text, int x, int y,
-               const int* levels, int shadow) {
+               const int* levels, int shadow, int drop = 2) {
     picture mask = blank_picture(p.width, p.height, 0);
     text_to_mask(mask, font, text, x, y);
     picture rim = mask_grow(mask);
-    mask_paint(p, mask_minus(mask_shift(rim, 2, 2), rim), shadow);
+    mask_paint(p, mask_minus(mask_shift(rim, drop, drop), rim), shadow);
     mask_paint(p, mask_minus(rim, mask), steel(0));
     for (int j = 0; j < p.height; ++j)
         for (int i = 0; i < p.width; ++i) {
@@ -127,10 +127,10 @@ picture version_picture() {
     pic_fill(p, 0, 0, 63, 33, steel(1));
     pic_bevel(p, 0, 0, 63, 33, 2, steel(8), steel(3));
     pic_frame(p, 2, 2, 61, 31, steel(0));
-    shadowed_text(p, small_font(), "VERSION", (64 - text_width(small_font(), "VERSION")) / 2, 5,
+    shadowed_text(p, small_font(), "VERSION", (64 - text_width(small_font(), "VERSION")) / 2, 4,
                   grey(10), steel(0));
-    gold_text(p, bold_font(), "1.0", (64 - text_width(bold_font(), "1.0")) / 2, 14, bold_gold_rows,
-              steel(0));
+    gold_text(p, bold_font(), "1.0", (64 - text_width(bold_font(), "1.0")) / 2, 13, bold_gold_rows,
+              steel(0), 1);
     return p;
 }
 
