@@ -81,6 +81,18 @@ bool parse_token(const std::string& token, std::vector<script_item>& items) {
     return false;
 }
 
+// The token as it goes into a one-line reason: at most 40 bytes, control
+// and other unprintable bytes shown as '?'.
+std::string printable(const std::string& token) {
+    std::string shown = token.substr(0, 40);
+    for (char& c : shown) {
+        if (!std::isprint(static_cast<unsigned char>(c))) {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
 }  // namespace
 
 bool parse_key_script(const std::string& text, std::vector<script_item>& items,
@@ -102,7 +114,7 @@ bool parse_key_script(const std::string& text, std::vector<script_item>& items,
         }
         const std::string token = text.substr(i + 1, close - i - 1);
         if (!parse_token(token, parsed)) {
-            error = "unknown token <" + token.substr(0, 40) + ">";
+            error = "unknown token <" + printable(token) + ">";
             return false;
         }
         i = close;
