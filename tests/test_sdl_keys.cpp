@@ -468,10 +468,10 @@ TEST(latency_log, a_key_is_answered_by_the_first_frame_that_shows_a_later_change
     const uint8_t letter[1] = {'a'};
     const uint8_t left[2] = {0, 75};
     log_key(log, 1000, 5, letter, 1);
-    log_present(log, 1200, 5);   // nothing new yet
+    log_present(log, 1200, 5, 300);   // nothing new yet
     log_key(log, 1300, 5, left, 2);
-    log_present(log, 5000, 9);   // answers both
-    log_present(log, 9000, 12);  // no key left
+    log_present(log, 5000, 9, 300);   // answers both
+    log_present(log, 9000, 12, 300);  // no key left
     log_key(log, 9500, 12, letter, 1);
     log_registers_loaded(log, 9600);
     std::fclose(log.file);

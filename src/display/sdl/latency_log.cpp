@@ -16,9 +16,10 @@ void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t*
     log.pending.push_back({time_us, changes});
 }
 
-void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes) {
+void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int64_t draw_us) {
     if (log.file == nullptr) return;
-    std::fprintf(log.file, "present %" PRId64 " %" PRIu32 "\n", time_us, frame_changes);
+    std::fprintf(log.file, "present %" PRId64 " %" PRIu32 " %" PRId64 "\n", time_us, frame_changes,
+                 draw_us);
     // A key is answered by the first frame that shows any change after it.
     size_t kept = 0;
     for (const latency_log::pending_key& key : log.pending) {

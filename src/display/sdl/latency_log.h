@@ -2,11 +2,14 @@
 // one line per event, times in microseconds since the program started.
 //   key T C B...     a key reached the queue; C = change counter then,
 //                    B its bytes
-//   present T C      a frame was presented (T after the present returned),
-//                    showing the machine at change counter C
+//   present T C D    a frame was presented (T after the present returned),
+//                    showing the machine at change counter C; drawing and
+//                    presenting it took D
 //   latency D        for each key, T of the first present showing a change
 //                    made after the key, minus the key's T
 //   load T           the colour registers were loaded (game thread)
+//   renderer N refresh R vsync V    once, how the window presents
+//   first_present T  once, the first frame
 #pragma once
 
 #include <cstdint>
@@ -24,5 +27,5 @@ struct latency_log {
 
 void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes,
              int count);
-void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes);
+void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int64_t draw_us);
 void log_registers_loaded(latency_log& log, int64_t time_us);

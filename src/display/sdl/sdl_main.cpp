@@ -276,18 +276,30 @@ bool make_renderer(window_parts& parts) {
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
         parts.refresh_hz = mode.refresh_rate;
     }
-    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
-    if (parts.refresh_hz > 0) flags |= SDL_RENDERER_PRESENTVSYNC;
-    parts.renderer = SDL_CreateRenderer(parts.window, -1, flags);
-    if (parts.renderer == nullptr) parts.renderer = SDL_CreateRenderer(parts.window, -1, 0);
-    if (parts.renderer == nullptr) {
-        parts.renderer = SDL_CreateRenderer(parts.window, -1, SDL_RENDERER_SOFTWARE);
+    if (parts.refresh_hz > 0) {
+        // A display with a refresh rate: the graphics card, waiting for the
+        // refresh at every present.
+        parts.renderer = SDL_CreateRenderer(
+            parts.window, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    } else {
+        // None (a virtual or remote display): no refresh to wait for, and
+        // drawing on the processor starts at once, where a graphics driver
+        // would first load its compiler. SDL_RENDER_DRIVER still decides.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        parts.renderer =
+            SDL_CreateRenderer(parts.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
+    if (parts.renderer == nullptr) parts.renderer = SDL_CreateRenderer(parts.window, -1, 0);
     if (parts.renderer == nullptr) return false;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(parts.renderer, &info);
     parts.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    parts.vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    parts.vsync = parts.refresh_hz > 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    if (shared().log.file != nullptr) {
+        std::fprintf(shared().log.file, "renderer %s refresh %g vsync %d\n", info.name,
+                     parts.refresh_hz, parts.vsync ? 1 : 0);
+    }
     parts.max_texture_w = info.max_texture_width > 0 ? info.max_texture_width : 16384;
     parts.max_texture_h = info.max_texture_height > 0 ? info.max_texture_height : 16384;
     parts.screen = SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -375,15 +387,16 @@ int present_if_due(window_parts& parts, present_state& present) {
     present.forced = false;
     present.shown_changes = changes;
     present.last_present = now;
+    int64_t draw_start = microseconds_since_start();
     draw_frame(parts);
+    int64_t done = microseconds_since_start();
     if (!present.presented_once) {
         present.presented_once = true;
         if (shared().log.file != nullptr) {
-            std::fprintf(shared().log.file, "first_present %lld\n",
-                         static_cast<long long>(microseconds_since_start()));
+            std::fprintf(shared().log.file, "first_present %lld\n", static_cast<long long>(done));
         }
     }
-    log_present(shared().log, microseconds_since_start(), changes);
+    log_present(shared().log, done, changes, done - draw_start);
     return 0;
 }
 
