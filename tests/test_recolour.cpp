@@ -63,7 +63,8 @@ TEST(recolour, label_letters_are_shaded_upwards_from_base_plus_6) {
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
             const bool letter = letter_pixel("Press SPACE to continue!", 6, 23, x, y);
-            ASSERT_EQ(pixels[y * 320 + x], letter ? colours[y - 176] : 0)
+            const int shade = y >= 176 && y <= 183 ? colours[y - 176] : -1;
+            ASSERT_EQ(pixels[y * 320 + x], letter ? shade : 0)
                 << "pixel (" << x << ", " << y << ")";
             letters += letter ? 1 : 0;
         }
