@@ -1,0 +1,447 @@
+// Tests of the top-ten table: placing a score, inserting it, the bytes of
+// both files, loading missing, short and odd files, and saves that fail.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "display/services.h"
+#include "game/game_state.h"
+#include "scores/high_scores.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+high_score_table table_of(const std::vector<int>& scores, const std::vector<std::string>& names) {
+    high_score_table table{};
+    for (int k = 0; k < 10; ++k) {
+        table[k].score = static_cast<int16_t>(scores[k]);
+        const std::string name = k < static_cast<int>(names.size()) ? names[k] : "";
+        std::memcpy(table[k].name.data(), name.c_str(), name.size());
+        table[k].name[name.size()] = '\n';
+    }
+    return table;
+}
+
+const std::vector<int> falling = {100, 90, 80, 70, 60, 50, 40, 30, 20, 10};
+const std::vector<std::string> letters = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"};
+
+// The name without its newline and zero.
+std::string name_of(const high_score_entry& entry) {
+    std::string name(entry.name.data());
+    if (!name.empty() && name.back() == '\n') {
+        name.pop_back();
+    }
+    return name;
+}
+
+std::vector<int> scores_of(const high_score_table& table) {
+    std::vector<int> scores;
+    for (const auto& entry : table) {
+        scores.push_back(entry.score);
+    }
+    return scores;
+}
+
+std::vector<std::string> names_of(const high_score_table& table) {
+    std::vector<std::string> names;
+    for (const auto& entry : table) {
+        names.push_back(name_of(entry));
+    }
+    return names;
+}
+
+std::vector<uint8_t> bytes_of(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::string names_file_text(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) {
+        text += name + "\r\n";
+    }
+    return text;
+}
+
+std::vector<uint8_t> scores_file_bytes(const std::vector<int>& scores) {
+    std::vector<uint8_t> bytes;
+    for (int score : scores) {
+        bytes.push_back(static_cast<uint8_t>(score & 255));
+        bytes.push_back(static_cast<uint8_t>((score >> 8) & 255));
+    }
+    return bytes;
+}
+
+std::vector<std::string> folder_listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<uint8_t> test_palette() {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 768; ++i) {
+        bytes.push_back(static_cast<uint8_t>(i % 64));
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+class high_scores : public ::testing::Test {
+  protected:
+    void start(const std::string& script = "") {
+        folder = start_scratch_machine(script);
+        write_file(folder + "/pxqstnd.pal", test_palette());
+    }
+    std::string path(const char* name) const { return folder + "/" + name; }
+    void write_files(const std::vector<int>& scores, const std::vector<std::string>& names) {
+        write_file(path(names_file), bytes_of(names_file_text(names)));
+        write_file(path(scores_file), scores_file_bytes(scores));
+    }
+    high_score_table loaded() const {
+        high_score_table table{};
+        load_high_scores(table);
+        return table;
+    }
+    std::string folder;
+};
+
+// ---- placing ------------------------------------------------------------------------
+
+TEST(placing, a_score_is_placed_below_every_entry_it_does_not_beat) {
+    struct place_case {
+        std::vector<int> table;
+        int score;
+        int place;
+    };
+    const std::vector<int> empty(10, 0);
+    const std::vector<int> negative = {-10, -20, -30, -40, -50, -60, -70, -80, -90, -100};
+    const std::vector<int> equal(10, 50);
+    const place_case cases[] = {
+        {falling, 200, 0},    {falling, 101, 0},  {falling, 100, 1},   {falling, 95, 1},
+        {falling, 50, 6},     {falling, 11, 9},   {falling, 10, 10},   {falling, 9, 10},
+        {falling, -5, 10},    {empty, 0, 10},     {empty, 1, 0},       {empty, -1, 10},
+        {negative, -100, 10}, {negative, -95, 9}, {negative, -10, 1},  {negative, 0, 0},
+        {equal, 50, 10},      {equal, 51, 0},     {falling, 32767, 0}, {negative, -32768, 10},
+    };
+    for (const auto& c : cases) {
+        const high_score_table table = table_of(c.table, letters);
+        EXPECT_EQ(find_place(table, c.score), c.place)
+            << "score " << c.score << " against " << c.table[0] << ".." << c.table[9];
+    }
+}
+
+TEST(placing, an_insert_moves_the_entries_below_down_and_drops_the_tenth) {
+    high_score_table table = table_of(falling, letters);
+    insert_high_score(table, find_place(table, 500), 500, "Top");
+    EXPECT_EQ(scores_of(table), (std::vector<int>{500, 100, 90, 80, 70, 60, 50, 40, 30, 20}));
+    EXPECT_EQ(names_of(table),
+              (std::vector<std::string>{"Top", "A", "B", "C", "D", "E", "F", "G", "H", "I"}));
+
+    table = table_of(falling, letters);
+    insert_high_score(table, find_place(table, 50), 50, "Tie");
+    EXPECT_EQ(scores_of(table), (std::vector<int>{100, 90, 80, 70, 60, 50, 50, 40, 30, 20}));
+    EXPECT_EQ(names_of(table),
+              (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "Tie", "G", "H", "I"}));
+
+    table = table_of(falling, letters);
+    insert_high_score(table, find_place(table, 15), 15, "Last");
+    EXPECT_EQ(scores_of(table), (std::vector<int>{100, 90, 80, 70, 60, 50, 40, 30, 20, 15}));
+    EXPECT_EQ(name_of(table[9]), "Last");
+}
+
+// ---- entering a score ---------------------------------------------------------------------
+
+TEST_F(high_scores, a_score_equal_to_the_tenth_changes_nothing_and_reads_no_key) {
+    start("Zed<enter>");
+    write_files(falling, letters);
+    const auto names_before = read_file(path(names_file));
+    const auto scores_before = read_file(path(scores_file));
+    const auto listing = folder_listing(folder);
+    high_score_table table = loaded();
+    const high_score_table before = table;
+    enter_high_score(table, 10);
+    EXPECT_EQ(scores_of(table), scores_of(before));
+    EXPECT_EQ(names_of(table), names_of(before));
+    EXPECT_EQ(read_file(path(names_file)), names_before);
+    EXPECT_EQ(read_file(path(scores_file)), scores_before);
+    EXPECT_EQ(folder_listing(folder), listing);
+    EXPECT_TRUE(headless_log().empty()) << "a key was read";
+    EXPECT_EQ(headless_counters().register_loads, 0) << "a screen was faded";
+}
+
+TEST_F(high_scores, an_entered_score_is_saved_in_both_files_in_table_order) {
+    struct entry_case {
+        int score;
+        const char* typed;
+        int place;
+        const char* stored;
+    };
+    const entry_case cases[] = {
+        {500, "Top<enter>", 0, "Top"},
+        {50, "Tie<enter>", 6, "Tie"},
+        {11, "Low<enter>", 9, "Low"},
+        {95, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1234<enter>", 1, "ABCDEFGHIJKLMNOPQR"},
+        {95, "<enter>", 1, ""},
+        {95, "Jo Ann-Marie 3rd.<enter>", 1, "Jo Ann-Marie 3rd."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        start(c.typed);
+        write_files(falling, letters);
+        high_score_table table = loaded();
+        enter_high_score(table, c.score);
+
+        std::vector<int> scores = falling;
+        std::vector<std::string> names = letters;
+        scores.insert(scores.begin() + c.place, c.score);
+        names.insert(names.begin() + c.place, c.stored);
+        scores.pop_back();
+        names.pop_back();
+        EXPECT_EQ(scores_of(table), scores);
+        EXPECT_EQ(names_of(table), names);
+        EXPECT_EQ(read_file(path(names_file)), bytes_of(names_file_text(names)));
+        EXPECT_EQ(read_file(path(scores_file)), scores_file_bytes(scores));
+        EXPECT_EQ(headless_counters().register_loads, 202) << "faded in and out";
+        EXPECT_EQ(folder_listing(folder),
+                  (std::vector<std::string>{"pxqstnd.pal", "topnames.top", "topscore.top"}));
+    }
+}
+
+TEST_F(high_scores, enter_alone_stores_a_line_of_only_13_10) {
+    start("<enter>");
+    high_score_table table = loaded();  // no files: ten empty entries
+    enter_high_score(table, 7);
+    const std::vector<uint8_t> names = read_file(path(names_file));
+    ASSERT_EQ(names.size(), 20u);
+    for (size_t i = 0; i < names.size(); i += 2) {
+        EXPECT_EQ(names[i], 13) << "byte " << i;
+        EXPECT_EQ(names[i + 1], 10) << "byte " << i + 1;
+    }
+    EXPECT_EQ(scores_of(loaded()), (std::vector<int>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// ---- the files --------------------------------------------------------------------------------
+
+TEST_F(high_scores, scores_are_stored_as_20_little_endian_bytes) {
+    start();
+    const std::vector<int> scores = {32767, 266, 256, 255, 10, 1, 0, -2, -266, -32768};
+    high_score_table table = table_of(scores, letters);
+    ASSERT_TRUE(save_high_scores(table));
+    const std::vector<uint8_t> bytes = read_file(path(scores_file));
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{0xFF, 0x7F, 10, 1, 0,    1,    255,  0,    10,   0,
+                                           1,    0,    0,  0, 0xFE, 0xFF, 0xF6, 0xFE, 0x00, 0x80}));
+    EXPECT_EQ(scores_of(loaded()), scores);
+}
+
+TEST_F(high_scores, a_saved_table_loads_back_identical) {
+    start();
+    const high_score_table table =
+        table_of({32767, 1000, 266, 10, 0, 0, -1, -10, -266, -32768},
+                 {"ABCDEFGHIJKLMNOPQR", "", "a b c", "  leading", "trailing  ", "x", "[]{}()<>!?",
+                  "O'Neil", "\"quoted\"", "~@#$%^&*_+=|"});
+    ASSERT_TRUE(save_high_scores(table));
+    const high_score_table again = loaded();
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(again[k].score, table[k].score) << "entry " << k;
+        EXPECT_EQ(again[k].name, table[k].name) << "entry " << k;
+    }
+    // Saved again, the files are the same bytes.
+    const auto names = read_file(path(names_file));
+    const auto scores = read_file(path(scores_file));
+    ASSERT_TRUE(save_high_scores(again));
+    EXPECT_EQ(read_file(path(names_file)), names);
+    EXPECT_EQ(read_file(path(scores_file)), scores);
+    EXPECT_EQ(names, bytes_of(names_file_text(names_of(table))));
+}
+
+TEST_F(high_scores, names_file_lines_are_read_one_name_each) {
+    struct names_case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> names;  // the first entries; the rest empty
+    };
+    const std::string n18 = "ABCDEFGHIJKLMNOPQR";
+    const names_case cases[] = {
+        {"18 characters", n18 + "\r\nBob\r\n", {n18, "Bob"}},
+        {"19 characters", n18 + "S\r\nBob\r\n", {n18, "Bob"}},
+        {"20 characters", n18 + "ST\r\nBob\r\n", {n18, "Bob"}},
+        {"40 characters", n18 + n18 + "STUV\r\nBob\r\nCid\r\n", {n18, "Bob", "Cid"}},
+        {"long last line without a newline", "Ann\r\n" + n18 + "STUVW", {"Ann", n18}},
+        {"line feeds alone", "Ann\nBob\n\nDee\n", {"Ann", "Bob", "", "Dee"}},
+        {"no newline at the end", "Ann\r\nBob", {"Ann", "Bob"}},
+        {"byte 26 ends the text",
+         "Ann\r\nBob\r\n\x1a"
+         "Cid\r\nDee\r\n",
+         {"Ann", "Bob"}},
+        {"more than ten lines",
+         "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n",
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}},
+        {"empty file", "", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        write_file(path(names_file), bytes_of(c.text));
+        std::vector<std::string> wanted = c.names;
+        wanted.resize(10);
+        const high_score_table table = loaded();
+        EXPECT_EQ(names_of(table), wanted);
+        for (const auto& entry : table) {
+            // Every name has its newline and fits with it.
+            EXPECT_EQ(entry.name[std::strlen(entry.name.data()) - 1], '\n');
+            EXPECT_LE(std::strlen(entry.name.data()), 19u);
+        }
+        // Saved again, every name is one line.
+        ASSERT_TRUE(save_high_scores(table));
+        EXPECT_EQ(read_file(path(names_file)), bytes_of(names_file_text(wanted)));
+    }
+}
+
+TEST_F(high_scores, missing_or_short_files_give_empty_entries_with_score_0) {
+    struct files_case {
+        const char* what;
+        bool names_file_there;
+        std::string names_text;
+        bool scores_file_there;
+        std::vector<uint8_t> scores_bytes;
+        std::vector<std::string> names;
+        std::vector<int> scores;
+    };
+    const files_case cases[] = {
+        {"no files", false, "", false, {}, {}, {}},
+        {"three names, five score bytes",
+         true,
+         "Ann\r\nBob\r\nCid\r\n",
+         true,
+         {1, 0, 2, 0, 3},
+         {"Ann", "Bob", "Cid"},
+         {1, 2}},
+        {"names only", true, "Ann\r\n", false, {}, {"Ann"}, {}},
+        {"scores only", false, "", true, {5, 0, 6, 0}, {}, {5, 6}},
+        {"empty scores file", true, "", true, {}, {}, {}},
+        {"scores file of 30 bytes",
+         false,
+         "",
+         true,
+         std::vector<uint8_t>(30, 1),
+         {},
+         std::vector<int>(10, 257)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        if (c.names_file_there) {
+            write_file(path(names_file), bytes_of(c.names_text));
+        }
+        if (c.scores_file_there) {
+            write_file(path(scores_file), c.scores_bytes);
+        }
+        std::vector<std::string> names = c.names;
+        names.resize(10);
+        std::vector<int> scores = c.scores;
+        scores.resize(10);
+        high_score_table table = table_of(falling, letters);  // overwritten whole
+        load_high_scores(table);
+        EXPECT_EQ(names_of(table), names);
+        EXPECT_EQ(scores_of(table), scores);
+    }
+}
+
+TEST_F(high_scores, folders_in_place_of_the_files_load_as_missing_files) {
+    start();
+    ASSERT_EQ(mkdir(path(names_file).c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(path(scores_file).c_str(), 0755), 0);
+    EXPECT_EQ(names_of(loaded()), std::vector<std::string>(10));
+    EXPECT_EQ(scores_of(loaded()), std::vector<int>(10, 0));
+}
+
+// ---- saves that fail ---------------------------------------------------------------------------
+
+TEST_F(high_scores, a_failed_save_keeps_the_new_entry_in_the_table_and_the_old_files) {
+    start("Ann<enter>");
+    write_file(path(scores_file), scores_file_bytes(falling));
+    // A folder where the names file should be: it cannot be replaced.
+    ASSERT_EQ(mkdir(path(names_file).c_str(), 0755), 0);
+    high_score_table table = table_of(falling, letters);
+    testing::internal::CaptureStderr();
+    enter_high_score(table, 500);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(name_of(table[0]), "Ann");
+    EXPECT_EQ(table[0].score, 500);
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("topnames.top"), std::string::npos) << errors;
+    EXPECT_TRUE(fs::is_directory(path(names_file)));
+    EXPECT_EQ(read_file(path(scores_file)), scores_file_bytes(falling)) << "scores file changed";
+    EXPECT_EQ(folder_listing(folder),
+              (std::vector<std::string>{"pxqstnd.pal", "topnames.top", "topscore.top"}))
+        << "a new file was left behind";
+    EXPECT_EQ(headless_counters().register_loads, 202) << "the screen still fades out";
+}
+
+// In a child process that cannot write into the folder (as root: one that
+// has given up root), a save fails with one line on standard error. Exit
+// status: 0 saved, 1 failed, 77 the folder stayed writable.
+int save_in_read_only_folder(const std::string& folder, const high_score_table& table,
+                             const std::string& errors_path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(77);
+        }
+        if (access(folder.c_str(), W_OK) == 0) {
+            _exit(77);
+        }
+        FILE* errors = std::fopen(errors_path.c_str(), "w");
+        if (errors == nullptr || dup2(fileno(errors), 2) < 0) {
+            _exit(78);
+        }
+        set_game_folder(folder.c_str());
+        _exit(save_high_scores(table) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(high_scores, a_save_into_a_read_only_folder_fails_with_one_line_and_keeps_the_files) {
+    start();
+    write_files(falling, letters);
+    const auto names_before = read_file(path(names_file));
+    const auto scores_before = read_file(path(scores_file));
+    const auto listing = folder_listing(folder);
+    // The error file lies outside the folder, in one the child may write.
+    const std::string outside = make_scratch_folder();
+    ASSERT_EQ(chmod(outside.c_str(), 0777), 0);
+    const std::string errors_path = outside + "/stderr.txt";
+    ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+    const int status = save_in_read_only_folder(
+        folder, table_of({9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, {"new"}), errors_path);
+    chmod(folder.c_str(), 0755);
+    if (status == 77) {
+        GTEST_SKIP() << "cannot make a folder this process is unable to write into";
+    }
+    EXPECT_EQ(status, 1) << "the save reported success";
+    const std::vector<uint8_t> bytes = read_file(errors_path);
+    const std::string errors(bytes.begin(), bytes.end());
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("topnames.top"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(std::strerror(EACCES)), std::string::npos) << errors;
+    EXPECT_EQ(read_file(path(names_file)), names_before);
+    EXPECT_EQ(read_file(path(scores_file)), scores_before);
+    EXPECT_EQ(folder_listing(folder), listing);
+}
+
+}  // namespace
