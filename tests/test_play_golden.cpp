@@ -1,0 +1,174 @@
+// A whole scripted game through zantik-headless: stones moved, turned and
+// dropped so that two lines are cleared with BEEP on, the well and the
+// panel checked in the shots, and the run repeated byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "display/font.h"
+#include "test_support.h"
+
+namespace {
+
+// With --start-time 13415 the stones come in the order straight, straight,
+// block, straight, straight, block, then stone 1.
+const char game_script[] =
+    "<space><space>"  // the two intro pages
+    "b"               // BEEP on
+    "4442"            // straight stone to columns 2..5, dropped into row 21
+    "62"              // straight stone to columns 6..9
+    "566662"          // block turned (onto itself), to columns 10..11: row 21 full
+    "<shot first_clear>"
+    "554442"  // straight stone turned twice (matrix row 2), columns 2..5
+    "62"      // straight stone to columns 6..9: row 21 full again
+    "2"       // block dropped at its entry columns 6..7
+    "<shot end>"
+    "X";
+
+// Every key byte of the script in order, and the bell after each drop that
+// completes a row.
+const char game_log[] =
+    "mode 19\nkey 32\nkey 32\nkey 98\n"
+    "key 52\nkey 52\nkey 52\nkey 50\n"
+    "key 54\nkey 50\n"
+    "key 53\nkey 54\nkey 54\nkey 54\nkey 54\nkey 50\nbell\n"
+    "key 53\nkey 53\nkey 52\nkey 52\nkey 52\nkey 50\n"
+    "key 54\nkey 50\nbell\n"
+    "key 50\n"
+    "key 88\nmode 3\nend 0\n";
+
+// The playing area of a shot, rows 0 to 21 and columns 2 to 11: '.' free,
+// 'I' straight stone (base 62), 'O' block (125), 'S' stone 1 (188).
+// Each shot is taken at the first poll of the next stone, which is drawn
+// at its entry.
+const std::vector<std::string> first_clear_well = {
+    "..........", "...IIII...", "..........", "..........", "..........", "..........",
+    "..........", "..........", "..........", "..........", "..........", "..........",
+    "..........", "..........", "..........", "..........", "..........", "..........",
+    "..........", "..........", "..........", "........OO",
+};
+const std::vector<std::string> end_well = {
+    "..........", "....SS....", "...SS.....", "..........", "..........", "..........",
+    "..........", "..........", "..........", "..........", "..........", "..........",
+    "..........", "..........", "..........", "..........", "..........", "..........",
+    "..........", "..........", "....OO....", "....OO....",
+};
+
+int base_of(char c) {
+    return c == 'I' ? 62 : c == 'O' ? 125 : c == 'S' ? 188 : -1;
+}
+
+// Empty when every cell of the shot's well shows the square of its letter
+// (rings base + 6, + 9, + 12, + 15 from the outside in) or only colour 0.
+std::string well_mismatch(const std::vector<uint8_t>& pixels,
+                          const std::vector<std::string>& well) {
+    for (int row = 0; row <= 21; ++row) {
+        for (int column = 2; column <= 11; ++column) {
+            const int base = base_of(well[row][column - 2]);
+            for (int dy = 0; dy < 8; ++dy) {
+                for (int dx = 0; dx < 10; ++dx) {
+                    const int ring = std::min({dx, 9 - dx, dy, 7 - dy});
+                    const int wanted = base < 0 ? 0 : base + 6 + 3 * ring;
+                    const int x = 10 * column + 72 + dx;
+                    const int y = 8 * row + 12 + dy;
+                    if (pixels[y * 320 + x] != wanted) {
+                        return "cell (" + std::to_string(column) + ", " + std::to_string(row) +
+                               ") pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                               ") is " + std::to_string(pixels[y * 320 + x]) + ", not " +
+                               std::to_string(wanted);
+                    }
+                }
+            }
+        }
+    }
+    return "";
+}
+
+// Empty when the panel figure at text (row, 34) reads text: its letter
+// pixels in 166 and no other pixel of its cells in 166.
+std::string figure_mismatch(const std::vector<uint8_t>& pixels, int row, const std::string& text) {
+    for (size_t k = 0; k < text.size(); ++k) {
+        const uint8_t* glyph = glyph_rows(static_cast<unsigned char>(text[k]));
+        for (int j = 0; j < 8; ++j) {
+            for (int i = 0; i < 8; ++i) {
+                const int x = 8 * (33 + static_cast<int>(k)) + i;
+                const int y = 8 * (row - 1) + j;
+                const bool letter = (glyph[j] & (0x80 >> i)) != 0;
+                if ((pixels[y * 320 + x] == 166) != letter) {
+                    return text + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                           ") is " + std::to_string(pixels[y * 320 + x]);
+                }
+            }
+        }
+    }
+    return "";
+}
+
+struct run_result {
+    int status;
+    std::string folder;
+};
+
+run_result run_scripted_game() {
+    const std::string folder = make_scratch_folder();
+    copy_game_art(folder);
+    const std::string script = folder + "/keys.txt";
+    write_file(script, std::vector<uint8_t>(game_script, game_script + sizeof game_script - 1));
+    const std::string command = std::string(ZANTIK_BINARY_DIR) + "/zantik-headless --dir " +
+                                folder + " --keys " + script + " --start-time 13415 --shots " +
+                                folder + " --log " + folder + "/log.txt";
+    return {run_command(command), folder};
+}
+
+std::string text_of(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TEST(play_golden, scripted_game_clears_two_lines_with_bells) {
+    const run_result run = run_scripted_game();
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(text_of(read_file(run.folder + "/log.txt")), game_log);
+
+    const auto first = read_shot_pixels(run.folder + "/first_clear.png");
+    ASSERT_EQ(first.size(), 320u * 200u);
+    EXPECT_EQ(well_mismatch(first, first_clear_well), "");
+    EXPECT_EQ(figure_mismatch(first, 4, "122"), "");  // 23 + 23 + 19 + 3 + 54
+    EXPECT_EQ(figure_mismatch(first, 6, "1"), "");
+    EXPECT_EQ(figure_mismatch(first, 8, "1"), "");
+
+    const auto end = read_shot_pixels(run.folder + "/end.png");
+    ASSERT_EQ(end.size(), 320u * 200u);
+    EXPECT_EQ(well_mismatch(end, end_well), "");
+    EXPECT_EQ(figure_mismatch(end, 4, "243"), "");  // + 22 + 77 + 22
+    EXPECT_EQ(figure_mismatch(end, 6, "2"), "");
+    EXPECT_EQ(figure_mismatch(end, 8, "1"), "");
+    // The BEEP light (slot 3) is on: its box holds on colours and no off colours.
+    int on = 0;
+    for (int y = 175; y <= 195; ++y) {
+        for (int x = 278; x <= 298; ++x) {
+            const int p = end[y * 320 + x];
+            EXPECT_TRUE(p != 88 && p != 86 && p != 84) << "pixel (" << x << ", " << y << ")";
+            on += p == 100 || p == 95 || p == 92 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(on, 0);
+    // The game has no top-ten files to write when it is left with "X".
+    EXPECT_FALSE(file_exists(run.folder + "/topscore.top"));
+    EXPECT_FALSE(file_exists(run.folder + "/topnames.top"));
+}
+
+TEST(play_golden, the_same_script_gives_the_same_shots_and_log) {
+    const run_result a = run_scripted_game();
+    const run_result b = run_scripted_game();
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(b.status, 0);
+    for (const char* name : {"log.txt", "first_clear.png", "end.png", "final.png"}) {
+        const auto bytes = read_file(a.folder + "/" + name);
+        EXPECT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(bytes, read_file(b.folder + "/" + name)) << name;
+    }
+}
