@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (i + 1 >= argc) {
-            return bad_arguments("missing value after " + option + "\n" + usage);
+            return bad_arguments("missing value after " + option + " (--help lists the options)");
         }
         const char* value = argv[++i];
         long long number = 0;
@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
             }
             options.max_polls = number;
         } else {
-            return bad_arguments("unknown option " + option + "\n" + usage);
+            return bad_arguments("unknown option " + option + " (--help lists the options)");
         }
     }
     if (!is_folder(options.dir)) {
