@@ -1,0 +1,104 @@
+// parse_key_script on any text. A script that parses gives key bytes
+// 0..255, waits of 0 or more polls and shots with plain names, and writing
+// the items back as tokens parses to the same items; a text without "<" is
+// its own bytes but 9, 10 and 13. A script that does not parse leaves the
+// items as they were and says why.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/headless/key_script.h"
+#include "fuzz_support.h"
+
+namespace {
+
+bool same_items(const std::vector<script_item>& a, const std::vector<script_item>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].kind != b[i].kind || a[i].value != b[i].value || a[i].name != b[i].name) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string as_tokens(const std::vector<script_item>& items) {
+    std::string text;
+    for (const auto& item : items) {
+        switch (item.kind) {
+            case script_kind::key:
+                text += "<byte " + std::to_string(item.value) + ">";
+                break;
+            case script_kind::wait:
+                text += "<wait " + std::to_string(item.value) + ">";
+                break;
+            case script_kind::shot:
+                text += "<shot " + item.name + ">";
+                break;
+        }
+    }
+    return text;
+}
+
+void check_item(const script_item& item) {
+    switch (item.kind) {
+        case script_kind::key:
+            if (item.value < 0 || item.value > 255) {
+                fuzz_fail("a key byte outside 0..255");
+            }
+            break;
+        case script_kind::wait:
+            if (item.value < 0) {
+                fuzz_fail("a negative wait");
+            }
+            break;
+        case script_kind::shot:
+            if (item.name.empty() ||
+                item.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz"
+                                            "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") !=
+                    std::string::npos) {
+                fuzz_fail("a shot name that is not plain");
+            }
+            break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::vector<script_item> sentinel = {{script_kind::wait, 17, {}}};
+    std::vector<script_item> items = sentinel;
+    std::string error;
+    if (!parse_key_script(text, items, error)) {
+        if (error.empty() || !same_items(items, sentinel)) {
+            fuzz_fail("a refused script changed the items or gave no reason");
+        }
+        if (text.find('<') == std::string::npos) {
+            fuzz_fail("a script without tokens was refused");
+        }
+        return 0;
+    }
+    for (const auto& item : items) {
+        check_item(item);
+    }
+    if (text.find('<') == std::string::npos) {
+        std::vector<script_item> bytes;
+        for (const char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b != 9 && b != 10 && b != 13) {
+                bytes.push_back({script_kind::key, b, {}});
+            }
+        }
+        if (!same_items(items, bytes)) {
+            fuzz_fail("a script without tokens is not its own bytes");
+        }
+    }
+    std::vector<script_item> again;
+    if (!parse_key_script(as_tokens(items), again, error) || !same_items(items, again)) {
+        fuzz_fail("the items written back as tokens parse differently");
+    }
+    return 0;
+}

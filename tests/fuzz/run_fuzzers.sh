@@ -1,0 +1,68 @@
+#!/bin/sh
+# Builds the fuzz targets with clang and runs each one for SECONDS seconds
+# on its seed corpus, one after another.
+#
+#   tests/fuzz/run_fuzzers.sh SECONDS
+#
+# ZANTIK_FUZZ_BUILD   build folder (default: build/fuzz in the source tree)
+# ZANTIK_FUZZ_JOBS    processes per target (default 1)
+#
+# New inputs go to the build folder's fuzz-corpus/, never into the seeds.
+# An input that crashes a target is kept in fuzz-crashes/ and the script
+# ends with status 1 once every target has run.
+set -eu
+
+seconds=${1:?usage: run_fuzzers.sh SECONDS}
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
+build=${ZANTIK_FUZZ_BUILD:-$source_dir/build/fuzz}
+jobs=${ZANTIK_FUZZ_JOBS:-1}
+
+CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DZANTIK_FUZZ=ON \
+    -DZANTIK_WINDOW=OFF -DZANTIK_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzzers -j 4 >/dev/null
+
+# The longest input worth trying per target: a picture needs its 1540-byte
+# header before the first pixel, a palette file is read up to 1536 bytes.
+max_len() {
+    case $1 in
+        fuzz_picture | fuzz_png) echo 16384 ;;
+        fuzz_palette) echo 2048 ;;
+        *) echo 1024 ;;
+    esac
+}
+
+failed=""
+for target in fuzz_picture fuzz_palette fuzz_top_ten fuzz_key_script fuzz_png; do
+    program=$build/tests/fuzz/$target
+    if [ ! -x "$program" ]; then
+        echo "$target: not built" >&2
+        failed="$failed $target"
+        continue
+    fi
+    corpus=$build/fuzz-corpus/$target
+    crashes=$build/fuzz-crashes
+    mkdir -p "$corpus" "$crashes"
+    log=$build/fuzz-$target.log
+    fork=""
+    if [ "$jobs" -gt 1 ]; then
+        fork="-fork=$jobs"
+    fi
+    if "$program" $fork -max_total_time="$seconds" -max_len="$(max_len $target)" \
+        -print_final_stats=1 -artifact_prefix="$crashes/$target-" \
+        "$corpus" "$here/corpus/$target" >"$log" 2>&1; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+        # fork mode prints a running total instead: "#N: cov: ..."
+        [ -n "$runs" ] || runs=$(sed -n 's/^#\([0-9]*\): cov.*/\1/p' "$log" | tail -n 1)
+        echo "$target: ${runs:-?} runs, no crash"
+    else
+        echo "$target: FAILED, see $log" >&2
+        tail -n 20 "$log" >&2
+        failed="$failed $target"
+    fi
+done
+
+if [ -n "$failed" ]; then
+    echo "fuzz targets that failed:$failed" >&2
+    exit 1
+fi
