@@ -85,10 +85,10 @@ TEST(read_line, edits_and_echoes_the_line_from_the_text_position) {
     struct line_case {
         const char* script;  // always followed by "z", the byte after the line
         int size;
-        int row, column;      // where the echo starts
-        const char* typed;    // what the buffer holds
-        const char* cells;    // what the echo cells show from (row, column)
-        int blank_after;      // cells after them that were erased (all 0)
+        int row, column;    // where the echo starts
+        const char* typed;  // what the buffer holds
+        const char* cells;  // what the echo cells show from (row, column)
+        int blank_after;    // cells after them that were erased (all 0)
     };
     const line_case cases[] = {
         {"Anna<enter>", 20, 11, 7, "Anna", "Anna", 0},
@@ -156,7 +156,7 @@ TEST(read_line, logs_every_byte_it_takes) {
     start_with_keys("a<up><bs>b<enter>");
     char buffer[20];
     read_line(buffer, 20);
-    const std::vector<std::string> wanted = {"key 97", "key 0", "key 72",
+    const std::vector<std::string> wanted = {"key 97", "key 0",  "key 72",
                                              "key 8",  "key 98", "key 13"};
     EXPECT_EQ(headless_log(), wanted);
     EXPECT_STREQ(buffer, "b");

@@ -87,8 +87,8 @@ const char* mode_name(file_mode mode) {
     return "?";
 }
 
-const file_mode all_modes[] = {file_mode::read_bytes, file_mode::read_text,
-                               file_mode::write_text, file_mode::write_bytes};
+const file_mode all_modes[] = {file_mode::read_bytes, file_mode::read_text, file_mode::write_text,
+                               file_mode::write_bytes};
 
 }  // namespace
 
@@ -104,17 +104,17 @@ TEST(read_byte, text_reading_joins_13_10_keeps_a_lone_13_and_stops_at_26) {
         {"a\r", {'a', 13, eof}},
         {"a\r\r\nb", {'a', 13, 10, 'b', eof}},
         {"a\nb", {'a', 10, 'b', eof}},
-        {std::string("ab\x1a" "cd\r\n"), {'a', 'b', eof}},
-        {std::string("\r\x1a" "x"), {13, eof}},
-        {std::string("\x1a"), {eof}},
+        {std::string("ab\032cd\r\n"), {'a', 'b', eof}},
+        {std::string("\r\032x"), {13, eof}},
+        {std::string("\032"), {eof}},
         {"", {eof}},
         {std::string("\xff\x80\x00z", 4), {255, 128, 0, 'z', eof}},
     };
     for (const text_case& c : cases) {
         const std::string folder = fresh_folder();
         write_file(folder + "/t.txt", bytes_of(c.bytes));
-        EXPECT_EQ(read_all("t.txt", file_mode::read_text), c.text) << "text of " << c.bytes.size()
-                                                                   << " bytes";
+        EXPECT_EQ(read_all("t.txt", file_mode::read_text), c.text)
+            << "text of " << c.bytes.size() << " bytes";
         // Reading bytes gives the file as it stands.
         std::vector<int> raw(c.bytes.begin(), c.bytes.end());
         for (int& b : raw) {
@@ -138,9 +138,9 @@ TEST(read_text_line, reads_up_to_a_newline_or_size_minus_1_characters) {
         {letters.substr(0, 18) + "\r\n", 20, {"abcdefghijklmnopqr\n"}},
         {"abc\r\ndef\r\n", 20, {"abc\n", "def\n"}},
         {"last", 20, {"last"}},
-        {std::string("ab\x1a" "cd\r\n"), 20, {"ab"}},
-        {std::string("ab\r\n\x1a" "cd\r\n"), 20, {"ab\n"}},
-        {std::string("\x1a" "ab\r\n"), 20, {}},
+        {std::string("ab\032cd\r\n"), 20, {"ab"}},
+        {std::string("ab\r\n\032cd\r\n"), 20, {"ab\n"}},
+        {std::string("\032ab\r\n"), 20, {}},
         {"", 20, {}},
         {"a\rb\r\n", 20, {"a\rb\n"}},
         {"\r\n\r\n", 20, {"\n", "\n"}},
@@ -241,13 +241,20 @@ TEST(open_file, gives_none_for_what_cannot_be_opened) {
         bool reading_only;  // the name is only unopenable for reading
     };
     const none_case cases[] = {
-        {"missing.pic", true}, {"sub", false},         {"sub/inner.pic", false},
-        {"../present.pic", false}, {"/etc/hostname", false}, {"", false},
-        {".", false},          {"..", false},          {"sub\\inner.pic", false},
+        {"missing.pic", true},
+        {"sub", false},
+        {"sub/inner.pic", false},
+        {"../present.pic", false},
+        {"/etc/hostname", false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"sub\\inner.pic", false},
     };
     for (const none_case& c : cases) {
         for (const file_mode mode : all_modes) {
-            if (c.reading_only && (mode == file_mode::write_text || mode == file_mode::write_bytes)) {
+            if (c.reading_only &&
+                (mode == file_mode::write_text || mode == file_mode::write_bytes)) {
                 continue;
             }
             EXPECT_FALSE(open_file(c.name, mode)) << "\"" << c.name << "\", " << mode_name(mode);

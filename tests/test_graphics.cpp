@@ -66,8 +66,8 @@ std::string first_difference(const std::vector<uint8_t>& found,
                              const std::vector<uint8_t>& wanted) {
     for (size_t i = 0; i < found.size(); ++i) {
         if (found[i] != wanted[i]) {
-            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) +
-                   ") is " + std::to_string(found[i]) + ", not " + std::to_string(wanted[i]);
+            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + ") is " +
+                   std::to_string(found[i]) + ", not " + std::to_string(wanted[i]);
         }
     }
     return "";
@@ -86,7 +86,7 @@ int changed_pixels(const std::vector<uint8_t>& before, const std::vector<uint8_t
 TEST(draw_rectangle, corners_in_any_order_draw_the_same_rectangle) {
     const rect cases[] = {
         {outline, 277, 104, 286, 104},  // the NEXT frame's line
-        {outline, 20, 30, 60, 90},     {filled, 20, 30, 60, 90},   {outline, 5, 5, 6, 6},
+        {outline, 20, 30, 60, 90},     {filled, 20, 30, 60, 90},      {outline, 5, 5, 6, 6},
         {filled, 100, 7, 100, 57},     {outline, 200, 150, 201, 190},
     };
     for (const rect& c : cases) {
@@ -133,11 +133,11 @@ TEST(draw_rectangle, one_pixel_wide_or_high_is_a_line) {
 
 TEST(draw_rectangle, is_cut_at_every_edge_of_the_screen) {
     const rect shapes[] = {
-        {0, -10, -10, 5, 5},       {0, 310, 190, 330, 210},  {0, -5, 100, 3, 100},
-        {0, 316, 50, 325, 60},     {0, -4, 60, 4, 70},       {0, 100, -20, 120, -1},
-        {0, 100, 200, 120, 260},   {0, 320, 10, 400, 20},    {0, -30, -30, 400, 300},
-        {0, 0, 0, 319, 199},       {0, 150, -3, 160, 202},   {0, -100000, 5, 100000, 6},
-        {0, 319, 199, 320, 200},   {0, -1, -1, 0, 0},
+        {0, -10, -10, 5, 5},     {0, 310, 190, 330, 210}, {0, -5, 100, 3, 100},
+        {0, 316, 50, 325, 60},   {0, -4, 60, 4, 70},      {0, 100, -20, 120, -1},
+        {0, 100, 200, 120, 260}, {0, 320, 10, 400, 20},   {0, -30, -30, 400, 300},
+        {0, 0, 0, 319, 199},     {0, 150, -3, 160, 202},  {0, -100000, 5, 100000, 6},
+        {0, 319, 199, 320, 200}, {0, -1, -1, 0, 0},
     };
     for (const int kind : {outline, filled}) {
         for (const rect& shape : shapes) {
@@ -162,8 +162,8 @@ TEST(set_pixel, sets_one_pixel_in_the_drawing_colour_and_nothing_off_the_screen)
     write_colour_registers(registers.data());
     fill_screen_pattern();
     std::vector<uint8_t> wanted = pattern_screen();
-    const int points[][3] = {{0, 0, 17}, {319, 0, 255}, {0, 199, 0}, {319, 199, 128},
-                             {160, 100, 3}};
+    const int points[][3] = {
+        {0, 0, 17}, {319, 0, 255}, {0, 199, 0}, {319, 199, 128}, {160, 100, 3}};
     for (const auto& p : points) {
         set_colour(p[2]);
         set_pixel(p[0], p[1]);
@@ -201,9 +201,8 @@ TEST(remap_palette, sets_one_register_from_red_green_and_blue) {
         int index;
         int red, green, blue;
     };
-    const remap_case cases[] = {{0, 0, 0, 0},   {1, 63, 0, 0},  {2, 0, 63, 0},
-                                {3, 0, 0, 63},  {200, 1, 2, 3}, {255, 63, 63, 63},
-                                {128, 17, 40, 9}};
+    const remap_case cases[] = {{0, 0, 0, 0},   {1, 63, 0, 0},     {2, 0, 63, 0},   {3, 0, 0, 63},
+                                {200, 1, 2, 3}, {255, 63, 63, 63}, {128, 17, 40, 9}};
     for (const remap_case& c : cases) {
         fresh_machine();
         std::vector<uint8_t> wanted = register_pattern();

@@ -91,7 +91,7 @@ game_run prepare_run(const std::string& script) {
 }
 
 int play(const game_run& run, const std::vector<std::string>& more = {}) {
-    std::vector<std::string> args = {"--dir",  run.dir,  "--keys", run.keys,
+    std::vector<std::string> args = {"--dir",   run.dir,   "--keys", run.keys,
                                      "--shots", run.shots, "--log",  run.log};
     args.insert(args.end(), more.begin(), more.end());
     const run_result result = run_binary(args);
@@ -222,11 +222,22 @@ std::vector<int> seeds_of_five_blocks() {
 // enters with its squares in well columns 6 and 7, and each one is moved
 // to columns 2-3, 4-5, 6-7, 8-9 and 10-11 and dropped. The two rows it
 // fills ring the bell twice. Then "t", SPACE, the name and End.
-const char five_blocks_script[] = "  b" "44442" "442" "2" "662" "66662" "t<space>Ann<enter>e";
+const char five_blocks_script[] =
+    "  b"
+    "44442"
+    "442"
+    "2"
+    "662"
+    "66662"
+    "t<space>Ann<enter>e";
 
 std::vector<std::string> five_blocks_log() {
     std::vector<std::string> log = {"mode 19", "key 32", "key 32", "key 98"};
-    for (const char c : std::string("44442" "442" "2" "662" "66662")) {
+    for (const char c : std::string("44442"
+                                    "442"
+                                    "2"
+                                    "662"
+                                    "66662")) {
         log.push_back("key " + std::to_string(static_cast<int>(c)));
     }
     log.insert(log.end(), {"bell", "bell", "key 116", "key 32", "key 65", "key 110", "key 110",
@@ -493,8 +504,7 @@ TEST(zantik_headless, the_same_script_twice_gives_the_same_files_byte_for_byte) 
     EXPECT_EQ(text_of(runs[1].log), text_of(runs[0].log));
     for (const char* file : {"topnames.top", "topscore.top"}) {
         EXPECT_FALSE(read_file(runs[0].dir + "/" + file).empty()) << file;
-        EXPECT_EQ(read_file(runs[1].dir + "/" + file), read_file(runs[0].dir + "/" + file))
-            << file;
+        EXPECT_EQ(read_file(runs[1].dir + "/" + file), read_file(runs[0].dir + "/" + file)) << file;
     }
 }
 

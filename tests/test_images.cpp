@@ -20,8 +20,8 @@ void fresh_machine() {
 
 // Copies the rectangle (left, top) w x h of source to (x, y) of target,
 // keeping only the pixels that land on the screen.
-void copy_model(const std::vector<uint8_t>& source, std::vector<uint8_t>& target, int left,
-                int top, int w, int h, int x, int y) {
+void copy_model(const std::vector<uint8_t>& source, std::vector<uint8_t>& target, int left, int top,
+                int w, int h, int x, int y) {
     for (int j = 0; j < h; ++j) {
         for (int i = 0; i < w; ++i) {
             const int tx = x + i;
@@ -37,8 +37,8 @@ std::string first_difference(const std::vector<uint8_t>& found,
                              const std::vector<uint8_t>& wanted) {
     for (size_t i = 0; i < found.size(); ++i) {
         if (found[i] != wanted[i]) {
-            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) +
-                   ") is " + std::to_string(found[i]) + ", not " + std::to_string(wanted[i]);
+            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + ") is " +
+                   std::to_string(found[i]) + ", not " + std::to_string(wanted[i]);
         }
     }
     return "";
@@ -81,9 +81,8 @@ TEST(put_image, puts_a_copied_rectangle_back_at_any_place) {
         int x, y;            // where it is put
     };
     const move_case cases[] = {
-        {10, 20, 49, 29, 200, 150},  {49, 29, 10, 20, 200, 150},  // corners in either order
-        {0, 0, 319, 199, 0, 0},      {5, 5, 5, 5, 318, 1},
-        {100, 100, 139, 139, 60, 30},
+        {10, 20, 49, 29, 200, 150}, {49, 29, 10, 20, 200, 150},  // corners in either order
+        {0, 0, 319, 199, 0, 0},     {5, 5, 5, 5, 318, 1},       {100, 100, 139, 139, 60, 30},
     };
     for (const move_case& c : cases) {
         fresh_machine();

@@ -61,8 +61,7 @@ TEST(parse_key_script, every_other_byte_is_a_key_byte_as_it_stands) {
 TEST(parse_key_script, line_feeds_carriage_returns_and_tabs_are_ignored) {
     EXPECT_EQ(parsed("a\nb\r\nc\td"), keys({97, 98, 99, 100}));
     EXPECT_EQ(parsed("\n\n\t\r"), keys({}));
-    EXPECT_EQ(parsed("<enter>\n<wait 3>\r\n<tab>"),
-              (std::vector<std::string>{"k13", "w3", "k9"}));
+    EXPECT_EQ(parsed("<enter>\n<wait 3>\r\n<tab>"), (std::vector<std::string>{"k13", "w3", "k9"}));
 }
 
 TEST(parse_key_script, every_named_token_gives_its_key_bytes) {
@@ -71,17 +70,17 @@ TEST(parse_key_script, every_named_token_gives_its_key_bytes) {
         std::vector<std::string> bytes;
     };
     const token_case cases[] = {
-        {"<enter>", keys({13})},     {"<space>", keys({32})},     {"<bs>", keys({8})},
-        {"<tab>", keys({9})},        {"<esc>", keys({27})},       {"<lt>", keys({60})},
-        {"<up>", keys({0, 72})},     {"<down>", keys({0, 80})},   {"<left>", keys({0, 75})},
-        {"<right>", keys({0, 77})},  {"<home>", keys({0, 71})},   {"<end>", keys({0, 79})},
-        {"<pgup>", keys({0, 73})},   {"<pgdn>", keys({0, 81})},   {"<ins>", keys({0, 82})},
-        {"<del>", keys({0, 83})},    {"<f1>", keys({0, 59})},     {"<f2>", keys({0, 60})},
-        {"<f3>", keys({0, 61})},     {"<f4>", keys({0, 62})},     {"<f5>", keys({0, 63})},
-        {"<f6>", keys({0, 64})},     {"<f7>", keys({0, 65})},     {"<f8>", keys({0, 66})},
-        {"<f9>", keys({0, 67})},     {"<f10>", keys({0, 68})},    {"<byte 0>", keys({0})},
-        {"<byte 7>", keys({7})},     {"<byte 60>", keys({60})},   {"<byte 255>", keys({255})},
-        {"<byte 10>", keys({10})},   {"<byte 13>", keys({13})},
+        {"<enter>", keys({13})},    {"<space>", keys({32})},   {"<bs>", keys({8})},
+        {"<tab>", keys({9})},       {"<esc>", keys({27})},     {"<lt>", keys({60})},
+        {"<up>", keys({0, 72})},    {"<down>", keys({0, 80})}, {"<left>", keys({0, 75})},
+        {"<right>", keys({0, 77})}, {"<home>", keys({0, 71})}, {"<end>", keys({0, 79})},
+        {"<pgup>", keys({0, 73})},  {"<pgdn>", keys({0, 81})}, {"<ins>", keys({0, 82})},
+        {"<del>", keys({0, 83})},   {"<f1>", keys({0, 59})},   {"<f2>", keys({0, 60})},
+        {"<f3>", keys({0, 61})},    {"<f4>", keys({0, 62})},   {"<f5>", keys({0, 63})},
+        {"<f6>", keys({0, 64})},    {"<f7>", keys({0, 65})},   {"<f8>", keys({0, 66})},
+        {"<f9>", keys({0, 67})},    {"<f10>", keys({0, 68})},  {"<byte 0>", keys({0})},
+        {"<byte 7>", keys({7})},    {"<byte 60>", keys({60})}, {"<byte 255>", keys({255})},
+        {"<byte 10>", keys({10})},  {"<byte 13>", keys({13})},
     };
     for (const token_case& c : cases) {
         EXPECT_EQ(parsed(c.token), c.bytes) << c.token;
@@ -105,12 +104,12 @@ TEST(parse_key_script, waits_and_shots_are_items_of_their_own) {
 
 TEST(parse_key_script, refuses_unknown_and_malformed_tokens) {
     const char* bad[] = {
-        "<foo>",          "<>",           "<Enter>",        "<SPACE>",        "<f0>",
-        "<f11>",          "<enter",       "abc<",           "<byte>",         "<byte 256>",
-        "<byte -1>",      "<byte x>",     "<byte 1 2>",     "<byte 0x10>",    "<byte +5>",
-        "<wait>",         "<wait -3>",    "<wait x>",       "<wait 1.5>",     "<shot>",
-        "<shot >",        "<shot a/b>",   "<shot ../x>",    "<shot a.b>",     "<shot a b>",
-        "<enter >",       "< enter>",     "<byte  5>",      "ok<lt>then<bad>", "<lt",
+        "<foo>",     "<>",         "<Enter>",     "<SPACE>",         "<f0>",
+        "<f11>",     "<enter",     "abc<",        "<byte>",          "<byte 256>",
+        "<byte -1>", "<byte x>",   "<byte 1 2>",  "<byte 0x10>",     "<byte +5>",
+        "<wait>",    "<wait -3>",  "<wait x>",    "<wait 1.5>",      "<shot>",
+        "<shot >",   "<shot a/b>", "<shot ../x>", "<shot a.b>",      "<shot a b>",
+        "<enter >",  "< enter>",   "<byte  5>",   "ok<lt>then<bad>", "<lt",
     };
     for (const char* text : bad) {
         std::vector<script_item> items = {{script_kind::key, 42, {}}};

@@ -186,8 +186,8 @@ TEST(set_text_position, takes_a_place_outside_the_grid_as_the_nearest_cell) {
         int cell_row, cell_column;
     };
     const clamp_case cases[] = {
-        {0, 0, 1, 1},     {-5, 50, 1, 40},  {30, 20, 25, 20}, {26, 41, 25, 40},
-        {12, -3, 12, 1},  {25, 40, 25, 40}, {1, 1, 1, 1},     {-100000, 100000, 1, 40},
+        {0, 0, 1, 1},    {-5, 50, 1, 40},  {30, 20, 25, 20}, {26, 41, 25, 40},
+        {12, -3, 12, 1}, {25, 40, 25, 40}, {1, 1, 1, 1},     {-100000, 100000, 1, 40},
     };
     for (const clamp_case& c : cases) {
         fresh_machine();
@@ -197,7 +197,6 @@ TEST(set_text_position, takes_a_place_outside_the_grid_as_the_nearest_cell) {
         output_text("#");
         EXPECT_EQ(cell_mismatch(c.cell_row, c.cell_column, '#', 200), "")
             << c.row << ", " << c.column;
-        EXPECT_EQ(pattern_outside({{c.cell_row, c.cell_column}}), "")
-            << c.row << ", " << c.column;
+        EXPECT_EQ(pattern_outside({{c.cell_row, c.cell_column}}), "") << c.row << ", " << c.column;
     }
 }
