@@ -84,6 +84,8 @@ class fades : public ::testing::Test {
     load_recorder recorder;
 };
 
+}  // namespace
+
 TEST_F(fades, a_fade_in_loads_101_blocks_from_black_to_the_files_intensities) {
     const block values = sample_intensities(0);
     write_palette(palette_bytes(values, -1));
@@ -241,6 +243,8 @@ TEST(fade_count, each_screen_of_a_run_is_faded_in_and_out) {
     }
 }
 
+namespace {
+
 // The whole run through the command-line runner, to see its standard error.
 std::string run_and_read_stderr(const std::string& folder, const std::string& script) {
     const std::string keys = folder + "/keys.txt";
@@ -252,6 +256,8 @@ std::string run_and_read_stderr(const std::string& folder, const std::string& sc
     const std::vector<uint8_t> bytes = read_file(errors);
     return std::string(bytes.begin(), bytes.end());
 }
+
+}  // namespace
 
 TEST(missing_palette, a_run_without_the_palette_file_says_so_once) {
     const std::string folder = make_scratch_folder();
@@ -270,5 +276,3 @@ TEST(missing_palette, a_run_with_the_palette_file_writes_nothing_to_stderr) {
     write_file(folder + "/pxqstnd.pal", palette_bytes(sample_intensities(0), 0));
     EXPECT_EQ(run_and_read_stderr(folder, "<space><space>t<space>e"), "");
 }
-
-}  // namespace

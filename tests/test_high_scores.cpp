@@ -118,6 +118,8 @@ class high_scores : public ::testing::Test {
     std::string folder;
 };
 
+}  // namespace
+
 // ---- placing ------------------------------------------------------------------------
 
 TEST(placing, a_score_is_placed_below_every_entry_it_does_not_beat) {
@@ -391,6 +393,8 @@ TEST_F(high_scores, a_failed_save_keeps_the_new_entry_in_the_table_and_the_old_f
     EXPECT_EQ(headless_counters().register_loads, 202) << "the screen still fades out";
 }
 
+namespace {
+
 // In a child process that cannot write into the folder (as root: one that
 // has given up root), a save fails with one line on standard error. Exit
 // status: 0 saved, 1 failed, 77 the folder stayed writable.
@@ -415,6 +419,8 @@ int save_in_read_only_folder(const std::string& folder, const high_score_table& 
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+}  // namespace
 
 TEST_F(high_scores, a_save_into_a_read_only_folder_fails_with_one_line_and_keeps_the_files) {
     start();
@@ -443,5 +449,3 @@ TEST_F(high_scores, a_save_into_a_read_only_folder_fails_with_one_line_and_keeps
     EXPECT_EQ(read_file(path(scores_file)), scores_before);
     EXPECT_EQ(folder_listing(folder), listing);
 }
-
-}  // namespace

@@ -92,6 +92,8 @@ class pictures : public ::testing::Test {
     std::string folder;
 };
 
+}  // namespace
+
 TEST_F(pictures, pixels_go_down_each_column_then_to_the_next_column) {
     // 3 wide, 2 high: the words are column 0 top, column 0 bottom, column 1
     // top, ... A row-order reader would put 12 at (101, 50).
@@ -219,5 +221,3 @@ TEST_F(pictures, the_largest_picture_fills_its_whole_rectangle) {
                   expected_screen(20, -10, 255, 255, [](int i, int j) { return (i + j) % 256; })),
               "");
 }
-
-}  // namespace

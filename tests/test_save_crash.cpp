@@ -178,6 +178,8 @@ void kill_saves_at_random(bool in_a_loop, int kills, long spread_per_save, unsig
     munmap(counts, sizeof(save_counts));
 }
 
+}  // namespace
+
 TEST(save_crash, killed_during_repeated_saves_each_file_is_old_or_new_whole) {
     kill_saves_at_random(true, 50, 6, 12345);
 }
@@ -185,6 +187,8 @@ TEST(save_crash, killed_during_repeated_saves_each_file_is_old_or_new_whole) {
 TEST(save_crash, killed_during_one_save_each_file_is_old_or_new_whole) {
     kill_saves_at_random(false, 50, 1, 777);
 }
+
+namespace {
 
 // ---- saves that cannot write ---------------------------------------------------------------
 
@@ -244,6 +248,8 @@ int save_with_failure(failure kind, const std::string& folder, std::string& erro
     _exit(save_high_scores(new_table) ? 0 : 1);
 }
 
+}  // namespace
+
 TEST(save_failure, a_save_that_cannot_write_reports_one_line_and_keeps_the_old_files) {
     struct failure_case {
         const char* what;
@@ -297,5 +303,3 @@ TEST(save_failure, a_scores_file_that_cannot_be_replaced_is_kept_after_the_names
     EXPECT_TRUE(fs::is_directory(folder + "/topscore.top"));
     EXPECT_EQ(read_file(folder + "/topnames.top"), new_bytes.names);
 }
-
-}  // namespace

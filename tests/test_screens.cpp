@@ -377,6 +377,8 @@ int run_main() {
     return 0;
 }
 
+}  // namespace
+
 // ---- tests --------------------------------------------------------------------------
 
 TEST(screens, every_border_clears_the_screen_and_draws_seven_outlines) {
@@ -646,5 +648,3 @@ TEST(screens, with_the_game_art_only_the_next_light_shows_on_at_game_start) {
         }
     }
 }
-
-}  // namespace

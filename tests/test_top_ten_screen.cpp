@@ -179,6 +179,8 @@ std::string first_difference(const screen& found, const screen& expected) {
     return "";
 }
 
+}  // namespace
+
 // ---- the congratulations screen --------------------------------------------------------------
 
 TEST(congratulations, texts_are_shaded_row_by_row_and_the_place_is_shown) {
@@ -382,5 +384,3 @@ TEST(top_ten, x_during_play_ranks_nothing_and_writes_no_file) {
         }
     }
 }
-
-}  // namespace
