@@ -96,6 +96,8 @@ TEST(parse_key_script, waits_and_shots_are_items_of_their_own) {
     EXPECT_EQ(parsed("<wait 0>"), (std::vector<std::string>{"w0"}));
     EXPECT_EQ(parsed("<wait 2000>"), (std::vector<std::string>{"w2000"}));
     EXPECT_EQ(parsed("<wait 999999999>"), (std::vector<std::string>{"w999999999"}));
+    // Longer than any run can poll: the largest count.
+    EXPECT_EQ(parsed("<wait 99999999999>"), (std::vector<std::string>{"w2147483647"}));
     EXPECT_EQ(parsed("<shot play>"), (std::vector<std::string>{"s:play"}));
     EXPECT_EQ(parsed("<shot Game_over-2>"), (std::vector<std::string>{"s:Game_over-2"}));
     EXPECT_EQ(parsed("  <wait 5><shot a><shot b>t"),
@@ -104,12 +106,37 @@ TEST(parse_key_script, waits_and_shots_are_items_of_their_own) {
 
 TEST(parse_key_script, refuses_unknown_and_malformed_tokens) {
     const char* bad[] = {
-        "<foo>",     "<>",         "<Enter>",     "<SPACE>",         "<f0>",
-        "<f11>",     "<enter",     "abc<",        "<byte>",          "<byte 256>",
-        "<byte -1>", "<byte x>",   "<byte 1 2>",  "<byte 0x10>",     "<byte +5>",
-        "<wait>",    "<wait -3>",  "<wait x>",    "<wait 1.5>",      "<shot>",
-        "<shot >",   "<shot a/b>", "<shot ../x>", "<shot a.b>",      "<shot a b>",
-        "<enter >",  "< enter>",   "<byte  5>",   "ok<lt>then<bad>", "<lt",
+        "<foo>",
+        "<>",
+        "<Enter>",
+        "<SPACE>",
+        "<f0>",
+        "<f11>",
+        "<enter",
+        "abc<",
+        "<byte>",
+        "<byte 256>",
+        "<byte -1>",
+        "<byte x>",
+        "<byte 1 2>",
+        "<byte 0x10>",
+        "<byte +5>",
+        "<wait>",
+        "<wait -3>",
+        "<wait x>",
+        "<wait 1.5>",
+        "<shot>",
+        "<shot >",
+        "<shot a/b>",
+        "<shot ../x>",
+        "<shot a.b>",
+        "<shot a b>",
+        "<enter >",
+        "< enter>",
+        "<byte  5>",
+        "ok<lt>then<bad>",
+        "<lt",
+        "<byte 99999999999>",
     };
     for (const char* text : bad) {
         std::vector<script_item> items = {{script_kind::key, 42, {}}};

@@ -2,8 +2,10 @@
 // tokens in angle brackets name keys, extended keys, waits and shots.
 #include "display/headless/key_script.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -23,17 +25,19 @@ constexpr named_key named_keys[] = {
     {"f10", 0, 68},
 };
 
-// A decimal number of at most nine digits, nothing else.
+// A decimal number, nothing else. Values past what a poll count can
+// reach in any run are taken as the largest int.
 bool parse_number(const std::string& text, long& value) {
-    if (text.empty() || text.size() > 9) {
+    if (text.empty()) {
         return false;
     }
+    value = 0;
     for (const char c : text) {
         if (!std::isdigit(static_cast<unsigned char>(c))) {
             return false;
         }
+        value = std::min<long>(value * 10 + (c - '0'), std::numeric_limits<int>::max());
     }
-    value = std::strtol(text.c_str(), nullptr, 10);
     return true;
 }
 
