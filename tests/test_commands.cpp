@@ -224,6 +224,18 @@ TEST(commands, refused_moves_and_turns_change_nothing) {
             game.well[cell.first][cell.second] = 1;
             draw_cell(167, cell.first, cell.second);
         }
+        // Part of every square blanked, as a pause leaves it: a redraw
+        // would show.
+        set_colour(0);
+        for (int r = 0; r < 4; ++r) {
+            for (int k = 0; k < 4; ++k) {
+                if (m[r][k] == 1) {
+                    const int px = 10 * (c.x + k) + 72;
+                    const int py = 8 * (c.y + r) + 12;
+                    draw_rectangle(filled, px, py, px + 3, py + 3);
+                }
+            }
+        }
         const auto before = screen_pixels();
         const auto fields = fields_of(game);
         game.last_key = static_cast<uint8_t>(c.byte);

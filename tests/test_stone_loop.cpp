@@ -323,3 +323,37 @@ TEST(stone_loop, end_of_game_command_leaves_the_stone_unlocked) {
     EXPECT_EQ(game.score, 0);
     EXPECT_EQ(top_row_shown(screen_pixels()), 5);
 }
+
+// Stone 4 would lie in row 1 over columns 5 to 8; a locked square at (5, 1)
+// blocks it. It is not drawn, not locked and earns nothing, and no key is
+// read; with NEXT on the box shows the stone after it.
+TEST(stone_loop, a_blocked_stone_ends_the_game_without_being_drawn) {
+    start_scratch_machine("2");
+    game_state game = loop_game(4, 20);
+    game.well[5][1] = 1;
+    draw_cell(167, 5, 1);
+    const well_cells well = game.well;
+    const auto before = screen_pixels();
+    EXPECT_EQ(run_stone(game), key_outcome::game_over);
+    EXPECT_EQ(game.current_index, 4);
+    EXPECT_EQ(game.well, well);
+    EXPECT_EQ(game.score, 0);
+    EXPECT_EQ(headless_counters().polls, 0);
+    const auto after = screen_pixels();
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const bool next_box = x >= 230 && x <= 280 && y >= 107 && y <= 138;
+            if (!next_box) {
+                ASSERT_EQ(after[y * 320 + x], before[y * 320 + x])
+                    << "pixel (" << x << ", " << y << ")";
+            }
+        }
+    }
+    int next_pixels = 0;
+    for (int y = 107; y <= 138; ++y) {
+        for (int x = 230; x <= 280; ++x) {
+            next_pixels += after[y * 320 + x] != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(next_pixels, 4 * 80);
+}
