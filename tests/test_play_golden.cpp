@@ -172,3 +172,61 @@ TEST(play_golden, the_same_script_gives_the_same_shots_and_log) {
         EXPECT_EQ(bytes, read_file(b.folder + "/" + name)) << name;
     }
 }
+
+namespace {
+
+// Counts, in an option light's box of a shot, the pixels of its on
+// colours (100, 95, 92) and of its off colours (88, 86, 84).
+struct light_colours {
+    int on = 0;
+    int off = 0;
+};
+
+light_colours light_in(const std::vector<uint8_t>& pixels, int slot) {
+    light_colours counts;
+    const int x1 = 218 + 30 * (slot - 1);
+    for (int y = 175; y <= 195; ++y) {
+        for (int x = x1; x <= x1 + 20; ++x) {
+            const int p = pixels[y * 320 + x];
+            counts.on += p == 100 || p == 95 || p == 92 ? 1 : 0;
+            counts.off += p == 88 || p == 86 || p == 84 ? 1 : 0;
+        }
+    }
+    return counts;
+}
+
+}  // namespace
+
+// A game with every option switched, ended by "t" with no points (no top-ten
+// place), then Restart: the next game starts without the intro, with NEXT
+// on, BEEP off and the new stones out of play.
+TEST(play_golden, a_restart_skips_the_intro_and_resets_the_options) {
+    headless_options options;
+    options.dir = make_scratch_folder();
+    copy_game_art(options.dir);
+    options.shots_dir = options.dir;
+    options.script = script_of("<space><space>bsn<shot switched>t<space>r<shot restarted>X");
+    ASSERT_EQ(run_game(options), 0);
+
+    const auto switched = read_shot_pixels(options.dir + "/switched.png");
+    const auto restarted = read_shot_pixels(options.dir + "/restarted.png");
+    ASSERT_EQ(switched.size(), 320u * 200u);
+    ASSERT_EQ(restarted.size(), 320u * 200u);
+    // Slot 1 new stones, 2 NEXT, 3 BEEP: on, off, on in the first game ...
+    const bool first_game[] = {true, false, true};
+    // ... off, on, off at the start of the second.
+    const bool second_game[] = {false, true, false};
+    for (int slot = 1; slot <= 3; ++slot) {
+        const light_colours a = light_in(switched, slot);
+        const light_colours b = light_in(restarted, slot);
+        EXPECT_EQ(a.on > 0 && a.off == 0, first_game[slot - 1]) << "slot " << slot;
+        EXPECT_EQ(a.off > 0 && a.on == 0, !first_game[slot - 1]) << "slot " << slot;
+        EXPECT_EQ(b.on > 0 && b.off == 0, second_game[slot - 1]) << "slot " << slot;
+        EXPECT_EQ(b.off > 0 && b.on == 0, !second_game[slot - 1]) << "slot " << slot;
+    }
+    // Two games, each in the 320 x 200 mode; no top-ten files for 0 points.
+    const auto& log = headless_log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "mode 19"), 2);
+    EXPECT_EQ(log.back(), "end 0");
+    EXPECT_FALSE(file_exists(options.dir + "/topscore.top"));
+}
