@@ -142,7 +142,11 @@ struct window_geometry {
     int w = 0, h = 0;
 };
 
-class window_test : public ::testing::Test {
+// Each test runs with the window's own choice of drawing (on the
+// processor, into the window's surface, under Xvfb) and with SDL's
+// renderers, which enlarge by whole multiples and smooth on a render
+// target.
+class window_test : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (access(zantik_binary.c_str(), X_OK) != 0) GTEST_SKIP() << "zantik was not built";
@@ -201,6 +205,11 @@ protected:
         setenv("ZANTIK_LATENCY_LOG", log_path_.c_str(), 1);
         // Libraries of the desktop keep memory to the end; that is theirs.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (*GetParam() != '\0') {
+            setenv("SDL_RENDER_DRIVER", GetParam(), 1);
+        } else {
+            unsetenv("SDL_RENDER_DRIVER");
+        }
         zantik_ = spawn({zantik_binary}, folder_, folder_ + "/output.txt");
         window_ = output_of("timeout 10 xdotool search --sync --name '^zantik$' | head -1");
         ASSERT_FALSE(window_.empty()) << "no window appeared";
@@ -297,7 +306,7 @@ void expect_picture_box(const rgb_picture& picture, const box& expected, const s
     EXPECT_NEAR(b.h, expected.h, 2) << name;
 }
 
-TEST_F(window_test, shows_the_game_and_closing_the_window_ends_with_status_0) {
+TEST_P(window_test, shows_the_game_and_closing_the_window_ends_with_status_0) {
     wait_for_game_screen();
     rgb_picture picture = capture();
     ASSERT_EQ(picture.width, 960);
@@ -312,13 +321,13 @@ TEST_F(window_test, shows_the_game_and_closing_the_window_ends_with_status_0) {
     EXPECT_EQ(wait_for_zantik(3000ms), 0);
 }
 
-TEST_F(window_test, the_exit_command_ends_the_program_with_status_0) {
+TEST_P(window_test, the_exit_command_ends_the_program_with_status_0) {
     wait_for_game_screen();
     run_command("xdotool type X");
     EXPECT_EQ(wait_for_zantik(5000ms), 0);
 }
 
-TEST_F(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
+TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     wait_for_intro();
     // Sent one by one: each waits until the window has taken it.
     auto send = [&](const std::string& keys) {
@@ -373,7 +382,7 @@ TEST_F(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     EXPECT_TRUE(file_exists(folder_ + "/zantik-0001.png"));
 }
 
-TEST_F(window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping_4_to_3) {
+TEST_P(window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping_4_to_3) {
     wait_for_intro();
     for (const char* keys : {"F11", "alt+Return", "alt+KP_Enter"}) {
         key(keys);
@@ -389,7 +398,7 @@ TEST_F(window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping_4_to_3)
     }
 }
 
-TEST_F(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
+TEST_P(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
     wait_for_intro();
     struct resize_case {
         int w, h;
@@ -414,17 +423,22 @@ TEST_F(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
     EXPECT_NE(hints.find("minimum size: 320 by 240"), std::string::npos) << hints;
 }
 
-TEST_F(window_test, the_emblem_is_the_window_icon) {
+TEST_P(window_test, the_emblem_is_the_window_icon) {
     std::vector<uint8_t> picture = read_file(folder_ + "/pxqlogo.pic");
     ASSERT_GE(picture.size(), 1540u);
     int width = picture[1536] | (picture[1537] << 8);
     int height = picture[1538] | (picture[1539] << 8);
-    std::string icon = output_of("xprop -id " + window_ + " _NET_WM_ICON | head -1");
     std::string expected = "Icon (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    // The window manager may show its own icon until the window's arrives.
+    std::string icon;
+    for (int i = 0; i < 40 && icon.find(expected) == std::string::npos; ++i) {
+        if (i > 0) std::this_thread::sleep_for(50ms);
+        icon = output_of("xprop -id " + window_ + " _NET_WM_ICON | head -1");
+    }
     EXPECT_NE(icon.find(expected), std::string::npos) << icon;
 }
 
-TEST_F(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
+TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
     wait_for_intro();
     rgb_picture window = capture();
     ASSERT_EQ(window.width, 960);
@@ -470,5 +484,10 @@ TEST_F(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
     EXPECT_TRUE(file_exists(second));
     EXPECT_EQ(read_file(first), first_bytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(drawing, window_test, ::testing::Values("", "opengl", "software"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? info.param : "own_choice");
+                         });
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
 #include "display/sdl/scaling.h"
+#include "display/sdl/sharp_scale.h"
 #include "display/standard_palette.h"
 #include "game/game_main.h"
 
@@ -129,6 +130,12 @@ struct window_parts {
     int enlarged_w = 0;
     int enlarged_h = 0;
     bool targets = false;                 // the renderer has render targets
+    // Drawing on the processor, straight into the window's surface: no
+    // renderer then. Only the rows that changed are scaled and sent.
+    bool surface_mode = false;
+    scaled_picture picture;
+    screen_rect picture_place;
+    std::vector<std::pair<int, int>> runs;
     int max_texture_w = 0;
     int max_texture_h = 0;
     double refresh_hz = 0;                // 0 where the display tells none
@@ -270,6 +277,12 @@ void handle_text(const char* text) {
 
 // ---- presenting ---------------------------------------------------------------------
 
+// A display with a refresh rate gets the graphics card, which waits for the
+// refresh at every present. One without (a virtual or remote display) has
+// no refresh to wait for: the picture is drawn on the processor into the
+// window's surface, which starts at once, where a graphics driver would
+// first load its shader compiler. SDL_RENDER_DRIVER, where set, chooses
+// a renderer all the same.
 bool make_renderer(window_parts& parts) {
     SDL_DisplayMode mode{};
     int display = SDL_GetWindowDisplayIndex(parts.window);
@@ -277,20 +290,25 @@ bool make_renderer(window_parts& parts) {
         parts.refresh_hz = mode.refresh_rate;
     }
     if (parts.refresh_hz > 0) {
-        // A display with a refresh rate: the graphics card, waiting for the
-        // refresh at every present.
         parts.renderer = SDL_CreateRenderer(
             parts.window, -1,
             SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
-    } else {
-        // None (a virtual or remote display): no refresh to wait for, and
-        // drawing on the processor starts at once, where a graphics driver
-        // would first load its compiler. SDL_RENDER_DRIVER still decides.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        parts.renderer =
-            SDL_CreateRenderer(parts.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    } else if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
+        // SDL_RENDER_DRIVER asks for a renderer by name: it gets it.
+        parts.renderer = SDL_CreateRenderer(parts.window, -1, SDL_RENDERER_TARGETTEXTURE);
     }
-    if (parts.renderer == nullptr) parts.renderer = SDL_CreateRenderer(parts.window, -1, 0);
+    if (parts.renderer == nullptr) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(parts.window) != nullptr) {
+            parts.surface_mode = true;
+            if (shared().log.file != nullptr) {
+                std::fprintf(shared().log.file, "renderer surface refresh %g vsync 0\n",
+                             parts.refresh_hz);
+            }
+            return true;
+        }
+        parts.renderer = SDL_CreateRenderer(parts.window, -1, 0);
+    }
     if (parts.renderer == nullptr) return false;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(parts.renderer, &info);
@@ -323,43 +341,96 @@ SDL_Texture* enlarged_texture(window_parts& parts, int w, int h) {
     return parts.enlarged;
 }
 
-void draw_frame(window_parts& parts) {
-    static uint8_t screen[320 * 200];
-    static uint8_t registers[768];
-    static uint32_t colours[256];
-    copy_registers(registers);
-    copy_screen(screen);
-    registers_to_argb(registers, colours);
+// On the processor: the rows that changed, scaled, into the window's
+// surface, and only those rows sent to the desktop. full: everything, bars
+// included (a new size, an uncovered window).
+void draw_into_surface(window_parts& parts, const uint8_t* screen, const uint32_t* colours,
+                       bool full) {
+    SDL_Surface* surface = SDL_GetWindowSurface(parts.window);  // new after a resize
+    if (surface == nullptr) return;
+    picture_layout layout = layout_picture(surface->w, surface->h);
+    const screen_rect& r = layout.shown;
+    scaled_picture& picture = parts.picture;
+    if (r.w != picture.width || r.h != picture.height) {
+        resize_scaled_picture(picture, r.w, r.h, layout.scale_x, layout.scale_y);
+    }
+    if (r.x != parts.picture_place.x || r.y != parts.picture_place.y) full = true;
+    parts.picture_place = r;
+    parts.runs.clear();
+    update_scaled_picture(picture, screen, colours, parts.runs);
+    if (full) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        parts.runs.assign(1, {0, r.h});
+    }
+    if (parts.runs.empty()) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    std::vector<SDL_Rect> rects;
+    for (const auto& run : parts.runs) {
+        int rows = run.second - run.first;
+        auto* target = static_cast<uint8_t*>(surface->pixels) +
+                       static_cast<size_t>(r.y + run.first) * surface->pitch +
+                       static_cast<size_t>(r.x) * surface->format->BytesPerPixel;
+        const uint32_t* source = picture.pixels.data() + static_cast<size_t>(run.first) * r.w;
+        SDL_ConvertPixels(r.w, rows, SDL_PIXELFORMAT_ARGB8888, source, r.w * 4,
+                          surface->format->format, target, surface->pitch);
+        rects.push_back({r.x, r.y + run.first, r.w, rows});
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (full) {
+        SDL_UpdateWindowSurface(parts.window);
+    } else {
+        SDL_UpdateWindowSurfaceRects(parts.window, rects.data(), static_cast<int>(rects.size()));
+    }
+}
+
+// On the graphics card: the screen enlarged by whole multiples (nearest
+// neighbour) into a render target, which is then smoothed to its place.
+void draw_scaled_by_card(window_parts& parts, const uint8_t* screen, const uint32_t* colours,
+                         const picture_layout& layout) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(parts.screen, nullptr, &pixels, &pitch) == 0) {
         screen_to_argb(screen, colours, static_cast<uint32_t*>(pixels), pitch / 4);
         SDL_UnlockTexture(parts.screen);
     }
-
-    int out_w = 0;
-    int out_h = 0;
-    SDL_GetRendererOutputSize(parts.renderer, &out_w, &out_h);
-    picture_layout layout = layout_picture(out_w, out_h);
     int big_w = 320 * layout.scale_x;
     int big_h = 200 * layout.scale_y;
     SDL_Texture* big = nullptr;
-    bool exact = layout.shown.w == 320 * layout.scale_x && layout.shown.h == 200 * layout.scale_y;
+    bool exact = layout.shown.w == big_w && layout.shown.h == big_h;
     if (!exact && parts.targets && big_w <= parts.max_texture_w && big_h <= parts.max_texture_h) {
         big = enlarged_texture(parts, big_w, big_h);
     }
-    SDL_SetRenderDrawColor(parts.renderer, 0, 0, 0, 255);
     SDL_Rect shown{layout.shown.x, layout.shown.y, layout.shown.w, layout.shown.h};
     if (big != nullptr && SDL_SetRenderTarget(parts.renderer, big) == 0) {
         SDL_RenderCopy(parts.renderer, parts.screen, nullptr, nullptr);
         SDL_SetRenderTarget(parts.renderer, nullptr);
+        SDL_SetRenderDrawColor(parts.renderer, 0, 0, 0, 255);
         SDL_RenderClear(parts.renderer);
         SDL_RenderCopy(parts.renderer, big, nullptr, &shown);
     } else {
         // An exact multiple (or no render targets): nearest neighbour only.
-        SDL_RenderClear(parts.renderer);
         SDL_RenderCopy(parts.renderer, parts.screen, nullptr, &shown);
     }
+}
+
+void draw_frame(window_parts& parts, bool full) {
+    static uint8_t screen[320 * 200];
+    static uint8_t registers[768];
+    static uint32_t colours[256];
+    copy_registers(registers);
+    copy_screen(screen);
+    registers_to_argb(registers, colours);
+    if (parts.surface_mode) {
+        draw_into_surface(parts, screen, colours, full);
+        return;
+    }
+    int out_w = 0;
+    int out_h = 0;
+    SDL_GetRendererOutputSize(parts.renderer, &out_w, &out_h);
+    picture_layout layout = layout_picture(out_w, out_h);
+    SDL_SetRenderDrawColor(parts.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(parts.renderer);  // the black bars
+    draw_scaled_by_card(parts, screen, colours, layout);
     SDL_RenderPresent(parts.renderer);
 }
 
@@ -384,11 +455,12 @@ int present_if_due(window_parts& parts, present_state& present) {
         auto wait = std::chrono::duration_cast<std::chrono::microseconds>(due - now).count();
         return static_cast<int>((wait + 999) / 1000);
     }
+    bool full = present.forced;
     present.forced = false;
     present.shown_changes = changes;
     present.last_present = now;
     int64_t draw_start = microseconds_since_start();
-    draw_frame(parts);
+    draw_frame(parts, full);
     int64_t done = microseconds_since_start();
     if (!present.presented_once) {
         present.presented_once = true;
@@ -505,9 +577,17 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
             if (parts.enlarged != nullptr) SDL_DestroyTexture(parts.enlarged);
             parts.enlarged = nullptr;
+            present.forced = true;
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            // Every texture is gone with the device: make them anew.
+            parts.enlarged = nullptr;
+            if (parts.renderer == nullptr) break;
+            parts.screen = SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, 320, 200);
+            if (parts.screen != nullptr) SDL_SetTextureScaleMode(parts.screen, SDL_ScaleModeNearest);
             present.forced = true;
             break;
         default:
