@@ -290,10 +290,11 @@ TEST(save_failure, a_save_that_cannot_write_reports_one_line_and_keeps_the_old_f
     }
 }
 
-TEST(save_failure, a_scores_file_that_cannot_be_replaced_is_kept_after_the_names_are_saved) {
-    const file_bytes new_bytes = saved_bytes(new_table);
+TEST(save_failure, a_scores_file_that_cannot_be_replaced_keeps_both_old_files) {
+    const file_bytes old_bytes = saved_bytes(old_table);
     const std::string folder = make_scratch_folder();
     set_game_folder(folder.c_str());
+    write_file(folder + "/topnames.top", old_bytes.names);
     ASSERT_EQ(mkdir((folder + "/topscore.top").c_str(), 0755), 0);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(save_high_scores(new_table));
@@ -301,5 +302,6 @@ TEST(save_failure, a_scores_file_that_cannot_be_replaced_is_kept_after_the_names
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find("topscore.top"), std::string::npos) << errors;
     EXPECT_TRUE(fs::is_directory(folder + "/topscore.top"));
-    EXPECT_EQ(read_file(folder + "/topnames.top"), new_bytes.names);
+    EXPECT_EQ(read_file(folder + "/topnames.top"), old_bytes.names)
+        << "the names were replaced although the scores could not be";
 }

@@ -14,6 +14,7 @@ struct game_file_data {
     file_mode mode = file_mode::read_bytes;
     bool text_ended = false;  // byte 26 seen in text reading
     bool write_failed = false;
+    bool durable = false;     // writing: flushed and synced
     std::string target_path;  // writing: the file to replace
     std::string temp_path;    // writing: the new file until close_file
 };
@@ -221,23 +222,31 @@ bool write_text(game_file& file, const char* text) {
     return !file->write_failed;
 }
 
-// A written file is flushed to the disk before it takes the old one's
-// place, so that a crash at any moment leaves the old file or the new one.
+bool make_file_durable(game_file& file) {
+    if (!file || !is_writing(file->mode) || file->write_failed) {
+        return false;
+    }
+    if (file->durable) {
+        return true;
+    }
+    if (std::fflush(file->stream) != 0 || fsync(fileno(file->stream)) != 0) {
+        set_error(file->target_path, "cannot write", errno);
+        file->write_failed = true;
+        return false;
+    }
+    file->durable = true;
+    return true;
+}
+
+// A written file is on the disk before it takes the old one's place, so
+// that a crash at any moment leaves the old file or the new one.
 bool close_file(game_file& file) {
     if (!file) {
         return false;
     }
     bool ok = true;
     if (is_writing(file->mode)) {
-        ok = !file->write_failed;
-        if (ok && std::fflush(file->stream) != 0) {
-            set_error(file->target_path, "cannot write", errno);
-            ok = false;
-        }
-        if (ok && fsync(fileno(file->stream)) != 0) {
-            set_error(file->target_path, "cannot write", errno);
-            ok = false;
-        }
+        ok = make_file_durable(file);
         const int closed = std::fclose(file->stream);
         file->stream = nullptr;
         if (ok && closed != 0) {

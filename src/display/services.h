@@ -106,4 +106,8 @@ bool write_text(game_file& file, const char* text);
 // For a writing handle: true when the new file is complete and in place;
 // false (with a reason left in last_file_error) when the old one was kept.
 bool close_file(game_file& file);
+// For a writing handle: puts everything written so far on the disk without
+// putting the file in place yet, so that a caller saving several files can
+// find a failure before it replaces any of them.
+bool make_file_durable(game_file& file);
 const char* last_file_error();

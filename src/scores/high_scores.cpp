@@ -116,27 +116,28 @@ void insert_high_score(high_score_table& table, int place, int score, const char
     set_name(table[place], name, length);
 }
 
+// Both new files are written and on the disk before either replaces an
+// old one, so a failure (a full disk, say) leaves both old files; the
+// names file takes its place first.
 bool save_high_scores(const high_score_table& table) {
-    game_file names = open_file(names_file, file_mode::write_text);
-    bool ok = static_cast<bool>(names);
-    for (const auto& entry : table) {
-        ok = ok && write_text(names, entry.name.data());
-    }
-    if (!(ok && close_file(names))) {
-        report_save_failure();
-        return false;
-    }
     uint8_t bytes[20];
     for (int k = 0; k < 10; ++k) {
         bytes[2 * k] = static_cast<uint8_t>(table[k].score & 0xFF);
         bytes[2 * k + 1] = static_cast<uint8_t>((table[k].score >> 8) & 0xFF);
     }
-    game_file scores = open_file(scores_file, file_mode::write_bytes);
-    if (!(scores && write_bytes(scores, bytes, 20) && close_file(scores))) {
-        report_save_failure();
-        return false;
+    game_file names = open_file(names_file, file_mode::write_text);
+    game_file scores = names ? open_file(scores_file, file_mode::write_bytes) : nullptr;
+    bool ok = names && scores;
+    for (const auto& entry : table) {
+        ok = ok && write_text(names, entry.name.data());
     }
-    return true;
+    ok = ok && write_bytes(scores, bytes, 20);
+    ok = ok && make_file_durable(names) && make_file_durable(scores);
+    ok = ok && close_file(names) && close_file(scores);
+    if (!ok) {
+        report_save_failure();
+    }
+    return ok;
 }
 
 void enter_high_score(high_score_table& table, int score) {
