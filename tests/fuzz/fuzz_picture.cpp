@@ -45,7 +45,8 @@ FUZZ_CHECKING int expected_pixel(const uint8_t* file, size_t size, int x, int y,
 FUZZ_CHECKING void check_screen(const uint8_t* file, size_t size, int x, int y) {
     for (int py = 0; py < screen_height; ++py) {
         for (int px = 0; px < screen_width; ++px) {
-            const int pixel = machine().screen[py * screen_width + px].load(std::memory_order_relaxed);
+            const int pixel =
+                machine().screen[py * screen_width + px].load(std::memory_order_relaxed);
             if (pixel != expected_pixel(file, size, x, y, px, py)) {
                 fuzz_fail("picture pixel differs from the file");
             }
