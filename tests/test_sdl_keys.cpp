@@ -73,7 +73,9 @@ TEST(key_map, key_downs_give_the_pc_bytes_or_a_window_action) {
         {"held F11 does not flicker", press_of(key_id::f11, false, false, true), {}, no_action},
         {"held F12 takes one shot", press_of(key_id::f12, false, false, true), {}, no_action},
         {"Alt+Enter", press_of(key_id::enter, true), {}, window_action::toggle_fullscreen},
-        {"Alt+keypad Enter", press_of(key_id::kp_enter, true), {},
+        {"Alt+keypad Enter",
+         press_of(key_id::kp_enter, true),
+         {},
          window_action::toggle_fullscreen},
         {"held Alt+Enter", press_of(key_id::enter, true, false, true), {}, no_action},
         {"Alt+Left is still Left", press_of(key_id::left, true), {0, 75}, no_action},
@@ -118,12 +120,15 @@ TEST(key_map, text_input_keeps_printable_ascii_only) {
         {" ", " "},
         {"~", "~"},
         {"7", "7"},
-        {"\xc3\xa9", ""},               // e acute, two bytes
-        {"a\xe2\x82\xac" "b", "ab"},    // the euro sign between two letters
-        {"\t\x7f", ""},                 // control characters
-        {"x\xf0\x9f\x98\x80y", "xy"},   // four-byte character
+        {"\xc3\xa9", ""},  // e acute, two bytes
+        {"a\xe2\x82\xac"
+         "b",
+         "ab"},                        // the euro sign between two letters
+        {"\t\x7f", ""},                // control characters
+        {"x\xf0\x9f\x98\x80y", "xy"},  // four-byte character
     };
-    for (const auto& c : cases) EXPECT_EQ(text_bytes(c.first), c.second) << c.first;
+    for (const auto& c : cases)
+        EXPECT_EQ(text_bytes(c.first), c.second) << c.first;
     EXPECT_EQ(text_bytes("abcdef", 3), "abc");
 }
 
@@ -131,7 +136,8 @@ TEST(key_map, text_input_keeps_printable_ascii_only) {
 
 std::vector<int> drain(key_queue& queue) {
     std::vector<int> bytes;
-    while (key_byte_waiting(queue)) bytes.push_back(wait_key_byte(queue));
+    while (key_byte_waiting(queue))
+        bytes.push_back(wait_key_byte(queue));
     return bytes;
 }
 
@@ -146,7 +152,8 @@ TEST(key_queue, holds_fifteen_keys_and_drops_the_sixteenth) {
     EXPECT_FALSE(push_key(queue, &extra, 1));
     std::vector<int> bytes = drain(queue);
     ASSERT_EQ(bytes.size(), 15u);
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(bytes[i], 'a' + i);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(bytes[i], 'a' + i);
     // Room again once read.
     EXPECT_TRUE(push_key(queue, &extra, 1));
     EXPECT_EQ(drain(queue), std::vector<int>{'z'});
@@ -155,7 +162,8 @@ TEST(key_queue, holds_fifteen_keys_and_drops_the_sixteenth) {
 TEST(key_queue, an_extended_key_is_one_key_of_two_bytes) {
     key_queue queue;
     const uint8_t left[2] = {0, 75};
-    for (int i = 0; i < 15; ++i) EXPECT_TRUE(push_key(queue, left, 2)) << i;
+    for (int i = 0; i < 15; ++i)
+        EXPECT_TRUE(push_key(queue, left, 2)) << i;
     const uint8_t up[2] = {0, 72};
     EXPECT_FALSE(push_key(queue, up, 2));
     // Half read, the key still takes its place: the buffer stays full.
@@ -203,11 +211,13 @@ TEST(key_queue, bytes_cross_threads_in_order) {
     constexpr int total = 2000;
     std::vector<int> got;
     std::thread reader([&] {
-        while (static_cast<int>(got.size()) < total) got.push_back(wait_key_byte(queue));
+        while (static_cast<int>(got.size()) < total)
+            got.push_back(wait_key_byte(queue));
     });
     for (int i = 0; i < total / 2; ++i) {
         const uint8_t key[2] = {0, static_cast<uint8_t>(i % 200 + 1)};
-        while (!push_key(queue, key, 2)) std::this_thread::yield();
+        while (!push_key(queue, key, 2))
+            std::this_thread::yield();
     }
     reader.join();
     for (int i = 0; i < total / 2; ++i) {
@@ -226,14 +236,10 @@ struct layout_case {
 
 TEST(scaling, the_picture_is_4_to_3_centred_and_enlarged_by_whole_multiples) {
     const std::vector<layout_case> cases = {
-        {960, 720, {0, 0, 960, 720}, 3, 4},
-        {1920, 1080, {240, 0, 1440, 1080}, 5, 6},
-        {320, 240, {0, 0, 320, 240}, 1, 2},
-        {1600, 1200, {0, 0, 1600, 1200}, 5, 6},
-        {800, 400, {133, 0, 533, 400}, 2, 2},
-        {1000, 2000, {0, 625, 1000, 750}, 4, 4},
-        {2560, 1440, {320, 0, 1920, 1440}, 6, 8},
-        {1280, 1024, {0, 32, 1280, 960}, 4, 5},
+        {960, 720, {0, 0, 960, 720}, 3, 4},       {1920, 1080, {240, 0, 1440, 1080}, 5, 6},
+        {320, 240, {0, 0, 320, 240}, 1, 2},       {1600, 1200, {0, 0, 1600, 1200}, 5, 6},
+        {800, 400, {133, 0, 533, 400}, 2, 2},     {1000, 2000, {0, 625, 1000, 750}, 4, 4},
+        {2560, 1440, {320, 0, 1920, 1440}, 6, 8}, {1280, 1024, {0, 32, 1280, 960}, 4, 5},
     };
     for (const layout_case& c : cases) {
         picture_layout layout = layout_picture(c.width, c.height);
@@ -258,7 +264,7 @@ TEST(scaling, every_output_size_keeps_the_rules) {
             ASSERT_LE(r.y + r.h, h) << name;
             ASSERT_LE(std::abs((w - r.w) - 2 * r.x), 1) << name;  // centred
             ASSERT_LE(std::abs((h - r.h) - 2 * r.y), 1) << name;
-            ASSERT_LE(std::abs(r.w * 3 - r.h * 4), 4) << name;    // 4:3 to a pixel
+            ASSERT_LE(std::abs(r.w * 3 - r.h * 4), 4) << name;  // 4:3 to a pixel
             // The smallest whole multiple at least as large as shown: the
             // smoothing step then only ever shrinks, by less than 2.
             ASSERT_GE(320 * layout.scale_x, r.w) << name;
@@ -335,9 +341,10 @@ TEST(sharp_scale, matches_whole_multiples_then_smoothing) {
     std::vector<uint8_t> screen = random_screen(7);
     std::vector<uint32_t> colours = random_colours(11);
     std::vector<uint32_t> source(320 * 200);
-    for (int i = 0; i < 320 * 200; ++i) source[i] = colours[screen[i]];
-    for (auto size : std::vector<std::pair<int, int>>{{960, 720}, {533, 400}, {1440, 1080},
-                                                       {1280, 960}, {320, 240}}) {
+    for (int i = 0; i < 320 * 200; ++i)
+        source[i] = colours[screen[i]];
+    for (auto size : std::vector<std::pair<int, int>>{
+             {960, 720}, {533, 400}, {1440, 1080}, {1280, 960}, {320, 240}}) {
         picture_layout layout = layout_picture(size.first, size.second);
         const int w = layout.shown.w, h = layout.shown.h;
         scaled_picture picture = picture_for(size.first, size.second);
@@ -399,8 +406,8 @@ TEST(sharp_scale, a_frame_redoes_only_the_rows_that_changed) {
 }
 
 TEST(sharp_scale, blends_only_neighbours_and_only_at_their_edges) {
-    for (auto side : std::vector<std::pair<int, int>>{{320, 960}, {200, 720}, {320, 533},
-                                                       {200, 1080}, {200, 240}}) {
+    for (auto side : std::vector<std::pair<int, int>>{
+             {320, 960}, {200, 720}, {320, 533}, {200, 1080}, {200, 240}}) {
         int source = side.first, shown = side.second;
         int scale = (shown + source - 1) / source;
         std::vector<scale_tap> taps = sharp_scale_taps(source, scale, shown);
@@ -426,7 +433,8 @@ TEST(sharp_scale, blends_only_neighbours_and_only_at_their_edges) {
         EXPECT_LE(blended, source - 1) << shown;
     }
     // A whole multiple blends nothing.
-    for (const scale_tap& t : sharp_scale_taps(320, 3, 960)) EXPECT_EQ(t.weight, 0);
+    for (const scale_tap& t : sharp_scale_taps(320, 3, 960))
+        EXPECT_EQ(t.weight, 0);
 }
 
 // ---- the bell -------------------------------------------------------------------------
@@ -449,7 +457,8 @@ std::vector<beep> beeps_in(const std::vector<int16_t>& samples) {
         beep b{static_cast<int>(i), 0, 0};
         size_t j = i;
         while (j < samples.size() && samples[j] != 0) {
-            if (j > i && (samples[j] > 0) != (samples[j - 1] > 0)) ++b.sign_changes;
+            if (j > i && (samples[j] > 0) != (samples[j - 1] > 0))
+                ++b.sign_changes;
             ++j;
         }
         b.length = static_cast<int>(j - i);
@@ -478,7 +487,8 @@ TEST(bell_wave, one_bell_is_a_third_of_a_second_of_900_hz_square_wave) {
         EXPECT_NEAR(seconds, 1.0 / 3, 0.02) << rate;
         double hz = beeps[0].sign_changes / 2.0 / seconds;
         EXPECT_NEAR(hz, 900, 20) << rate;
-        for (int16_t s : samples) ASSERT_TRUE(s == 0 || s == bell_amplitude || s == -bell_amplitude);
+        for (int16_t s : samples)
+            ASSERT_TRUE(s == 0 || s == bell_amplitude || s == -bell_amplitude);
     }
 }
 
@@ -538,7 +548,8 @@ TEST(frame, registers_give_8_bit_colours_and_indices_pick_them) {
 
 TEST(frame, a_shot_makes_each_pixel_5_wide_and_6_high) {
     std::vector<uint8_t> screen(320 * 200);
-    for (int i = 0; i < 320 * 200; ++i) screen[i] = static_cast<uint8_t>(i * 7 + i / 320);
+    for (int i = 0; i < 320 * 200; ++i)
+        screen[i] = static_cast<uint8_t>(i * 7 + i / 320);
     std::vector<uint8_t> shot(shot_width * shot_height);
     enlarge_for_shot(screen.data(), shot.data());
     EXPECT_EQ(shot_width, 1600);
@@ -606,7 +617,8 @@ TEST(emblem, pictures_are_read_column_by_column_through_the_palette) {
     EXPECT_FALSE(decode_palette_file(std::vector<uint8_t>(100, 0), registers));
 }
 
-// ---- the timing log -------------------------------------------------------------------------------
+// ---- the timing log
+// -------------------------------------------------------------------------------
 
 TEST(latency_log, a_key_is_answered_by_the_first_frame_that_shows_a_later_change) {
     std::string path = make_scratch_folder() + "/log.txt";
@@ -616,7 +628,7 @@ TEST(latency_log, a_key_is_answered_by_the_first_frame_that_shows_a_later_change
     const uint8_t letter[1] = {'a'};
     const uint8_t left[2] = {0, 75};
     log_key(log, 1000, 5, letter, 1);
-    log_present(log, 1200, 5, 300);   // nothing new yet
+    log_present(log, 1200, 5, 300);  // nothing new yet
     log_key(log, 1300, 5, left, 2);
     log_present(log, 5000, 9, 300);   // answers both
     log_present(log, 9000, 12, 300);  // no key left
@@ -630,12 +642,16 @@ TEST(latency_log, a_key_is_answered_by_the_first_frame_that_shows_a_later_change
     std::vector<std::string> keys;
     int loads = 0;
     while (std::getline(in, line)) {
-        if (line.rfind("latency ", 0) == 0) latencies.push_back(line.substr(8));
-        if (line.rfind("key ", 0) == 0) keys.push_back(line);
-        if (line == "load 9600") ++loads;
+        if (line.rfind("latency ", 0) == 0)
+            latencies.push_back(line.substr(8));
+        if (line.rfind("key ", 0) == 0)
+            keys.push_back(line);
+        if (line == "load 9600")
+            ++loads;
     }
     EXPECT_EQ(latencies, (std::vector<std::string>{"4000", "3700"}));
-    EXPECT_EQ(keys, (std::vector<std::string>{"key 1000 5 97", "key 1300 5 0 75", "key 9500 12 97"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"key 1000 5 97", "key 1300 5 0 75", "key 9500 12 97"}));
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(log.pending.size(), 1u);
 }

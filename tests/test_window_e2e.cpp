@@ -38,11 +38,14 @@ bool have_program(const char* name) {
 std::string output_of(const std::string& command) {
     std::string out;
     FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return out;
+    if (pipe == nullptr)
+        return out;
     char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        out += buffer;
     pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
     return out;
 }
 
@@ -51,19 +54,22 @@ std::string output_of(const std::string& command) {
 pid_t spawn(const std::vector<std::string>& args, const std::string& folder,
             const std::string& output) {
     std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const char* out_path = output.empty() ? "/dev/null" : output.c_str();
     pid_t pid = fork();
     if (pid == 0) {
-        if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(126);
         int fd = open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             dup2(fd, 1);
             dup2(fd, 2);
         }
         int null_in = open("/dev/null", O_RDONLY);
-        if (null_in >= 0) dup2(null_in, 0);
+        if (null_in >= 0)
+            dup2(null_in, 0);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -76,14 +82,17 @@ int wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
     for (;;) {
         int status = 0;
         pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (steady::now() > deadline) return -1;
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (steady::now() > deadline)
+            return -1;
         std::this_thread::sleep_for(20ms);
     }
 }
 
 void end_process(pid_t& pid) {
-    if (pid <= 0) return;
+    if (pid <= 0)
+        return;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
@@ -104,7 +113,8 @@ struct rgb_picture {
 bool read_png(const std::string& path, rgb_picture& picture) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+        return false;
     picture.indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
     image.format = PNG_FORMAT_RGB;
     picture.width = static_cast<int>(image.width);
@@ -127,14 +137,16 @@ box picture_box(const rgb_picture& picture) {
     int left = picture.width, right = -1, top = picture.height, bottom = -1;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
-            if (picture.black(x, y)) continue;
+            if (picture.black(x, y))
+                continue;
             left = std::min(left, x);
             right = std::max(right, x);
             top = std::min(top, y);
             bottom = std::max(bottom, y);
         }
     }
-    if (right < 0) return {};
+    if (right < 0)
+        return {};
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
@@ -147,13 +159,16 @@ struct window_geometry {
 // renderers, which enlarge by whole multiples and smooth on a render
 // target.
 class window_test : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     void SetUp() override {
-        if (access(zantik_binary.c_str(), X_OK) != 0) GTEST_SKIP() << "zantik was not built";
+        if (access(zantik_binary.c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
         for (const char* tool : {"Xvfb", "openbox", "xdotool", "import", "numlockx"}) {
-            if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+            if (!have_program(tool))
+                GTEST_SKIP() << tool << " is not installed";
         }
-        if (!start_x()) GTEST_SKIP() << "Xvfb cannot start here";
+        if (!start_x())
+            GTEST_SKIP() << "Xvfb cannot start here";
         folder_ = make_scratch_folder();
         copy_game_art(folder_);
         start_zantik();
@@ -167,10 +182,11 @@ protected:
 
     bool start_x() {
         int fds[2];
-        if (pipe(fds) != 0) return false;
+        if (pipe(fds) != 0)
+            return false;
         std::string fd = std::to_string(fds[1]);
-        xvfb_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten",
-                       "tcp", "-noreset"},
+        xvfb_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                       "-noreset"},
                       "", "");
         close(fds[1]);
         std::string number;
@@ -179,12 +195,14 @@ protected:
         while (steady::now() < deadline && number.find('\n') == std::string::npos) {
             if (poll(&wait, 1, 100) > 0) {
                 char c;
-                if (read(fds[0], &c, 1) != 1) break;
+                if (read(fds[0], &c, 1) != 1)
+                    break;
                 number += c;
             }
         }
         close(fds[0]);
-        if (number.find('\n') == std::string::npos) return false;
+        if (number.find('\n') == std::string::npos)
+            return false;
         number.pop_back();
         setenv("DISPLAY", (":" + number).c_str(), 1);
         openbox_ = spawn({"openbox"}, "", "");
@@ -221,7 +239,8 @@ protected:
         std::vector<std::string> lines;
         std::string line;
         while (std::getline(in, line)) {
-            if (line.rfind(kind + " ", 0) == 0) lines.push_back(line.substr(kind.size() + 1));
+            if (line.rfind(kind + " ", 0) == 0)
+                lines.push_back(line.substr(kind.size() + 1));
         }
         return lines;
     }
@@ -266,8 +285,10 @@ protected:
         std::istringstream in(out);
         std::string line;
         while (std::getline(in, line)) {
-            if (line.rfind("WIDTH=", 0) == 0) g.w = std::atoi(line.c_str() + 6);
-            if (line.rfind("HEIGHT=", 0) == 0) g.h = std::atoi(line.c_str() + 7);
+            if (line.rfind("WIDTH=", 0) == 0)
+                g.w = std::atoi(line.c_str() + 6);
+            if (line.rfind("HEIGHT=", 0) == 0)
+                g.h = std::atoi(line.c_str() + 7);
         }
         return g;
     }
@@ -277,7 +298,8 @@ protected:
         window_geometry g;
         for (int i = 0; i < 60; ++i) {
             g = geometry();
-            if (g.w == w && g.h == h) break;
+            if (g.w == w && g.h == h)
+                break;
             std::this_thread::sleep_for(50ms);
         }
         std::this_thread::sleep_for(250ms);  // and a present at that size
@@ -286,7 +308,8 @@ protected:
 
     int wait_for_zantik(std::chrono::milliseconds limit) {
         int status = wait_for_exit(zantik_, limit);
-        if (status >= 0) zantik_ = -1;
+        if (status >= 0)
+            zantik_ = -1;
         return status;
     }
 
@@ -314,7 +337,8 @@ TEST_P(window_test, shows_the_game_and_closing_the_window_ends_with_status_0) {
     // The well: screen columns 80..200, rows 10..195, at 3 x 3.6 window pixels each.
     int lit = 0;
     for (int y = 36; y < 702; ++y) {
-        for (int x = 240; x < 600; ++x) lit += picture.black(x, y) ? 0 : 1;
+        for (int x = 240; x < 600; ++x)
+            lit += picture.black(x, y) ? 0 : 1;
     }
     EXPECT_GT(lit, 2000) << "the well area is black";
     key("alt+F4");  // openbox closes the window
@@ -339,8 +363,9 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     };
     send("a");
     run_command("xdotool type --delay 30 '+Q'");
-    send("Return KP_Enter BackSpace Tab Escape Up Down Left Right Home End Prior Next Insert "
-         "Delete F1 F10");
+    send(
+        "Return KP_Enter BackSpace Tab Escape Up Down Left Right Home End Prior Next Insert "
+        "Delete F1 F10");
     key("F11");  // fullscreen and back: no byte
     wait_for_size(1280, 1024);
     key("F11");
@@ -371,12 +396,11 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
         keys.push_back(bytes.empty() ? bytes : bytes.substr(1));
     }
     const std::vector<std::string> expected = {
-        "97", "43", "81", "13", "13", "8", "9", "27",
-        "0 72", "0 80", "0 75", "0 77", "0 71", "0 79", "0 73", "0 81", "0 82", "0 83",
-        "0 59", "0 68",
-        "52",             // KP_4, Num Lock on
-        "0 75", "0 72",   // KP_5 gives nothing; KP_4 and KP_8 with Num Lock off
-        "56", "46",       // KP_8 and KP_. with Num Lock on
+        "97",   "43",   "81",   "13",   "13",   "8",    "9",    "27",   "0 72", "0 80",
+        "0 75", "0 77", "0 71", "0 79", "0 73", "0 81", "0 82", "0 83", "0 59", "0 68",
+        "52",            // KP_4, Num Lock on
+        "0 75", "0 72",  // KP_5 gives nothing; KP_4 and KP_8 with Num Lock off
+        "56",   "46",    // KP_8 and KP_. with Num Lock on
     };
     EXPECT_EQ(keys, expected);
     EXPECT_TRUE(file_exists(folder_ + "/zantik-0001.png"));
@@ -432,7 +456,8 @@ TEST_P(window_test, the_emblem_is_the_window_icon) {
     // The window manager may show its own icon until the window's arrives.
     std::string icon;
     for (int i = 0; i < 40 && icon.find(expected) == std::string::npos; ++i) {
-        if (i > 0) std::this_thread::sleep_for(50ms);
+        if (i > 0)
+            std::this_thread::sleep_for(50ms);
         icon = output_of("xprop -id " + window_ + " _NET_WM_ICON | head -1");
     }
     EXPECT_NE(icon.find(expected), std::string::npos) << icon;
@@ -445,7 +470,8 @@ TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
     ASSERT_EQ(window.height, 720);
     key("F12");
     std::string first = folder_ + "/zantik-0001.png";
-    for (int i = 0; i < 40 && !file_exists(first); ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 40 && !file_exists(first); ++i)
+        std::this_thread::sleep_for(50ms);
     std::this_thread::sleep_for(200ms);
     rgb_picture shot;
     ASSERT_TRUE(read_png(first, shot));
@@ -480,9 +506,28 @@ TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
     std::vector<uint8_t> first_bytes = read_file(first);
     key("F12");
     std::string second = folder_ + "/zantik-0002.png";
-    for (int i = 0; i < 40 && !file_exists(second); ++i) std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 40 && !file_exists(second); ++i)
+        std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(file_exists(second));
     EXPECT_EQ(read_file(first), first_bytes);
+}
+
+TEST(window, without_a_desktop_it_says_so_in_one_line_and_ends_with_status_1) {
+    if (access(zantik_binary.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "zantik was not built";
+    std::string folder = make_scratch_folder();
+    std::string command = "cd " + folder +
+                          " && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999 " +
+                          zantik_binary + " >out.txt 2>err.txt";
+    int status = run_command(command);
+    EXPECT_EQ(status, 1);
+    std::ifstream in(folder + "/err.txt");
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("zantik: cannot open a window", 0), 0u) << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(drawing, window_test, ::testing::Values("", "opengl", "software"),

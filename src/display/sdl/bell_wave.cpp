@@ -25,6 +25,7 @@ void fill_bell_samples(bell_voice& voice, uint32_t bells_rung, int16_t* out, int
         } else {
             out[i] = 0;
         }
-        if (++voice.position == period) voice.position = -1;
+        if (++voice.position == period)
+            voice.position = -1;
     }
 }

@@ -14,19 +14,24 @@ int word_at(const std::vector<uint8_t>& bytes, size_t offset) {
 }  // namespace
 
 bool decode_palette_file(const std::vector<uint8_t>& palette, uint8_t* registers_768) {
-    if (palette.size() < 768 * 2) return false;
-    for (int i = 0; i < 768; ++i) registers_768[i] = palette[2 * i] & 63;
+    if (palette.size() < 768 * 2)
+        return false;
+    for (int i = 0; i < 768; ++i)
+        registers_768[i] = palette[2 * i] & 63;
     return true;
 }
 
 bool decode_emblem(const std::vector<uint8_t>& picture, const uint8_t* registers_768,
                    emblem_picture& out) {
-    if (picture.size() < picture_header + 4) return false;
+    if (picture.size() < picture_header + 4)
+        return false;
     int width = word_at(picture, picture_header);
     int height = word_at(picture, picture_header + 2);
-    if (width < 1 || height < 1 || width > largest_side || height > largest_side) return false;
+    if (width < 1 || height < 1 || width > largest_side || height > largest_side)
+        return false;
     size_t pixels_at = picture_header + 4;
-    if (picture.size() < pixels_at + static_cast<size_t>(width) * height * 2) return false;
+    if (picture.size() < pixels_at + static_cast<size_t>(width) * height * 2)
+        return false;
     uint32_t colours[256];
     registers_to_argb(registers_768, colours);
     out.width = width;

@@ -1,9 +1,10 @@
 #include "display/sdl/frame.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "display/machine.h"
 
@@ -21,7 +22,8 @@ void screen_to_argb(const uint8_t* screen, const uint32_t* argb_256, uint32_t* o
     for (int y = 0; y < 200; ++y) {
         const uint8_t* row = screen + y * 320;
         uint32_t* target = out + static_cast<long>(y) * pitch_pixels;
-        for (int x = 0; x < 320; ++x) target[x] = argb_256[row[x]];
+        for (int x = 0; x < 320; ++x)
+            target[x] = argb_256[row[x]];
     }
 }
 
@@ -29,7 +31,8 @@ void enlarge_for_shot(const uint8_t* screen, uint8_t* out_shot) {
     for (int y = 0; y < shot_height; ++y) {
         const uint8_t* row = screen + (y / shot_scale_y) * 320;
         uint8_t* target = out_shot + static_cast<long>(y) * shot_width;
-        for (int x = 0; x < shot_width; ++x) target[x] = row[x / shot_scale_x];
+        for (int x = 0; x < shot_width; ++x)
+            target[x] = row[x / shot_scale_x];
     }
 }
 
@@ -43,7 +46,8 @@ std::string reserve_shot_name(const std::string& folder) {
             ::close(fd);
             return path;
         }
-        if (errno != EEXIST) return "";
+        if (errno != EEXIST)
+            return "";
     }
     return "";
 }

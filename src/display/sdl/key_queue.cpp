@@ -1,10 +1,12 @@
 #include "display/sdl/key_queue.h"
 
 bool push_key(key_queue& queue, const uint8_t* bytes, int count) {
-    if (count < 1 || count > 2) return false;
+    if (count < 1 || count > 2)
+        return false;
     {
         std::lock_guard<std::mutex> guard(queue.lock);
-        if (queue.count == key_queue_capacity) return false;
+        if (queue.count == key_queue_capacity)
+            return false;
         queued_key& key = queue.keys[(queue.first + queue.count) % key_queue_capacity];
         key.bytes[0] = bytes[0];
         key.bytes[1] = count == 2 ? bytes[1] : 0;
@@ -22,10 +24,10 @@ bool key_byte_waiting(const key_queue& queue) {
 
 int wait_key_byte(key_queue& queue) {
     std::unique_lock<std::mutex> guard(queue.lock);
-    queue.changed.wait(guard, [&] {
-        return queue.count > 0 || queue.stopped.load(std::memory_order_relaxed);
-    });
-    if (queue.stopped.load(std::memory_order_relaxed)) return -1;
+    queue.changed.wait(
+        guard, [&] { return queue.count > 0 || queue.stopped.load(std::memory_order_relaxed); });
+    if (queue.stopped.load(std::memory_order_relaxed))
+        return -1;
     queued_key& key = queue.keys[queue.first];
     int byte = key.bytes[queue.first_read++];
     if (queue.first_read == key.count) {

@@ -2,9 +2,9 @@
 
 #include <cinttypes>
 
-void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes,
-             int count) {
-    if (log.file == nullptr) return;
+void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes, int count) {
+    if (log.file == nullptr)
+        return;
     // One call per line: stdio writes each call whole, and the game thread
     // logs into the same file.
     if (count == 2) {
@@ -17,7 +17,8 @@ void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t*
 }
 
 void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int64_t draw_us) {
-    if (log.file == nullptr) return;
+    if (log.file == nullptr)
+        return;
     std::fprintf(log.file, "present %" PRId64 " %" PRIu32 " %" PRId64 "\n", time_us, frame_changes,
                  draw_us);
     // A key is answered by the first frame that shows any change after it.
@@ -33,5 +34,6 @@ void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int6
 }
 
 void log_registers_loaded(latency_log& log, int64_t time_us) {
-    if (log.file != nullptr) std::fprintf(log.file, "load %" PRId64 "\n", time_us);
+    if (log.file != nullptr)
+        std::fprintf(log.file, "load %" PRId64 "\n", time_us);
 }

@@ -25,7 +25,6 @@ struct latency_log {
     std::vector<pending_key> pending;
 };
 
-void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes,
-             int count);
+void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes, int count);
 void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int64_t draw_us);
 void log_registers_loaded(latency_log& log, int64_t time_us);

@@ -12,7 +12,8 @@ int ceil_div(int a, int b) {
 
 picture_layout layout_picture(int width, int height) {
     picture_layout layout;
-    if (width <= 0 || height <= 0) return layout;
+    if (width <= 0 || height <= 0)
+        return layout;
     screen_rect& r = layout.shown;
     // Largest 4:3 area inside the output, rounded to the nearest pixel.
     if (static_cast<long>(width) * 3 >= static_cast<long>(height) * 4) {
@@ -31,6 +32,7 @@ picture_layout layout_picture(int width, int height) {
 
 window_size initial_window_size(int usable_w, int usable_h) {
     int k = 3;
-    while (k > 1 && (320 * k > usable_w || 240 * k > usable_h)) --k;
+    while (k > 1 && (320 * k > usable_w || 240 * k > usable_h))
+        --k;
     return {320 * k, 240 * k};
 }

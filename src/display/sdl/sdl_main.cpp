@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <fstream>
@@ -69,9 +70,12 @@ struct shared_state {
     steady::time_point start;
 };
 
-shared_state& shared() {
-    static shared_state state;
-    return state;
+// Made before main starts either thread; a plain object, so that the
+// game's hot polling loop pays no guard for a function's static.
+shared_state shared_parts;
+
+inline shared_state& shared() {
+    return shared_parts;
 }
 
 int64_t microseconds_since_start() {
@@ -82,7 +86,8 @@ int64_t microseconds_since_start() {
 // ---- the game thread's side -------------------------------------------------
 
 void leave_if_stopped() {
-    if (shared().stop.load(std::memory_order_acquire)) throw program_stop{0};
+    if (shared().stop.load(std::memory_order_acquire))
+        throw program_stop{0};
 }
 
 // One SDL event per round of the presenter: the game polls in a hot loop,
@@ -90,9 +95,11 @@ void leave_if_stopped() {
 void wake_presenter_on_change() {
     static uint32_t changes_seen = 0;  // only the game thread touches it
     uint32_t changes = machine().changes.load(std::memory_order_relaxed);
-    if (changes == changes_seen) return;
+    if (changes == changes_seen)
+        return;
     changes_seen = changes;
-    if (shared().wake_pending.exchange(true, std::memory_order_acq_rel)) return;
+    if (shared().wake_pending.exchange(true, std::memory_order_acq_rel))
+        return;
     SDL_Event event{};
     event.type = shared().wake_event;
     SDL_PushEvent(&event);
@@ -125,11 +132,11 @@ void run_game() {
 struct window_parts {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* screen = nullptr;        // 320 x 200, streaming
-    SDL_Texture* enlarged = nullptr;      // 320 * a x 200 * b render target
+    SDL_Texture* screen = nullptr;    // 320 x 200, streaming
+    SDL_Texture* enlarged = nullptr;  // 320 * a x 200 * b render target
     int enlarged_w = 0;
     int enlarged_h = 0;
-    bool targets = false;                 // the renderer has render targets
+    bool targets = false;  // the renderer has render targets
     // Drawing on the processor, straight into the window's surface: no
     // renderer then. Only the rows that changed are scaled and sent.
     bool surface_mode = false;
@@ -138,7 +145,7 @@ struct window_parts {
     std::vector<std::pair<int, int>> runs;
     int max_texture_w = 0;
     int max_texture_h = 0;
-    double refresh_hz = 0;                // 0 where the display tells none
+    double refresh_hz = 0;  // 0 where the display tells none
     bool vsync = false;
     SDL_AudioDeviceID audio = 0;
 };
@@ -162,53 +169,95 @@ void request_stop() {
 
 key_id key_from_sdl(const SDL_Keysym& sym) {
     switch (sym.scancode) {
-        case SDL_SCANCODE_KP_ENTER: return key_id::kp_enter;
-        case SDL_SCANCODE_KP_0: return key_id::kp_0;
-        case SDL_SCANCODE_KP_1: return key_id::kp_1;
-        case SDL_SCANCODE_KP_2: return key_id::kp_2;
-        case SDL_SCANCODE_KP_3: return key_id::kp_3;
-        case SDL_SCANCODE_KP_4: return key_id::kp_4;
-        case SDL_SCANCODE_KP_5: return key_id::kp_5;
-        case SDL_SCANCODE_KP_6: return key_id::kp_6;
-        case SDL_SCANCODE_KP_7: return key_id::kp_7;
-        case SDL_SCANCODE_KP_8: return key_id::kp_8;
-        case SDL_SCANCODE_KP_9: return key_id::kp_9;
-        case SDL_SCANCODE_KP_PERIOD: return key_id::kp_period;
-        default: break;
+        case SDL_SCANCODE_KP_ENTER:
+            return key_id::kp_enter;
+        case SDL_SCANCODE_KP_0:
+            return key_id::kp_0;
+        case SDL_SCANCODE_KP_1:
+            return key_id::kp_1;
+        case SDL_SCANCODE_KP_2:
+            return key_id::kp_2;
+        case SDL_SCANCODE_KP_3:
+            return key_id::kp_3;
+        case SDL_SCANCODE_KP_4:
+            return key_id::kp_4;
+        case SDL_SCANCODE_KP_5:
+            return key_id::kp_5;
+        case SDL_SCANCODE_KP_6:
+            return key_id::kp_6;
+        case SDL_SCANCODE_KP_7:
+            return key_id::kp_7;
+        case SDL_SCANCODE_KP_8:
+            return key_id::kp_8;
+        case SDL_SCANCODE_KP_9:
+            return key_id::kp_9;
+        case SDL_SCANCODE_KP_PERIOD:
+            return key_id::kp_period;
+        default:
+            break;
     }
     switch (sym.sym) {
-        case SDLK_RETURN: case SDLK_RETURN2: return key_id::enter;
-        case SDLK_BACKSPACE: return key_id::backspace;
-        case SDLK_TAB: return key_id::tab;
-        case SDLK_ESCAPE: return key_id::escape;
-        case SDLK_UP: return key_id::up;
-        case SDLK_DOWN: return key_id::down;
-        case SDLK_LEFT: return key_id::left;
-        case SDLK_RIGHT: return key_id::right;
-        case SDLK_HOME: return key_id::home;
-        case SDLK_END: return key_id::end;
-        case SDLK_PAGEUP: return key_id::page_up;
-        case SDLK_PAGEDOWN: return key_id::page_down;
-        case SDLK_INSERT: return key_id::insert;
-        case SDLK_DELETE: return key_id::del;
-        case SDLK_F1: return key_id::f1;
-        case SDLK_F2: return key_id::f2;
-        case SDLK_F3: return key_id::f3;
-        case SDLK_F4: return key_id::f4;
-        case SDLK_F5: return key_id::f5;
-        case SDLK_F6: return key_id::f6;
-        case SDLK_F7: return key_id::f7;
-        case SDLK_F8: return key_id::f8;
-        case SDLK_F9: return key_id::f9;
-        case SDLK_F10: return key_id::f10;
-        case SDLK_F11: return key_id::f11;
-        case SDLK_F12: return key_id::f12;
-        default: return key_id::other;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+            return key_id::enter;
+        case SDLK_BACKSPACE:
+            return key_id::backspace;
+        case SDLK_TAB:
+            return key_id::tab;
+        case SDLK_ESCAPE:
+            return key_id::escape;
+        case SDLK_UP:
+            return key_id::up;
+        case SDLK_DOWN:
+            return key_id::down;
+        case SDLK_LEFT:
+            return key_id::left;
+        case SDLK_RIGHT:
+            return key_id::right;
+        case SDLK_HOME:
+            return key_id::home;
+        case SDLK_END:
+            return key_id::end;
+        case SDLK_PAGEUP:
+            return key_id::page_up;
+        case SDLK_PAGEDOWN:
+            return key_id::page_down;
+        case SDLK_INSERT:
+            return key_id::insert;
+        case SDLK_DELETE:
+            return key_id::del;
+        case SDLK_F1:
+            return key_id::f1;
+        case SDLK_F2:
+            return key_id::f2;
+        case SDLK_F3:
+            return key_id::f3;
+        case SDLK_F4:
+            return key_id::f4;
+        case SDLK_F5:
+            return key_id::f5;
+        case SDLK_F6:
+            return key_id::f6;
+        case SDLK_F7:
+            return key_id::f7;
+        case SDLK_F8:
+            return key_id::f8;
+        case SDLK_F9:
+            return key_id::f9;
+        case SDLK_F10:
+            return key_id::f10;
+        case SDLK_F11:
+            return key_id::f11;
+        case SDLK_F12:
+            return key_id::f12;
+        default:
+            return key_id::other;
     }
 }
 
 void deliver_key(const uint8_t* bytes, int count) {
-    if (!push_key(shared().keys, bytes, count)) return;  // full: dropped, as on the PC
+    if (!push_key(shared().keys, bytes, count))
+        return;  // full: dropped, as on the PC
     log_key(shared().log, microseconds_since_start(),
             machine().changes.load(std::memory_order_acquire), bytes, count);
 }
@@ -248,8 +297,10 @@ void save_screenshot() {
 // answer is whether the text input for the key follows it, which SDL
 // queues together with the key-down.
 bool keypad_gives_text(key_id key, Uint16 mod) {
-    bool keypad_character = (key >= key_id::kp_0 && key <= key_id::kp_9) || key == key_id::kp_period;
-    if (!keypad_character) return (mod & KMOD_NUM) != 0;
+    bool keypad_character =
+        (key >= key_id::kp_0 && key <= key_id::kp_9) || key == key_id::kp_period;
+    if (!keypad_character)
+        return (mod & KMOD_NUM) != 0;
     SDL_Event next;
     if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
         return next.type == SDL_TEXTINPUT;
@@ -264,15 +315,19 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
     press.num_lock = keypad_gives_text(press.key, key.keysym.mod);
     press.repeat = key.repeat != 0;
     key_result result = map_key_down(press);
-    if (result.count > 0) deliver_key(result.bytes, result.count);
-    if (result.action == window_action::toggle_fullscreen) toggle_fullscreen(parts, present);
-    if (result.action == window_action::screenshot) save_screenshot();
+    if (result.count > 0)
+        deliver_key(result.bytes, result.count);
+    if (result.action == window_action::toggle_fullscreen)
+        toggle_fullscreen(parts, present);
+    if (result.action == window_action::screenshot)
+        save_screenshot();
 }
 
 void handle_text(const char* text) {
     uint8_t chars[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int count = map_text_input(text, chars, static_cast<int>(sizeof chars));
-    for (int i = 0; i < count; ++i) deliver_key(&chars[i], 1);
+    for (int i = 0; i < count; ++i)
+        deliver_key(&chars[i], 1);
 }
 
 // ---- presenting ---------------------------------------------------------------------
@@ -309,7 +364,8 @@ bool make_renderer(window_parts& parts) {
         }
         parts.renderer = SDL_CreateRenderer(parts.window, -1, 0);
     }
-    if (parts.renderer == nullptr) return false;
+    if (parts.renderer == nullptr)
+        return false;
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(parts.renderer, &info);
     parts.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
@@ -322,7 +378,8 @@ bool make_renderer(window_parts& parts) {
     parts.max_texture_h = info.max_texture_height > 0 ? info.max_texture_height : 16384;
     parts.screen = SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, 320, 200);
-    if (parts.screen == nullptr) return false;
+    if (parts.screen == nullptr)
+        return false;
     SDL_SetTextureScaleMode(parts.screen, SDL_ScaleModeNearest);
     return true;
 }
@@ -332,12 +389,14 @@ SDL_Texture* enlarged_texture(window_parts& parts, int w, int h) {
     if (parts.enlarged != nullptr && parts.enlarged_w == w && parts.enlarged_h == h) {
         return parts.enlarged;
     }
-    if (parts.enlarged != nullptr) SDL_DestroyTexture(parts.enlarged);
-    parts.enlarged = SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_TARGET, w, h);
+    if (parts.enlarged != nullptr)
+        SDL_DestroyTexture(parts.enlarged);
+    parts.enlarged =
+        SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     parts.enlarged_w = parts.enlarged != nullptr ? w : 0;
     parts.enlarged_h = parts.enlarged != nullptr ? h : 0;
-    if (parts.enlarged != nullptr) SDL_SetTextureScaleMode(parts.enlarged, SDL_ScaleModeLinear);
+    if (parts.enlarged != nullptr)
+        SDL_SetTextureScaleMode(parts.enlarged, SDL_ScaleModeLinear);
     return parts.enlarged;
 }
 
@@ -347,14 +406,16 @@ SDL_Texture* enlarged_texture(window_parts& parts, int w, int h) {
 void draw_into_surface(window_parts& parts, const uint8_t* screen, const uint32_t* colours,
                        bool full) {
     SDL_Surface* surface = SDL_GetWindowSurface(parts.window);  // new after a resize
-    if (surface == nullptr) return;
+    if (surface == nullptr)
+        return;
     picture_layout layout = layout_picture(surface->w, surface->h);
     const screen_rect& r = layout.shown;
     scaled_picture& picture = parts.picture;
     if (r.w != picture.width || r.h != picture.height) {
         resize_scaled_picture(picture, r.w, r.h, layout.scale_x, layout.scale_y);
     }
-    if (r.x != parts.picture_place.x || r.y != parts.picture_place.y) full = true;
+    if (r.x != parts.picture_place.x || r.y != parts.picture_place.y)
+        full = true;
     parts.picture_place = r;
     parts.runs.clear();
     update_scaled_picture(picture, screen, colours, parts.runs);
@@ -362,8 +423,10 @@ void draw_into_surface(window_parts& parts, const uint8_t* screen, const uint32_
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         parts.runs.assign(1, {0, r.h});
     }
-    if (parts.runs.empty()) return;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (parts.runs.empty())
+        return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+        return;
     std::vector<SDL_Rect> rects;
     for (const auto& run : parts.runs) {
         int rows = run.second - run.first;
@@ -375,7 +438,8 @@ void draw_into_surface(window_parts& parts, const uint8_t* screen, const uint32_
                           surface->format->format, target, surface->pitch);
         rects.push_back({r.x, r.y + run.first, r.w, rows});
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
     if (full) {
         SDL_UpdateWindowSurface(parts.window);
     } else {
@@ -439,16 +503,19 @@ std::chrono::microseconds frame_interval(const window_parts& parts) {
     auto interval = std::chrono::microseconds(static_cast<int64_t>(1e6 / hz));
     // With vsync the present itself waits for the refresh; the margin keeps
     // a frame per refresh where the driver ignores vsync.
-    if (parts.vsync) interval -= std::chrono::microseconds(3000);
+    if (parts.vsync)
+        interval -= std::chrono::microseconds(3000);
     return interval;
 }
 
 // Presents when the machine changed (or a present is forced) and the last
 // frame is at least one refresh old; otherwise tells how long to wait.
 int present_if_due(window_parts& parts, present_state& present) {
-    if (shared().video_mode.load(std::memory_order_relaxed) == 3) return idle_check_ms;
+    if (shared().video_mode.load(std::memory_order_relaxed) == 3)
+        return idle_check_ms;
     uint32_t changes = machine().changes.load(std::memory_order_acquire);
-    if (changes == present.shown_changes && !present.forced) return idle_check_ms;
+    if (changes == present.shown_changes && !present.forced)
+        return idle_check_ms;
     auto now = steady::now();
     auto due = present.last_present + frame_interval(parts);
     if (present.presented_once && now < due) {
@@ -476,23 +543,27 @@ int present_if_due(window_parts& parts, present_state& present) {
 
 std::vector<uint8_t> read_whole_file(const char* name) {
     std::ifstream in(name, std::ios::binary);
-    if (!in) return {};
+    if (!in)
+        return {};
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 void set_emblem_icon(SDL_Window* window) {
     std::vector<uint8_t> picture = read_whole_file("pxqlogo.pic");
-    if (picture.empty()) return;
+    if (picture.empty())
+        return;
     uint8_t registers[768];
     if (!decode_palette_file(read_whole_file("pxqstnd.pal"), registers)) {
         standard_palette(registers);
     }
     emblem_picture emblem;
-    if (!decode_emblem(picture, registers, emblem)) return;
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
-        emblem.argb.data(), emblem.width, emblem.height, 32, emblem.width * 4,
-        SDL_PIXELFORMAT_ARGB8888);
-    if (icon == nullptr) return;
+    if (!decode_emblem(picture, registers, emblem))
+        return;
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(emblem.argb.data(), emblem.width, emblem.height, 32,
+                                           emblem.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (icon == nullptr)
+        return;
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
 }
@@ -504,7 +575,8 @@ void fill_audio(void*, Uint8* stream, int length) {
 }
 
 SDL_AudioDeviceID open_audio_device() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
     SDL_AudioSpec want{};
     want.freq = bell_sample_rate;
     want.format = AUDIO_S16SYS;
@@ -515,61 +587,96 @@ SDL_AudioDeviceID open_audio_device() {
     // No changes allowed: SDL converts to what the device wants, so the
     // callback always fills 48 kHz mono 16-bit samples.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device != 0) SDL_PauseAudioDevice(device, 0);
+    if (device != 0)
+        SDL_PauseAudioDevice(device, 0);
     return device;
 }
 
-// Audio libraries tell on stderr that there is no sound card; without one
-// the game is silent, so their chatter is kept off the terminal while the
-// device is opened.
-SDL_AudioDeviceID open_bell_audio() {
+// Runs work with stderr sent nowhere: the libraries below SDL tell there
+// that they found no sound card or no Wayland desktop, which SDL reports
+// to us anyway.
+template <typename Work>
+auto with_quiet_stderr(Work work) {
     std::fflush(stderr);
     int saved_stderr = ::dup(2);
     int null_fd = ::open("/dev/null", O_WRONLY);
-    if (saved_stderr >= 0 && null_fd >= 0) ::dup2(null_fd, 2);
-    SDL_AudioDeviceID device = open_audio_device();
+    if (saved_stderr >= 0 && null_fd >= 0)
+        ::dup2(null_fd, 2);
+    auto result = work();
     std::fflush(stderr);
     if (saved_stderr >= 0) {
         ::dup2(saved_stderr, 2);
         ::close(saved_stderr);
     }
-    if (null_fd >= 0) ::close(null_fd);
-    return device;
+    if (null_fd >= 0)
+        ::close(null_fd);
+    return result;
+}
+
+// Without a sound card the game is silent.
+SDL_AudioDeviceID open_bell_audio() {
+    return with_quiet_stderr(open_audio_device);
 }
 
 // ---- the program ------------------------------------------------------------------
 
+// Without a desktop SDL falls back to drivers that show nothing; they count
+// only when asked for by name.
+bool on_a_desktop() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr)
+        return false;
+    bool invisible = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    return !invisible || std::getenv("SDL_VIDEODRIVER") != nullptr;
+}
+
 bool open_window(window_parts& parts) {
     SDL_Rect usable{0, 0, 960, 720};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 960, 720};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        usable = {0, 0, 960, 720};
     window_size size = initial_window_size(usable.w, usable.h);
-    parts.window = SDL_CreateWindow("zantik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (parts.window == nullptr) return false;
+    parts.window =
+        SDL_CreateWindow("zantik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (parts.window == nullptr)
+        return false;
     // After the renderer: making one may make the window anew, without
     // these.
-    if (!make_renderer(parts)) return false;
+    if (!make_renderer(parts))
+        return false;
     SDL_SetWindowMinimumSize(parts.window, 320, 240);
     set_emblem_icon(parts.window);
     return true;
 }
 
 void close_window(window_parts& parts) {
-    if (parts.audio != 0) SDL_CloseAudioDevice(parts.audio);
-    if (parts.enlarged != nullptr) SDL_DestroyTexture(parts.enlarged);
-    if (parts.screen != nullptr) SDL_DestroyTexture(parts.screen);
-    if (parts.renderer != nullptr) SDL_DestroyRenderer(parts.renderer);
-    if (parts.window != nullptr) SDL_DestroyWindow(parts.window);
+    if (parts.audio != 0)
+        SDL_CloseAudioDevice(parts.audio);
+    if (parts.enlarged != nullptr)
+        SDL_DestroyTexture(parts.enlarged);
+    if (parts.screen != nullptr)
+        SDL_DestroyTexture(parts.screen);
+    if (parts.renderer != nullptr)
+        SDL_DestroyRenderer(parts.renderer);
+    if (parts.window != nullptr)
+        SDL_DestroyWindow(parts.window);
     SDL_Quit();
 }
 
 void handle_event(const SDL_Event& event, window_parts& parts, present_state& present) {
     switch (event.type) {
-        case SDL_QUIT: request_stop(); break;
-        case SDL_KEYDOWN: handle_key_down(event.key, parts, present); break;
-        case SDL_TEXTINPUT: handle_text(event.text.text); break;
+        case SDL_QUIT:
+            request_stop();
+            break;
+        case SDL_KEYDOWN:
+            handle_key_down(event.key, parts, present);
+            break;
+        case SDL_TEXTINPUT:
+            handle_text(event.text.text);
+            break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) request_stop();
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                request_stop();
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SHOWN) {
@@ -577,17 +684,20 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
             }
             break;
         case SDL_RENDER_TARGETS_RESET:
-            if (parts.enlarged != nullptr) SDL_DestroyTexture(parts.enlarged);
+            if (parts.enlarged != nullptr)
+                SDL_DestroyTexture(parts.enlarged);
             parts.enlarged = nullptr;
             present.forced = true;
             break;
         case SDL_RENDER_DEVICE_RESET:
             // Every texture is gone with the device: make them anew.
             parts.enlarged = nullptr;
-            if (parts.renderer == nullptr) break;
+            if (parts.renderer == nullptr)
+                break;
             parts.screen = SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
                                              SDL_TEXTUREACCESS_STREAMING, 320, 200);
-            if (parts.screen != nullptr) SDL_SetTextureScaleMode(parts.screen, SDL_ScaleModeNearest);
+            if (parts.screen != nullptr)
+                SDL_SetTextureScaleMode(parts.screen, SDL_ScaleModeNearest);
             present.forced = true;
             break;
         default:
@@ -603,7 +713,8 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
 // Follows the game's video mode: 3 hides the window, 19 shows it.
 void follow_video_mode(window_parts& parts, present_state& present, int& mode_shown) {
     int mode = shared().video_mode.load(std::memory_order_relaxed);
-    if (mode == mode_shown) return;
+    if (mode == mode_shown)
+        return;
     mode_shown = mode;
     if (mode == 3) {
         SDL_HideWindow(parts.window);
@@ -642,7 +753,8 @@ int backend_read_key() {
     leave_if_stopped();
     wake_presenter_on_change();
     int byte = wait_key_byte(shared().keys);
-    if (byte < 0) throw program_stop{0};
+    if (byte < 0)
+        throw program_stop{0};
     return byte;
 }
 
@@ -679,10 +791,21 @@ int main() {
     s.start = steady::now();
     if (const char* path = std::getenv("ZANTIK_LATENCY_LOG")) {
         s.log.file = std::fopen(path, "w");
-        if (s.log.file != nullptr) std::setvbuf(s.log.file, nullptr, _IOLBF, 0);
+        if (s.log.file != nullptr)
+            std::setvbuf(s.log.file, nullptr, _IOLBF, 0);
     }
     window_parts parts;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0 || !open_window(parts)) {
+    if (with_quiet_stderr([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0) {
+        std::fprintf(stderr, "zantik: cannot open a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (!on_a_desktop()) {
+        std::fprintf(stderr,
+                     "zantik: cannot open a window: no desktop to show it on"
+                     " (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        return 1;
+    }
+    if (!open_window(parts)) {
         std::fprintf(stderr, "zantik: cannot open a window: %s\n", SDL_GetError());
         return 1;
     }
@@ -702,15 +825,20 @@ int main() {
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, wait_ms) != 0) {
             handle_event(event, parts, present);
-            while (SDL_PollEvent(&event) != 0) handle_event(event, parts, present);
+            while (SDL_PollEvent(&event) != 0)
+                handle_event(event, parts, present);
         }
         follow_video_mode(parts, present, mode_shown);
     }
 
     request_stop();
     int status = wait_for_game(game);
+    if (s.log.file != nullptr)
+        std::fflush(s.log.file);
+    // A game thread that never came back may still be inside SDL: leave
+    // without taking SDL down under it.
+    if (status < 0)
+        std::_Exit(0);
     close_window(parts);
-    if (s.log.file != nullptr) std::fflush(s.log.file);
-    if (status < 0) std::_Exit(0);
     return status;
 }

@@ -8,7 +8,8 @@ namespace {
 
 // Blends two colours, weight 0..256 of the second, two channels at a time.
 inline uint32_t blend(uint32_t a, uint32_t b, uint32_t weight) {
-    if (weight == 0) return a;
+    if (weight == 0)
+        return a;
     uint32_t keep = 256 - weight;
     uint32_t rb = ((a & 0x00FF00FFu) * keep + (b & 0x00FF00FFu) * weight) >> 8;
     uint32_t ag = ((a >> 8) & 0x00FF00FFu) * keep + ((b >> 8) & 0x00FF00FFu) * weight;
@@ -62,17 +63,20 @@ void update_scaled_picture(scaled_picture& picture, const uint8_t* screen_320x20
         const uint8_t* row = screen_320x200 + y * 320;
         changed[y] = all || std::memcmp(row, picture.last_screen.data() + y * 320, 320) != 0;
         any = any || changed[y];
-        if (!changed[y]) continue;
+        if (!changed[y])
+            continue;
         uint32_t* across = picture.across.data() + y * width;
         for (size_t x = 0; x < width; ++x) {
             const scale_tap& tap = picture.columns[x];
-            across[x] = blend(colours_256[row[tap.first]], colours_256[row[tap.second]], tap.weight);
+            across[x] =
+                blend(colours_256[row[tap.first]], colours_256[row[tap.second]], tap.weight);
         }
     }
     picture.last_screen.assign(screen_320x200, screen_320x200 + 320 * 200);
     picture.last_colours.assign(colours_256, colours_256 + 256);
     picture.valid = true;
-    if (!any) return;
+    if (!any)
+        return;
     int run_start = -1;
     for (int y = 0; y <= picture.height; ++y) {
         bool redo = false;
@@ -88,9 +92,11 @@ void update_scaled_picture(scaled_picture& picture, const uint8_t* screen_320x20
                 std::memcpy(target, upper, width * sizeof(uint32_t));
             } else {
                 const uint32_t* lower = picture.across.data() + tap.second * width;
-                for (size_t x = 0; x < width; ++x) target[x] = blend(upper[x], lower[x], tap.weight);
+                for (size_t x = 0; x < width; ++x)
+                    target[x] = blend(upper[x], lower[x], tap.weight);
             }
-            if (run_start < 0) run_start = y;
+            if (run_start < 0)
+                run_start = y;
         } else if (run_start >= 0) {
             runs.emplace_back(run_start, y);
             run_start = -1;

@@ -20,7 +20,6 @@ struct scale_tap {
 // times, then smoothed to shown pixels (linear, sampled at pixel centres).
 std::vector<scale_tap> sharp_scale_taps(int source, int scale, int shown);
 
-
 // The shown picture kept between frames, so that a frame redoes only the
 // rows whose screen rows or colours changed.
 struct scaled_picture {
