@@ -142,6 +142,7 @@ struct window_parts {
     bool surface_mode = false;
     scaled_picture picture;
     screen_rect picture_place;
+    SDL_Surface* last_surface = nullptr;
     std::vector<std::pair<int, int>> runs;
     int max_texture_w = 0;
     int max_texture_h = 0;
@@ -414,8 +415,11 @@ void draw_into_surface(window_parts& parts, const uint8_t* screen, const uint32_
     if (r.w != picture.width || r.h != picture.height) {
         resize_scaled_picture(picture, r.w, r.h, layout.scale_x, layout.scale_y);
     }
-    if (r.x != parts.picture_place.x || r.y != parts.picture_place.y)
+    // A new surface (after a resize) holds nothing yet.
+    if (surface != parts.last_surface || r.x != parts.picture_place.x ||
+        r.y != parts.picture_place.y)
         full = true;
+    parts.last_surface = surface;
     parts.picture_place = r;
     parts.runs.clear();
     update_scaled_picture(picture, screen, colours, parts.runs);
