@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -768,6 +769,7 @@ TEST(random_play, every_command_keeps_well_screen_and_counters_sound) {
     EXPECT_EQ(bytes_read, totals.pause_bytes);
     EXPECT_GT(totals.pauses, 0);
     EXPECT_GT(totals.lines, 0) << "no game removed a line: the keys tested too little";
+    std::filesystem::remove_all(dir);
     std::printf(
         "random play: %ld keys, %ld games, %ld stones, %ld lines, %ld pauses, best score %d, "
         "highest level %d, seed %u\n",
@@ -851,6 +853,7 @@ TEST(random_play, whole_games_with_restarts_keep_the_top_ten_files_whole) {
         before = after;
     }
     EXPECT_GT(games, runs);
+    std::filesystem::remove_all(dir);
     std::printf(
         "whole games: %ld keys in %ld runs (%ld read by the game), %ld games, %ld runs left by "
         "X, seed %u\n",

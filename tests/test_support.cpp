@@ -191,3 +191,34 @@ std::string shaded_text_mismatch(const std::vector<uint8_t>& screen, int row, in
     }
     return "";
 }
+
+std::vector<uint8_t> read_shot_palette(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) {
+        return {};
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return {};
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return {};
+    }
+    png_init_io(png, file.get());
+    png_read_info(png, info);
+    png_colorp entries = nullptr;
+    int count = 0;
+    std::vector<uint8_t> palette;
+    if (png_get_PLTE(png, info, &entries, &count) != 0 && count == 256) {
+        for (int i = 0; i < count; ++i) {
+            palette.push_back(entries[i].red);
+            palette.push_back(entries[i].green);
+            palette.push_back(entries[i].blue);
+        }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return palette;
+}

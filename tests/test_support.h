@@ -52,3 +52,6 @@ std::vector<uint8_t> picture_file(int width, int height, int (*colour)(int i, in
 // cells in 0; otherwise a description of the first wrong pixel.
 std::string shaded_text_mismatch(const std::vector<uint8_t>& screen, int row, int column,
                                  const std::string& text, const int (&row_colours)[8]);
+// The 256 PLTE entries (8-bit red, green, blue) of a shot; empty when the
+// file cannot be read or has no full palette.
+std::vector<uint8_t> read_shot_palette(const std::string& path);

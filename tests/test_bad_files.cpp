@@ -1,0 +1,550 @@
+// Bad files in the game's folder: missing, empty, short, too long, a
+// folder in a file's place, a folder that cannot be written, names with
+// control bytes, byte 26 or a 300-character line, a picture that announces
+// more than it holds, a palette with intensities above 63.
+//
+// One table of cases, each run through zantik-headless with the same short
+// game: the intro, one stone dropped, "t", the name "ZED" typed if the
+// score places, End on the top-ten screen. Every case must end by itself
+// (status 0) within the time limit, show the table the files give with the
+// new entry on the top-ten screen, and leave the files the case says: a
+// save that succeeds writes ten names and 20 bytes, a save that fails says
+// so in one line on standard error and leaves the old files.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/machine.h"
+#include "display/standard_palette.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bytes = std::vector<uint8_t>;
+
+struct entry {
+    int score;
+    std::string name;
+};
+using table = std::vector<entry>;
+
+bytes text_of(const std::string& text) {
+    return bytes(text.begin(), text.end());
+}
+
+bytes score_bytes(const std::vector<int>& scores) {
+    bytes out;
+    for (const int s : scores) {
+        out.push_back(static_cast<uint8_t>(s & 0xFF));
+        out.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+    }
+    return out;
+}
+
+bytes names_bytes(const table& t) {
+    std::string text;
+    for (const auto& e : t) {
+        text += e.name + "\r\n";
+    }
+    return text_of(text);
+}
+
+bytes scores_of(const table& t) {
+    std::vector<int> scores;
+    for (const auto& e : t) {
+        scores.push_back(e.score);
+    }
+    return score_bytes(scores);
+}
+
+// Ten entries: the given ones, then empty names with score 0.
+table table_of(std::vector<entry> given) {
+    given.resize(10, entry{0, ""});
+    return given;
+}
+
+// The table after a game of `score` with the name typed: equal scores stay
+// above the new one, the tenth entry drops off.
+table after_game(table t, int score, const std::string& name) {
+    int place = 9;
+    while (place >= 0 && t[place].score < score) {
+        --place;
+    }
+    ++place;
+    if (place < 10) {
+        t.insert(t.begin() + place, entry{score, name});
+        t.resize(10);
+    }
+    return t;
+}
+
+// A picture file: the skipped block, the size words, the given pixel words.
+bytes picture_bytes(int width, int height, const std::vector<int>& words) {
+    bytes out(1536, 0);
+    const bytes size = score_bytes({width, height});
+    out.insert(out.end(), size.begin(), size.end());
+    const bytes pixels = score_bytes(words);
+    out.insert(out.end(), pixels.begin(), pixels.end());
+    return out;
+}
+
+// ---- running a case ------------------------------------------------------------
+
+const std::string game_keys = "<space><space><shot play>2t<shot over><space>ZED<enter><shot top>e";
+
+struct run_result {
+    int status = -1;
+    std::string errors;  // standard error
+    std::string shots;
+    bytes shot(const std::string& name) const {
+        return read_shot_pixels(shots + "/" + name + ".png");
+    }
+};
+
+// Every folder a case made, removed when the test ends.
+std::vector<std::string>& made_folders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+std::string new_folder() {
+    made_folders().push_back(make_scratch_folder());
+    return made_folders().back();
+}
+
+// Runs zantik-headless on a folder, as the user nobody when `as_nobody`.
+run_result run_on(const std::string& folder, bool as_nobody = false) {
+    run_result result;
+    result.shots = new_folder();
+    chmod(result.shots.c_str(), 0777);
+    const std::string keys = result.shots + "/keys.txt";
+    const std::string errors = result.shots + "/errors.txt";
+    write_file(keys, text_of(game_keys));
+    chmod(keys.c_str(), 0644);
+    const std::string user = as_nobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    result.status =
+        run_command("timeout 60 " + user + ZANTIK_BINARY_DIR "/zantik-headless --dir " + folder +
+                    " --keys " + keys + " --ticks 20 --shots " + result.shots + " 2>" + errors);
+    const bytes text = read_file(errors);
+    result.errors.assign(text.begin(), text.end());
+    return result;
+}
+
+// A folder with the game's art.
+std::string art_folder() {
+    const std::string folder = new_folder();
+    copy_game_art(folder);
+    return folder;
+}
+
+std::string mismatch_of_table(const bytes& screen, const table& t) {
+    if (screen.size() != 320u * 200u) {
+        return "no top-ten shot";
+    }
+    int shading[8];
+    for (int l = 0; l < 8; ++l) {
+        shading[l] = 47 + 2 * l;
+    }
+    for (int s = 0; s < 10; ++s) {
+        const std::string place = std::to_string(s + 1) + ". " + std::to_string(t[s].score);
+        std::string fault = shaded_text_mismatch(screen, s + 10, s == 9 ? 7 : 8, place, shading);
+        // A lone 13 sends the rest of a name to column 1: not compared.
+        if (fault.empty() && t[s].name.find('\r') == std::string::npos) {
+            fault = shaded_text_mismatch(screen, s + 10, 18, t[s].name, shading);
+        }
+        if (!fault.empty()) {
+            return fault;
+        }
+    }
+    return "";
+}
+
+// What a case leaves in the top-ten files.
+enum class files_after {
+    saved,  // both files hold the table after the game
+    kept,   // the save failed: both files (or folders) as they were
+};
+
+struct bad_file_case {
+    const char* what;
+    void (*make)(const std::string& folder);
+    table loaded;  // what the top-ten files give
+    files_after after;
+    const char* error_word;  // in the one line on standard error; nullptr: none
+    bool as_nobody = false;
+    std::string (*check)(const run_result& run) = nullptr;
+};
+
+// The runs that the picture and palette cases are compared with.
+struct references {
+    int score = 0;
+    run_result full_art;
+    run_result without_tover;
+};
+
+references& reference() {
+    static references r;
+    return r;
+}
+
+void ten_lines(const std::string& folder) {
+    std::string names;
+    for (int k = 0; k < 10; ++k) {
+        names += "P" + std::to_string(k) + "\r\n";
+    }
+    write_file(folder + "/topnames.top", text_of(names));
+}
+
+table ten_players(int score) {
+    table t;
+    for (int k = 0; k < 10; ++k) {
+        t.push_back({score, "P" + std::to_string(k)});
+    }
+    return t;
+}
+
+std::string same_game_over_but(const run_result& run, const std::vector<int>& column) {
+    bytes expected = reference().without_tover.shot("over");
+    const bytes found = run.shot("over");
+    if (expected.size() != 320u * 200u || found.size() != expected.size()) {
+        return "no game-over shot";
+    }
+    for (size_t j = 0; j < column.size(); ++j) {
+        expected[(87 + j) * 320 + 23] = static_cast<uint8_t>(column[j]);
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (found[i] != expected[i]) {
+            return "game-over pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) +
+                   ") is " + std::to_string(found[i]) + ", not " + std::to_string(expected[i]);
+        }
+    }
+    return "";
+}
+
+// The colours of the game screen once faded in, 6-bit intensities given.
+std::string palette_is(const run_result& run, const bytes& intensities) {
+    const bytes found = read_shot_palette(run.shots + "/play.png");
+    if (found.size() != 768) {
+        return "no palette in the play shot";
+    }
+    for (int i = 0; i < 768; ++i) {
+        if (found[i] != intensity_to_8bit(intensities[i])) {
+            return "colour register " + std::to_string(i / 3) + " shows " +
+                   std::to_string(found[i]) + ", not " +
+                   std::to_string(intensity_to_8bit(intensities[i]));
+        }
+    }
+    return "";
+}
+
+bytes standard_colours() {
+    bytes block(768);
+    standard_palette(block.data());
+    return block;
+}
+
+const bad_file_case cases[] = {
+    {"names and scores files missing", [](const std::string&) {}, table_of({}), files_after::saved,
+     nullptr},
+    {"names and scores files empty",
+     [](const std::string& f) {
+         write_file(f + "/topnames.top", {});
+         write_file(f + "/topscore.top", {});
+     },
+     table_of({}), files_after::saved, nullptr},
+    {"three names and three scores",
+     [](const std::string& f) {
+         write_file(f + "/topnames.top", text_of("AL\r\nBO\r\nCY\r\n"));
+         write_file(f + "/topscore.top", score_bytes({900, 800, 700}));
+     },
+     table_of({{900, "AL"}, {800, "BO"}, {700, "CY"}}), files_after::saved, nullptr},
+    {"a last name without 13 10 and a scores file of 7 bytes",
+     [](const std::string& f) {
+         write_file(f + "/topnames.top", text_of("AL\r\nBO"));
+         bytes scores = score_bytes({900, 800, 700});
+         scores.push_back(99);
+         write_file(f + "/topscore.top", scores);
+     },
+     table_of({{900, "AL"}, {800, "BO"}, {700, ""}}), files_after::saved, nullptr},
+    {"twelve names and twelve scores",
+     [](const std::string& f) {
+         std::string names;
+         for (int k = 0; k < 12; ++k) {
+             names += "N" + std::to_string(k) + "\r\n";
+         }
+         write_file(f + "/topnames.top", text_of(names));
+         write_file(f + "/topscore.top",
+                    score_bytes({50, 45, 40, 35, 30, 25, 20, 15, 10, 5, 99, 99}));
+     },
+     table_of({{50, "N0"},
+               {45, "N1"},
+               {40, "N2"},
+               {35, "N3"},
+               {30, "N4"},
+               {25, "N5"},
+               {20, "N6"},
+               {15, "N7"},
+               {10, "N8"},
+               {5, "N9"}}),
+     files_after::saved, nullptr},
+    {"a folder in the names file's place",
+     [](const std::string& f) {
+         fs::create_directory(f + "/topnames.top");
+         write_file(f + "/topscore.top", score_bytes(std::vector<int>(10, 5)));
+     },
+     table_of({{5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""}}),
+     files_after::kept, "topnames.top"},
+    {"a folder in the scores file's place",
+     [](const std::string& f) {
+         ten_lines(f);
+         fs::create_directory(f + "/topscore.top");
+     },
+     ten_players(0), files_after::kept, "topscore.top"},
+    {"a folder that cannot be written",
+     [](const std::string& f) {
+         ten_lines(f);
+         write_file(f + "/topscore.top", score_bytes(std::vector<int>(10, 5)));
+         chmod((f + "/topnames.top").c_str(), 0644);
+         chmod((f + "/topscore.top").c_str(), 0644);
+         chmod(f.c_str(), 0555);
+     },
+     ten_players(5), files_after::kept, "topnames.top", true},
+    {"names with control bytes",
+     [](const std::string& f) {
+         write_file(f + "/topnames.top",
+                    text_of(std::string("\x01\x07\x1b[2J\r\nA\x7f\xff\x80\r\nTAB\tX\r\nCR\rIN\r\n"
+                                        "\x08\x0b\x0c\r\n")));
+         write_file(f + "/topscore.top", score_bytes({9, 9, 9, 9, 9}));
+     },
+     table_of({{9, "\x01\x07\x1b[2J"},
+               {9, "A\x7f\xff\x80"},
+               {9, "TAB\tX"},
+               {9, "CR\rIN"},
+               {9, "\x08\x0b\x0c"}}),
+     files_after::saved, nullptr},
+    {"byte 26 in the names file",
+     [](const std::string& f) {
+         write_file(f + "/topnames.top", text_of("AL\r\nBO\x1a"
+                                                 "CY\r\nDE\r\n"));
+         write_file(f + "/topscore.top", score_bytes(std::vector<int>(10, 5)));
+     },
+     table_of({{5, "AL"},
+               {5, "BO"},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""},
+               {5, ""}}),
+     files_after::saved, nullptr},
+    {"a names line of 300 characters",
+     [](const std::string& f) {
+         std::string names = std::string(300, 'W') + "\r\n";
+         for (int k = 1; k < 10; ++k) {
+             names += "L" + std::to_string(k) + "\r\n";
+         }
+         write_file(f + "/topnames.top", text_of(names));
+         write_file(f + "/topscore.top", score_bytes(std::vector<int>(10, 5)));
+     },
+     table_of({{5, std::string(18, 'W')},
+               {5, "L1"},
+               {5, "L2"},
+               {5, "L3"},
+               {5, "L4"},
+               {5, "L5"},
+               {5, "L6"},
+               {5, "L7"},
+               {5, "L8"},
+               {5, "L9"}}),
+     files_after::saved, nullptr},
+    {"a picture announcing 255 x 255 with 10 bytes of pixels",
+     [](const std::string& f) {
+         write_file(f + "/tover.pic", picture_bytes(255, 255, {31, 32, 33, 34, 35}));
+     },
+     table_of({}), files_after::saved, nullptr, false,
+     [](const run_result& run) {
+         return same_game_over_but(run, {31, 32, 33, 34, 35});
+     }},
+    {"a picture of 3 words, one of them cut",
+     [](const std::string& f) {
+         bytes file = picture_bytes(1, 3, {40, 41, 42});
+         file.pop_back();
+         write_file(f + "/tover.pic", file);
+     },
+     table_of({}), files_after::saved, nullptr, false,
+     [](const run_result& run) {
+         return same_game_over_but(run, {40, 41});
+     }},
+    {"a picture longer than it announces",
+     [](const std::string& f) {
+         write_file(f + "/tover.pic", picture_bytes(1, 2, {50, 51, 52, 53, 54, 55}));
+     },
+     table_of({}), files_after::saved, nullptr, false,
+     [](const run_result& run) {
+         return same_game_over_but(run, {50, 51});
+     }},
+    {"an empty picture file", [](const std::string& f) { write_file(f + "/tover.pic", {}); },
+     table_of({}), files_after::saved, nullptr, false,
+     [](const run_result& run) { return same_game_over_but(run, {}); }},
+    {"a folder in a picture's place",
+     [](const std::string& f) {
+         fs::remove(f + "/tover.pic");
+         fs::create_directory(f + "/tover.pic");
+     },
+     table_of({}), files_after::saved, nullptr, false,
+     [](const run_result& run) { return same_game_over_but(run, {}); }},
+    {"a palette with intensities above 63",
+     [](const std::string& f) {
+         bytes words;
+         for (int i = 0; i < 768; ++i) {
+             words.push_back(static_cast<uint8_t>(64 + i % 192));
+             words.push_back(static_cast<uint8_t>(i % 7));
+         }
+         write_file(f + "/pxqstnd.pal", words);
+     },
+     table_of({}), files_after::saved, nullptr, false,
+     [](const run_result& run) {
+         bytes intensities;
+         for (int i = 0; i < 768; ++i) {
+             intensities.push_back(static_cast<uint8_t>((64 + i % 192) & 63));
+         }
+         return palette_is(run, intensities);
+     }},
+    {"a palette file of 101 bytes",
+     [](const std::string& f) {
+         bytes words;
+         for (int i = 0; i < 50; ++i) {
+             words.push_back(static_cast<uint8_t>(10 + i));
+             words.push_back(1);
+         }
+         words.push_back(63);
+         write_file(f + "/pxqstnd.pal", words);
+     },
+     table_of({}), files_after::saved, nullptr, false,
+     [](const run_result& run) {
+         bytes intensities(768, 0);
+         for (int i = 0; i < 50; ++i) {
+             intensities[i] = static_cast<uint8_t>(10 + i);
+         }
+         return palette_is(run, intensities);
+     }},
+    {"the palette file missing", [](const std::string& f) { fs::remove(f + "/pxqstnd.pal"); },
+     table_of({}), files_after::saved, "pxqstnd.pal", false,
+     [](const run_result& run) { return palette_is(run, standard_colours()); }},
+    {"a folder in the palette file's place",
+     [](const std::string& f) {
+         fs::remove(f + "/pxqstnd.pal");
+         fs::create_directory(f + "/pxqstnd.pal");
+     },
+     table_of({}), files_after::saved, "pxqstnd.pal", false,
+     [](const run_result& run) { return palette_is(run, standard_colours()); }},
+};
+
+std::vector<std::string> folder_listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) {
+        names.push_back(item.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
+    // The reference runs: the whole art without top-ten files, and the same
+    // without the game-over picture.
+    references& ref = reference();
+    {
+        const std::string folder = art_folder();
+        ref.full_art = run_on(folder);
+        ASSERT_EQ(ref.full_art.status, 0) << ref.full_art.errors;
+        const bytes scores = read_file(folder + "/topscore.top");
+        ASSERT_EQ(scores.size(), 20u);
+        ref.score = scores[0] | (scores[1] << 8);
+        ASSERT_GT(ref.score, 0);
+        ASSERT_LT(ref.score, 50) << "the cases' tables expect one dropped stone's points";
+        const std::string without = art_folder();
+        fs::remove(without + "/tover.pic");
+        ref.without_tover = run_on(without);
+        ASSERT_EQ(ref.without_tover.status, 0);
+    }
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool root = geteuid() == 0;
+        const std::string folder = art_folder();
+        c.make(folder);
+        if (c.as_nobody && !root && access(folder.c_str(), W_OK) == 0) {
+            std::printf("skipped \"%s\": the folder stays writable here\n", c.what);
+            continue;
+        }
+        std::vector<std::pair<std::string, bytes>> before;
+        for (const auto& name : folder_listing(folder)) {
+            before.push_back({name, fs::is_regular_file(folder + "/" + name)
+                                        ? read_file(folder + "/" + name)
+                                        : bytes{}});
+        }
+        const run_result run = run_on(folder, c.as_nobody && root);
+        chmod(folder.c_str(), 0755);
+
+        EXPECT_EQ(run.status, 0) << run.errors;
+        const table shown = after_game(c.loaded, ref.score, "ZED");
+        EXPECT_EQ(mismatch_of_table(run.shot("top"), shown), "");
+
+        const long lines = std::count(run.errors.begin(), run.errors.end(), '\n');
+        if (c.error_word == nullptr) {
+            EXPECT_EQ(run.errors, "");
+        } else {
+            EXPECT_EQ(lines, 1) << run.errors;
+            EXPECT_NE(run.errors.find(c.error_word), std::string::npos) << run.errors;
+        }
+
+        const std::string names = folder + "/topnames.top";
+        const std::string scores = folder + "/topscore.top";
+        switch (c.after) {
+            case files_after::saved:
+                EXPECT_EQ(read_file(names), names_bytes(shown));
+                EXPECT_EQ(read_file(scores), scores_of(shown));
+                break;
+            case files_after::kept: {
+                std::vector<std::pair<std::string, bytes>> now;
+                for (const auto& name : folder_listing(folder)) {
+                    now.push_back({name, fs::is_regular_file(folder + "/" + name)
+                                             ? read_file(folder + "/" + name)
+                                             : bytes{}});
+                }
+                EXPECT_EQ(now, before) << "the old files changed or a new one was left";
+                break;
+            }
+        }
+        for (const auto& name : folder_listing(folder)) {
+            EXPECT_NE(name[0], '.') << "a new file was left behind: " << name;
+        }
+        if (c.check != nullptr) {
+            EXPECT_EQ(c.check(run), "");
+        }
+    }
+    for (const auto& folder : made_folders()) {
+        fs::remove_all(folder);
+    }
+}
