@@ -73,13 +73,15 @@ after=$(cpu_ticks "/proc/$zantik_pid/stat")
 idle_cpu=$(awk -v t=$((after - before)) -v hz="$clock_ticks" -v s="$idle_seconds" \
     'BEGIN { printf "%.2f", 100 * t / hz / s }')
 
-# The game: two pages, the fade-in, then the stone moved left and right.
+# The game: two pages, the fade-in, then the NEXT and BEEP options toggled
+# in turn: keys that always change the screen at once (a refused stone move
+# would wait for the next fall step), so that each latency is the window's.
 xdotool key space
 sleep 0.3
 xdotool key space
 wait_for_loads 303
 sleep 0.3
-keys=$(printf '46%.0s' $(seq $((presses / 2))))
+keys=$(printf 'nb%.0s' $(seq $((presses / 2))))
 main_before=$(cpu_ticks "/proc/$zantik_pid/task/$zantik_pid/stat")
 play_start=$(date +%s.%N)
 xdotool type --delay 90 "$keys"
