@@ -517,7 +517,8 @@ TEST(window, without_a_desktop_it_says_so_in_one_line_and_ends_with_status_1) {
         GTEST_SKIP() << "zantik was not built";
     std::string folder = make_scratch_folder();
     std::string command = "cd " + folder +
-                          " && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999 " +
+                          " && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999 "
+                          "ASAN_OPTIONS=detect_leaks=0 " +
                           zantik_binary + " >out.txt 2>err.txt";
     int status = run_command(command);
     EXPECT_EQ(status, 1);

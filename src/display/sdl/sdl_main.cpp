@@ -807,10 +807,12 @@ int main() {
         std::fprintf(stderr,
                      "zantik: cannot open a window: no desktop to show it on"
                      " (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+        SDL_Quit();
         return 1;
     }
     if (!open_window(parts)) {
         std::fprintf(stderr, "zantik: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
         return 1;
     }
     s.wake_event = SDL_RegisterEvents(1);
