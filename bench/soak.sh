@@ -20,10 +20,9 @@ keys=${ZANTIK_SOAK_KEYS:-1000000}
 kills=${ZANTIK_SOAK_KILLS:-1000}
 fuzz_seconds=${ZANTIK_SOAK_FUZZ_SECONDS:-120}
 
-cmake -S "$source_dir" -B "$build" -DZANTIK_WINDOW=OFF -DZANTIK_BENCH=OFF >/dev/null
+cmake -S "$source_dir" -B "$build" -DZANTIK_WINDOW=OFF >/dev/null
 cmake --build "$build" --target zantik-headless zantik_art_files test_random_play \
-    test_bad_files test_save_crash -j 4 >/dev/null
-${CXX:-c++} -std=c++17 -O2 -Wall -Wextra "$here/soak_kill.cpp" -o "$build/soak_kill"
+    test_bad_files test_save_crash soak_kill -j 4 >/dev/null
 
 failed=""
 run() {
@@ -38,7 +37,7 @@ run() {
 run "random play, $keys keys a test" env ZANTIK_SOAK_KEYS="$keys" "$build/tests/test_random_play"
 run "bad files" "$build/tests/test_bad_files"
 run "save crash" "$build/tests/test_save_crash"
-run "kill soak, $kills kills" "$build/soak_kill" "$build/zantik-headless" "$kills"
+run "kill soak, $kills kills" "$build/bench/soak_kill" "$build/zantik-headless" "$kills"
 if [ "$fuzz_seconds" -gt 0 ]; then
     if command -v clang++ >/dev/null 2>&1; then
         run "fuzz targets, $fuzz_seconds s each" env ZANTIK_FUZZ_JOBS="${ZANTIK_FUZZ_JOBS:-3}" \
