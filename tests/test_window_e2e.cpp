@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -501,6 +502,26 @@ TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
     }
     EXPECT_GT(lit, 1000) << "the shot is black";
     EXPECT_EQ(mismatches, 0) << "the shot differs from the window";
+
+    // Scaled down, it is the headless runner's shot of the same moment: the
+    // first intro page, faded in, waiting for SPACE.
+    const std::string headless_folder = make_scratch_folder();
+    copy_game_art(headless_folder);
+    write_file(headless_folder + "/keys.txt", {'<', 's', 'h', 'o', 't', ' ', 'i', '>'});
+    ASSERT_EQ(run_command(std::string(ZANTIK_BINARY_DIR) + "/zantik-headless --dir " +
+                          headless_folder + " --keys " + headless_folder + "/keys.txt --shots " +
+                          headless_folder + " >/dev/null 2>&1"),
+              3);
+    rgb_picture headless;
+    ASSERT_TRUE(read_png(headless_folder + "/i.png", headless));
+    ASSERT_EQ(headless.width, 320);
+    int differing = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            differing += std::memcmp(shot.at(5 * x, 6 * y), headless.at(x, y), 3) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "F12's shot differs from the headless shot";
 
     // The next shot takes the next number and leaves the first alone.
     std::vector<uint8_t> first_bytes = read_file(first);
