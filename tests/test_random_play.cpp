@@ -1,14 +1,16 @@
 // Random play: random key bytes through the game's own code, game after
 // game, with what the game guarantees checked after every command.
 //
-// The first test runs the fall steps itself, as the stone loop does, with
-// the game's handle_key, fall, lock and finish_stone, so that it can look
-// at the well and the screen after each byte: the
-// falling stone lies on free cells, walls and floor stay, every occupied
-// cell shows a drawn square and every free cell colour 0 (only the area a
-// pause blanked may show 0 over a square, until the square is drawn
-// again), the NEXT box shows what the game put there, the score never falls
-// and never wraps past 32767, the level stays 1..10.
+// The first test runs the game's stone loop, stone after stone, with the
+// keys in the headless key script. At every poll of the fall loop, that is
+// after every command and every fall step, it looks at the well and the
+// screen: the falling stone lies on free cells, walls and floor stay, every
+// occupied cell shows a drawn square and every free cell colour 0 (only
+// the area a pause blanked may show 0 over a square, until the square is
+// drawn again), the NEXT box shows what the game put there, the score never
+// falls and never wraps past 32767, the level stays 1..10, every command
+// has read exactly its bytes. After each lock the well must be the well the
+// stone fell into with its full rows removed.
 //
 // The second test runs the whole program on generated scripts: games end
 // by "t" or by a full well, names are typed, the top ten restarts; after
@@ -28,10 +30,10 @@
 #include <string>
 #include <vector>
 
+#include "display/backend.h"
 #include "display/screens.h"
 #include "display/services.h"
-#include "game/commands.h"
-#include "game/lines.h"
+#include "game/game_main.h"
 #include "game/stone_loop.h"
 #include "game/well.h"
 #include "test_support.h"
@@ -336,63 +338,6 @@ std::string check_play(const game_state& game, play_watch& watch) {
     return "";
 }
 
-// ---- the game, driven one byte at a time --------------------------------------
-
-void start_game(game_state& game, play_watch& watch, std::mt19937& rng) {
-    reset_well(game.well);
-    game.level = 1;
-    game.score = 0;
-    game.lines = 0;
-    game.level_lines = 0;
-    game.next_shown = 1;
-    game.beep_on = -1;
-    game.new_stones_on = -1;
-    game.stone_choices = 7;
-    set_video_mode(19);
-    draw_game_screen(game);
-    seed_random(static_cast<int>(rng() & 0xFFFF));
-    game.next_index = static_cast<int16_t>(random_number() % 7);
-    measure_speed();
-    game.fall_delay = 10 * speed_count;
-    watch = play_watch{};
-    watch.frame = frame_pixels(screen_pixels());
-}
-
-// A new stone at the top, as the stone loop brings it in; false when it
-// cannot enter.
-bool enter_stone(game_state& game, play_watch& watch) {
-    game.stone_x = 5;
-    game.stone_y = 0;
-    game.current_index = game.next_index;
-    game.next_index = static_cast<int16_t>(random_number() % game.stone_choices);
-    game.current_matrix = game.stone_shapes[game.current_index];
-    if (game.next_shown == 1) {
-        draw_stone(game.next_index, next_box_x, next_box_y, game.stone_shapes[game.next_index],
-                   game.stone_colours);
-        watch.next_box_stone = game.next_index;
-    }
-    if (stone_collides(game.stone_x, game.stone_y, game.current_matrix, game.well) == 1) {
-        return false;
-    }
-    draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
-               game.stone_colours);
-    return true;
-}
-
-// Locks the stone and runs the line, score and level rules; the well must
-// then be what removing its full rows makes of it.
-std::string lock_and_finish(game_state& game, play_watch& watch) {
-    lock_stone(game.stone_x, game.stone_y, game.current_matrix, game.well);
-    well_cells expected = game.well;
-    remove_full_rows(expected, watch.blank);
-    finish_stone(game);
-    watch.next_box_stone = -1;
-    if (game.well != expected) {
-        return "the well after the lock is not the well without its full rows";
-    }
-    return "";
-}
-
 // ---- a player that aims ------------------------------------------------------
 
 // Random bytes alone hardly ever fill a row. Most keys therefore come from
@@ -469,30 +414,76 @@ std::vector<int> plan_keys(const game_state& game, std::mt19937& rng) {
     return best_keys;
 }
 
+// ---- the stone loop, fed and watched through the headless back end -----------
+
 struct play_totals {
     long keys = 0;
     long games = 0;
     long stones = 0;
     long lines = 0;
     long pauses = 0;
-    long pause_bytes = 0;  // bytes the pauses were given, their closing "p" included
+    long bytes = 0;  // bytes put into the scripts, the pauses' own included
+    long bytes_read = 0;
     int best_score = 0;
     int top_level = 1;
 };
 
-// The byte for one poll that finds a key: mostly the player's next key,
-// else a random byte.
-int next_key(const game_state& game, std::vector<int>& plan, std::mt19937& rng,
-             play_totals& totals) {
+// One run of random play. At every poll of the fall loop, that is between
+// two commands, the poll observer checks the game and puts the next
+// command's bytes into the script (or none: the poll finds no key).
+struct play_run {
+    game_state game;
+    play_watch watch;
+    play_totals totals;
+    std::mt19937 rng;
+    long budget = 0;
+    std::string dir;
+    std::vector<int> plan;    // the player's keys for the falling stone
+    std::vector<int> recent;  // the last keys given, for the report
+    long fed = 0;             // bytes put into this game's script
+    long read = 0;            // bytes the game read of them
+    int last_read = -1;       // the byte read since the last poll, -1 none
+    bool entering = false;    // no poll yet since the stone loop began
+    int step_polls = 0;       // polls so far in the fall step
+    int polled_y = 0;         // the stone's row and the level at the last poll
+    int polled_level = 1;
+};
+
+// A fault found at a poll; thrown out of the stone loop.
+struct play_fault {
+    std::string what;
+};
+
+// True when the stone's squares at (x, y) all lie on free cells.
+bool stone_fits(const well_cells& well, int x, int y, const stone_matrix& matrix) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (matrix[r][c] != 1) {
+                continue;
+            }
+            if (x + c < 0 || x + c >= well_columns || y + r < 0 || y + r >= well_rows ||
+                well[x + c][y + r] != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The bytes of one command: mostly the player's next key, else a random
+// byte; a pause comes with the bytes it reads and drops and its closing
+// "p". They go into the script, to be found by the poll in progress.
+void feed_command(play_run& run) {
     std::uniform_int_distribution<int> per_mille(0, 999);
+    std::mt19937& rng = run.rng;
     const int roll = per_mille(rng);
     int key = 0;
     if (roll < 880) {
-        if (plan.empty()) {
-            plan = plan_keys(game, rng);
+        if (run.plan.empty()) {
+            run.plan = plan_keys(run.game, rng);
         }
-        key = plan.front();
-        plan.erase(plan.begin());
+        key = run.plan.front();
+        run.plan.erase(run.plan.begin());
     } else if (roll < 885) {
         key = 'p';
     } else if (roll < 887) {
@@ -505,84 +496,124 @@ int next_key(const game_state& game, std::vector<int>& plan, std::mt19937& rng,
         key = play_byte(rng);
     }
     if (roll >= 880) {
-        plan.clear();  // the stone may have moved: aim afresh
+        run.plan.clear();  // the stone may have moved: aim afresh
     }
+    std::string text = as_token(key);
+    long bytes = 1;
     if (key == 'p') {
         std::uniform_int_distribution<int> count(0, 6);
-        std::string dropped;
         for (int n = count(rng); n > 0; --n) {
-            dropped += as_token(pause_byte(rng));
-            ++totals.pause_bytes;
+            text += as_token(pause_byte(rng));
+            ++bytes;
         }
-        add_script_keys(dropped + "p");
-        ++totals.pause_bytes;
-        ++totals.pauses;
+        text += "p";
+        ++bytes;
+        ++run.totals.pauses;
+        mark_pause(run.watch.blank);
     }
-    return key;
+    add_script_keys(text);
+    run.fed += bytes;
+    run.totals.bytes += bytes;
+    ++run.totals.keys;
+    run.recent.push_back(key);
+    if (run.recent.size() > 40) {
+        run.recent.erase(run.recent.begin());
+    }
 }
 
-enum class stone_end { locked, game_ended };
-
-// One stone's fall steps, as the stone loop runs them: polls that find a
-// key or none, two poll units each, and a fall of one row when the count
-// reaches fall_delay. Every command and every fall is checked.
-stone_end play_stone(game_state& game, play_watch& watch, std::mt19937& rng, play_totals& totals,
-                     std::vector<int>& recent, std::string& fault) {
+void on_poll(play_run& run) {
+    if (run.read != run.fed) {
+        throw play_fault{"the last command read " + std::to_string(run.read) + " of the " +
+                         std::to_string(run.fed) + " bytes given so far"};
+    }
+    if (run.last_read == '2') {
+        throw play_fault{"the drop did not lock the stone"};
+    }
+    const game_state& game = run.game;
+    if (run.entering) {
+        run.watch.next_box_stone = game.next_shown == 1 ? game.next_index : -1;
+        run.entering = false;
+        run.step_polls = 0;
+    } else {
+        // A fall step is fall_delay poll units, two a poll, by the delay
+        // the last command left; then the stone is one row lower.
+        const bool step_over = 2 * run.step_polls >= game.fall_delay;
+        if (game.stone_y != run.polled_y + (step_over ? 1 : 0)) {
+            throw play_fault{"the stone did not fall one row at the end of its fall step"};
+        }
+        if (step_over) {
+            run.step_polls = 0;
+        }
+    }
+    ++run.step_polls;
+    run.polled_y = game.stone_y;
+    run.polled_level = game.level;
+    const std::string fault = check_play(game, run.watch);
+    if (!fault.empty()) {
+        throw play_fault{fault};
+    }
+    run.last_read = -1;
     std::uniform_int_distribution<int> percent(0, 99);
-    std::vector<int> plan;
-    int32_t polls = 0;
-    for (;;) {
-        if (percent(rng) < 85) {
-            const int key = next_key(game, plan, rng, totals);
-            recent.push_back(key);
-            if (recent.size() > 40) {
-                recent.erase(recent.begin());
-            }
-            ++totals.keys;
-            game.last_key = static_cast<uint8_t>(key);
-            const key_outcome outcome = handle_key(game);
-            if (key == 'p') {
-                mark_pause(watch.blank);
-            }
-            if (outcome == key_outcome::quit || outcome == key_outcome::game_over) {
-                const int expected = outcome == key_outcome::quit ? 'X' : 't';
-                if (key != expected) {
-                    fault = "the byte " + std::to_string(key) + " ended the game";
-                }
-                return stone_end::game_ended;
-            }
-            if (outcome == key_outcome::locked_now) {
-                if (key != '2') {
-                    fault = "the byte " + std::to_string(key) + " locked the stone";
-                }
-                return stone_end::locked;
-            }
-            fault = check_play(game, watch);
-            if (!fault.empty()) {
-                return stone_end::game_ended;
-            }
-        }
-        polls += 2;
-        if (polls < game.fall_delay) {
-            continue;
-        }
-        polls = 0;
-        game.stone_y = static_cast<int16_t>(game.stone_y + 1);
-        if (stone_collides(game.stone_x, game.stone_y, game.current_matrix, game.well) == 1) {
-            game.stone_y = static_cast<int16_t>(game.stone_y - 1);
-            return stone_end::locked;
-        }
-        erase_stone(game.stone_x, game.stone_y - 1, game.current_matrix);
-        draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
-                   game.stone_colours);
-        fault = check_play(game, watch);
-        if (!fault.empty()) {
-            return stone_end::game_ended;
-        }
+    if (run.totals.keys < run.budget && percent(run.rng) < 85) {
+        feed_command(run);
     }
 }
 
-std::string full_row_left(const game_state& game) {
+// A new game on a fresh headless machine, started as the game starts one.
+void start_game(play_run& run) {
+    headless_options options;
+    options.dir = run.dir;
+    options.ticks = 3;
+    start_headless(options);
+    set_poll_observer([&run] { on_poll(run); });
+    set_key_observer([&run](int key) {
+        ++run.read;
+        run.last_read = key;
+    });
+    run.fed = 0;
+    run.read = 0;
+    run.last_read = -1;
+    game_state& game = run.game;
+    start_new_game(game);
+    set_video_mode(19);
+    draw_game_screen(game);
+    seed_random(static_cast<int>(run.rng() & 0xFFFF));
+    game.next_index = static_cast<int16_t>(random_number() % 7);
+    measure_speed();
+    game.fall_delay = 10 * speed_count;
+    run.watch = play_watch{};
+    run.watch.frame = frame_pixels(screen_pixels());
+}
+
+// After a lock the stone rests on something, and the well is the well it
+// fell into with the stone's squares set and its full rows removed. A
+// lock but by a drop comes at the end of a fall step: the last poll was
+// the step's last by the delay the last command left, (11 - level) x
+// speed_count (before finish_stone's level rule, "+" one level up).
+std::string check_lock(play_run& run, const well_cells& before) {
+    const game_state& game = run.game;
+    if (stone_fits(before, game.stone_x, game.stone_y + 1, game.current_matrix)) {
+        return "the stone was locked where it could still fall";
+    }
+    const int level = run.polled_level + (run.last_read == '+' && run.polled_level < 10 ? 1 : 0);
+    if (run.last_read != '2' && 2 * run.step_polls < (11 - level) * speed_count) {
+        return run.last_read < 0
+                   ? "the stone was locked before its fall step ended"
+                   : "the byte " + std::to_string(run.last_read) + " locked the stone";
+    }
+    well_cells expected = before;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (game.current_matrix[r][c] == 1) {
+                expected[game.stone_x + c][game.stone_y + r] = 1;
+            }
+        }
+    }
+    remove_full_rows(expected, run.watch.blank);
+    run.watch.next_box_stone = -1;
+    if (game.well != expected) {
+        return "the well after the lock is not the well without its full rows";
+    }
     for (int row = 1; row <= 21; ++row) {
         int count = 0;
         for (int x = 2; x <= 11; ++x) {
@@ -590,6 +621,55 @@ std::string full_row_left(const game_state& game) {
         }
         if (count == 10) {
             return "row " + std::to_string(row) + " is full after the lock";
+        }
+    }
+    return "";
+}
+
+// What ended a game must be an "X", a "t" or a stone that cannot enter.
+std::string check_game_end(const play_run& run, key_outcome outcome) {
+    const game_state& game = run.game;
+    if (outcome == key_outcome::quit) {
+        return run.last_read == 'X' ? "" : "the stone loop quit without an X";
+    }
+    if (run.last_read == 't') {
+        return "";
+    }
+    if (!run.entering) {
+        return run.last_read < 0 ? "the game ended without a key"
+                                 : "the game ended on the byte " + std::to_string(run.last_read);
+    }
+    if (stone_fits(game.well, 5, 0, game.current_matrix)) {
+        return "the game ended though the new stone could enter";
+    }
+    return "";
+}
+
+// One game, stone after stone through run_stone; "" when every check held.
+std::string play_one_game(play_run& run) {
+    start_game(run);
+    ++run.totals.games;
+    while (run.totals.keys < run.budget) {
+        ++run.totals.stones;
+        const well_cells before = run.game.well;
+        run.plan.clear();
+        run.last_read = -1;
+        run.entering = true;
+        run.step_polls = 0;
+        run.polled_level = run.game.level;
+        key_outcome outcome = key_outcome::go_on;
+        try {
+            outcome = run_stone(run.game);
+        } catch (const play_fault& fault) {
+            return fault.what;
+        } catch (const program_stop& stop) {
+            return stop.status == 3 ? "a command read more bytes than it was given"
+                                    : "the stone loop polled without end";
+        }
+        const std::string fault =
+            outcome == key_outcome::go_on ? check_lock(run, before) : check_game_end(run, outcome);
+        if (!fault.empty() || outcome != key_outcome::go_on) {
+            return fault;
         }
     }
     return "";
@@ -719,57 +799,34 @@ std::vector<table_entry> table_in(const std::string& dir) {
 
 TEST(random_play, every_command_keeps_well_screen_and_counters_sound) {
     const unsigned seed = soak_seed();
-    std::mt19937 rng(seed);
-    const std::string dir = start_scratch_machine("", 3);
-    copy_game_art(dir);
-    game_state game;
-    fill_stone_tables(game);
-    play_watch watch;
-    play_totals totals;
-    std::vector<int> recent;
-    const long budget = soak_keys();
+    play_run run;
+    run.rng.seed(seed);
+    run.budget = soak_keys();
+    run.dir = make_scratch_folder();
+    copy_game_art(run.dir);
+    fill_stone_tables(run.game);
+    play_totals& totals = run.totals;
 
-    while (totals.keys < budget) {
-        start_game(game, watch, rng);
-        ++totals.games;
-        std::string fault;
-        bool playing = enter_stone(game, watch);
-        if (playing) {
-            fault = check_play(game, watch);
-        }
-        while (playing && fault.empty() && totals.keys < budget) {
-            ++totals.stones;
-            if (play_stone(game, watch, rng, totals, recent, fault) == stone_end::game_ended) {
-                break;
-            }
-            fault = lock_and_finish(game, watch);
-            if (fault.empty()) {
-                fault = full_row_left(game);
-            }
-            playing = fault.empty() && enter_stone(game, watch);
-            if (playing) {
-                fault = check_play(game, watch);
-            }
-        }
+    while (totals.keys < run.budget) {
+        const std::string fault = play_one_game(run);
         std::string keys_before;
-        for (const int k : recent) {
+        for (const int k : run.recent) {
             keys_before += std::to_string(k) + " ";
         }
         ASSERT_EQ(fault, "") << "game " << totals.games << ", key " << totals.keys << ", seed "
                              << seed << "; the last keys: " << keys_before;
-        totals.lines += game.lines;
-        totals.best_score = std::max<int>(totals.best_score, game.score);
-        totals.top_level = std::max<int>(totals.top_level, game.level);
+        for (const auto& line : headless_log()) {
+            totals.bytes_read += line.rfind("key ", 0) == 0 ? 1 : 0;
+        }
+        totals.lines += run.game.lines;
+        totals.best_score = std::max<int>(totals.best_score, run.game.score);
+        totals.top_level = std::max<int>(totals.top_level, run.game.level);
     }
-    // The pauses read exactly the bytes they were given.
-    long bytes_read = 0;
-    for (const auto& line : headless_log()) {
-        bytes_read += line.rfind("key ", 0) == 0 ? 1 : 0;
-    }
-    EXPECT_EQ(bytes_read, totals.pause_bytes);
+    // The commands, pauses among them, read exactly the bytes they were given.
+    EXPECT_EQ(totals.bytes_read, totals.bytes);
     EXPECT_GT(totals.pauses, 0);
     EXPECT_GT(totals.lines, 0) << "no game removed a line: the keys tested too little";
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(run.dir);
     std::printf(
         "random play: %ld keys, %ld games, %ld stones, %ld lines, %ld pauses, best score %d, "
         "highest level %d, seed %u\n",

@@ -9,8 +9,6 @@
 #include "game/well.h"
 #include "scores/high_scores.h"
 
-namespace {
-
 void start_new_game(game_state& game) {
     reset_well(game.well);
     game.level = 1;
@@ -22,6 +20,8 @@ void start_new_game(game_state& game) {
     game.new_stones_on = -1;
     game.stone_choices = 7;
 }
+
+namespace {
 
 // Plays one game; true when the player chose Restart.
 bool play_game(game_state& game) {

@@ -3,4 +3,9 @@
 // game's thread.
 #pragma once
 
+#include "game/game_state.h"
+
 void zantik_main();
+// What every game starts from: an empty well, level 1, no score or lines,
+// NEXT on, BEEP and new stones off.
+void start_new_game(game_state& game);

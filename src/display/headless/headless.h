@@ -41,6 +41,11 @@ const headless_counts& headless_counters();
 const std::vector<std::string>& headless_log();
 // Called after every full register load (tests watch fades through it).
 void set_register_load_observer(std::function<void()> observer);
+// Called at the start of every key_waiting, before the script is looked
+// at: keys it adds are found by that same poll. start_headless removes it.
+void set_poll_observer(std::function<void()> observer);
+// Called with every byte read_key returns. start_headless removes it.
+void set_key_observer(std::function<void(int)> observer);
 // Adds key bytes at the end of the script.
 void add_script_keys(const std::string& script_text);
 // Writes the screen as an indexed PNG; false with a reason on failure.

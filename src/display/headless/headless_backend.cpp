@@ -27,6 +27,8 @@ struct headless_machine {
     std::vector<std::string> log;
     std::unique_ptr<FILE, log_closer> log_file;
     std::function<void()> on_register_load;
+    std::function<void()> on_poll;
+    std::function<void(int)> on_key;
 };
 
 headless_machine& headless() {
@@ -82,6 +84,9 @@ bool write_screen_png(const std::string& path, std::string& error) {
 
 bool backend_key_waiting() {
     auto& h = headless();
+    if (h.on_poll) {
+        h.on_poll();
+    }
     if (h.counts.polls >= h.options.max_polls) {
         throw program_stop{4};
     }
@@ -120,9 +125,13 @@ int backend_read_key() {
         }
         const script_item& item = script[h.position];
         if (item.kind == script_kind::key) {
+            const int key = item.value;
             ++h.position;
-            log_event("key " + std::to_string(item.value));
-            return item.value;
+            log_event("key " + std::to_string(key));
+            if (h.on_key) {
+                h.on_key(key);  // may add to the script
+            }
+            return key;
         }
         finish_wait();
     }
@@ -164,6 +173,8 @@ void start_headless(const headless_options& options) {
     h.log.clear();
     h.log_file.reset();
     h.on_register_load = nullptr;
+    h.on_poll = nullptr;
+    h.on_key = nullptr;
     if (!options.log_path.empty()) {
         h.log_file.reset(std::fopen(options.log_path.c_str(), "w"));
     }
@@ -198,6 +209,14 @@ const std::vector<std::string>& headless_log() {
 
 void set_register_load_observer(std::function<void()> observer) {
     headless().on_register_load = std::move(observer);
+}
+
+void set_poll_observer(std::function<void()> observer) {
+    headless().on_poll = std::move(observer);
+}
+
+void set_key_observer(std::function<void(int)> observer) {
+    headless().on_key = std::move(observer);
 }
 
 void add_script_keys(const std::string& script_text) {
