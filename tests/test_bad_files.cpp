@@ -36,25 +36,12 @@ struct entry {
 };
 using table = std::vector<entry>;
 
-bytes text_of(const std::string& text) {
-    return bytes(text.begin(), text.end());
-}
-
-bytes score_bytes(const std::vector<int>& scores) {
-    bytes out;
-    for (const int s : scores) {
-        out.push_back(static_cast<uint8_t>(s & 0xFF));
-        out.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
-    }
-    return out;
-}
-
 bytes names_bytes(const table& t) {
     std::string text;
     for (const auto& e : t) {
         text += e.name + "\r\n";
     }
-    return text_of(text);
+    return bytes_of(text);
 }
 
 bytes scores_of(const table& t) {
@@ -62,7 +49,7 @@ bytes scores_of(const table& t) {
     for (const auto& e : t) {
         scores.push_back(e.score);
     }
-    return score_bytes(scores);
+    return word_bytes(scores);
 }
 
 // Ten entries: the given ones, then empty names with score 0.
@@ -89,9 +76,9 @@ table after_game(table t, int score, const std::string& name) {
 // A picture file: the skipped block, the size words, the given pixel words.
 bytes picture_bytes(int width, int height, const std::vector<int>& words) {
     bytes out(1536, 0);
-    const bytes size = score_bytes({width, height});
+    const bytes size = word_bytes({width, height});
     out.insert(out.end(), size.begin(), size.end());
-    const bytes pixels = score_bytes(words);
+    const bytes pixels = word_bytes(words);
     out.insert(out.end(), pixels.begin(), pixels.end());
     return out;
 }
@@ -127,7 +114,7 @@ run_result run_on(const std::string& folder, bool as_nobody = false) {
     chmod(result.shots.c_str(), 0777);
     const std::string keys = result.shots + "/keys.txt";
     const std::string errors = result.shots + "/errors.txt";
-    write_file(keys, text_of(game_keys));
+    write_file(keys, bytes_of(game_keys));
     chmod(keys.c_str(), 0644);
     const std::string user = as_nobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
     result.status =
@@ -200,7 +187,7 @@ void ten_lines(const std::string& folder) {
     for (int k = 0; k < 10; ++k) {
         names += "P" + std::to_string(k) + "\r\n";
     }
-    write_file(folder + "/topnames.top", text_of(names));
+    write_file(folder + "/topnames.top", bytes_of(names));
 }
 
 table ten_players(int score) {
@@ -220,13 +207,8 @@ std::string same_game_over_but(const run_result& run, const std::vector<int>& co
     for (size_t j = 0; j < column.size(); ++j) {
         expected[(87 + j) * 320 + 23] = static_cast<uint8_t>(column[j]);
     }
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (found[i] != expected[i]) {
-            return "game-over pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) +
-                   ") is " + std::to_string(found[i]) + ", not " + std::to_string(expected[i]);
-        }
-    }
-    return "";
+    const std::string difference = first_difference(found, expected);
+    return difference.empty() ? "" : "game-over " + difference;
 }
 
 // The colours of the game screen once faded in, 6-bit intensities given.
@@ -262,14 +244,14 @@ const bad_file_case cases[] = {
      table_of({}), files_after::saved, nullptr},
     {"three names and three scores",
      [](const std::string& f) {
-         write_file(f + "/topnames.top", text_of("AL\r\nBO\r\nCY\r\n"));
-         write_file(f + "/topscore.top", score_bytes({900, 800, 700}));
+         write_file(f + "/topnames.top", bytes_of("AL\r\nBO\r\nCY\r\n"));
+         write_file(f + "/topscore.top", word_bytes({900, 800, 700}));
      },
      table_of({{900, "AL"}, {800, "BO"}, {700, "CY"}}), files_after::saved, nullptr},
     {"a last name without 13 10 and a scores file of 7 bytes",
      [](const std::string& f) {
-         write_file(f + "/topnames.top", text_of("AL\r\nBO"));
-         bytes scores = score_bytes({900, 800, 700});
+         write_file(f + "/topnames.top", bytes_of("AL\r\nBO"));
+         bytes scores = word_bytes({900, 800, 700});
          scores.push_back(99);
          write_file(f + "/topscore.top", scores);
      },
@@ -280,9 +262,9 @@ const bad_file_case cases[] = {
          for (int k = 0; k < 12; ++k) {
              names += "N" + std::to_string(k) + "\r\n";
          }
-         write_file(f + "/topnames.top", text_of(names));
+         write_file(f + "/topnames.top", bytes_of(names));
          write_file(f + "/topscore.top",
-                    score_bytes({50, 45, 40, 35, 30, 25, 20, 15, 10, 5, 99, 99}));
+                    word_bytes({50, 45, 40, 35, 30, 25, 20, 15, 10, 5, 99, 99}));
      },
      table_of({{50, "N0"},
                {45, "N1"},
@@ -298,7 +280,7 @@ const bad_file_case cases[] = {
     {"a folder in the names file's place",
      [](const std::string& f) {
          fs::create_directory(f + "/topnames.top");
-         write_file(f + "/topscore.top", score_bytes(std::vector<int>(10, 5)));
+         write_file(f + "/topscore.top", word_bytes(std::vector<int>(10, 5)));
      },
      table_of({{5, ""},
                {5, ""},
@@ -320,7 +302,7 @@ const bad_file_case cases[] = {
     {"a folder that cannot be written",
      [](const std::string& f) {
          ten_lines(f);
-         write_file(f + "/topscore.top", score_bytes(std::vector<int>(10, 5)));
+         write_file(f + "/topscore.top", word_bytes(std::vector<int>(10, 5)));
          chmod((f + "/topnames.top").c_str(), 0644);
          chmod((f + "/topscore.top").c_str(), 0644);
          chmod(f.c_str(), 0555);
@@ -329,9 +311,9 @@ const bad_file_case cases[] = {
     {"names with control bytes",
      [](const std::string& f) {
          write_file(f + "/topnames.top",
-                    text_of(std::string("\x01\x07\x1b[2J\r\nA\x7f\xff\x80\r\nTAB\tX\r\nCR\rIN\r\n"
-                                        "\x08\x0b\x0c\r\n")));
-         write_file(f + "/topscore.top", score_bytes({9, 9, 9, 9, 9}));
+                    bytes_of(std::string("\x01\x07\x1b[2J\r\nA\x7f\xff\x80\r\nTAB\tX\r\nCR\rIN\r\n"
+                                         "\x08\x0b\x0c\r\n")));
+         write_file(f + "/topscore.top", word_bytes({9, 9, 9, 9, 9}));
      },
      table_of({{9, "\x01\x07\x1b[2J"},
                {9, "A\x7f\xff\x80"},
@@ -341,9 +323,9 @@ const bad_file_case cases[] = {
      files_after::saved, nullptr},
     {"byte 26 in the names file",
      [](const std::string& f) {
-         write_file(f + "/topnames.top", text_of("AL\r\nBO\x1a"
-                                                 "CY\r\nDE\r\n"));
-         write_file(f + "/topscore.top", score_bytes(std::vector<int>(10, 5)));
+         write_file(f + "/topnames.top", bytes_of("AL\r\nBO\x1a"
+                                                  "CY\r\nDE\r\n"));
+         write_file(f + "/topscore.top", word_bytes(std::vector<int>(10, 5)));
      },
      table_of({{5, "AL"},
                {5, "BO"},
@@ -362,8 +344,8 @@ const bad_file_case cases[] = {
          for (int k = 1; k < 10; ++k) {
              names += "L" + std::to_string(k) + "\r\n";
          }
-         write_file(f + "/topnames.top", text_of(names));
-         write_file(f + "/topscore.top", score_bytes(std::vector<int>(10, 5)));
+         write_file(f + "/topnames.top", bytes_of(names));
+         write_file(f + "/topscore.top", word_bytes(std::vector<int>(10, 5)));
      },
      table_of({{5, std::string(18, 'W')},
                {5, "L1"},
@@ -458,15 +440,6 @@ const bad_file_case cases[] = {
      table_of({}), files_after::saved, "pxqstnd.pal", false,
      [](const run_result& run) { return palette_is(run, standard_colours()); }},
 };
-
-std::vector<std::string> folder_listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder)) {
-        names.push_back(item.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 }  // namespace
 

@@ -49,17 +49,6 @@ std::vector<int> fields_of(const game_state& g) {
     return v;
 }
 
-// The well's pixels (x 92..191, y 12..187).
-std::vector<uint8_t> well_area(const std::vector<uint8_t>& screen) {
-    std::vector<uint8_t> area;
-    for (int y = 12; y <= 187; ++y) {
-        for (int x = 92; x <= 191; ++x) {
-            area.push_back(screen[y * 320 + x]);
-        }
-    }
-    return area;
-}
-
 // The well's pixels when only the falling stone is drawn, where the game
 // says it is.
 std::vector<uint8_t> well_with_only(const game_state& game) {

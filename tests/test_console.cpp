@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "display/backend.h"
 #include "display/machine.h"
 #include "display/services.h"
 #include "test_support.h"
@@ -32,15 +30,6 @@ std::vector<int> reference_numbers(uint64_t seed, int count) {
         numbers.push_back(static_cast<int>((state / 65536) % 32768));
     }
     return numbers;
-}
-
-int status_of_stop(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const program_stop& stop) {
-        return stop.status;
-    }
-    return -1;
 }
 
 }  // namespace

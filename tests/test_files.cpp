@@ -18,25 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> bytes_of(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 // A scratch folder as the game's folder.
 std::string fresh_folder() {
     headless_options options;
     options.dir = make_scratch_folder();
     start_headless(options);
     return options.dir;
-}
-
-std::vector<std::string> folder_listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<int> read_all(const std::string& name, file_mode mode) {

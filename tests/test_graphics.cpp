@@ -61,18 +61,6 @@ std::vector<uint8_t> registers_now() {
     return block;
 }
 
-// First differing pixel, for a readable failure.
-std::string first_difference(const std::vector<uint8_t>& found,
-                             const std::vector<uint8_t>& wanted) {
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (found[i] != wanted[i]) {
-            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + ") is " +
-                   std::to_string(found[i]) + ", not " + std::to_string(wanted[i]);
-        }
-    }
-    return "";
-}
-
 int changed_pixels(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
     int count = 0;
     for (size_t i = 0; i < before.size(); ++i) {

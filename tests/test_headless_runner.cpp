@@ -6,16 +6,12 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "display/backend.h"
 #include "display/machine.h"
 #include "display/services.h"
 #include "game/game_state.h"
@@ -99,57 +95,6 @@ int play(const game_run& run, const std::vector<std::string>& more = {}) {
     return result.status;
 }
 
-struct png_picture {
-    bool ok = false;
-    int width = 0, height = 0, bit_depth = 0, colour_type = -1;
-    int palette_entries = 0;
-    bool transparency = false;
-    std::vector<uint8_t> palette;  // 8-bit red, green, blue per entry
-    std::vector<uint8_t> pixels;
-};
-
-png_picture read_png(const std::string& path) {
-    png_picture picture;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
-        return picture;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return picture;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return png_picture{};
-    }
-    png_init_io(png, file.get());
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    picture.width = static_cast<int>(png_get_image_width(png, info));
-    picture.height = static_cast<int>(png_get_image_height(png, info));
-    picture.bit_depth = png_get_bit_depth(png, info);
-    picture.colour_type = png_get_color_type(png, info);
-    picture.transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    png_colorp colours = nullptr;
-    if (png_get_PLTE(png, info, &colours, &picture.palette_entries) != 0) {
-        for (int i = 0; i < picture.palette_entries; ++i) {
-            picture.palette.push_back(colours[i].red);
-            picture.palette.push_back(colours[i].green);
-            picture.palette.push_back(colours[i].blue);
-        }
-    }
-    if (picture.bit_depth == 8 && picture.colour_type == PNG_COLOR_TYPE_PALETTE) {
-        png_bytepp rows = png_get_rows(png, info);
-        for (int y = 0; y < picture.height; ++y) {
-            picture.pixels.insert(picture.pixels.end(), rows[y], rows[y] + picture.width);
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    picture.ok = true;
-    return picture;
-}
-
 // An 8-bit indexed 320 x 200 picture with a full palette and no
 // transparency, as every shot must be.
 void expect_shot_format(const png_picture& picture, const std::string& what) {
@@ -189,15 +134,6 @@ int well_pixels_drawn(const png_picture& picture) {
         }
     }
     return count;
-}
-
-int status_of_stop(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const program_stop& stop) {
-        return stop.status;
-    }
-    return -1;
 }
 
 // Seeds whose first five stones are all the 2 x 2 block (stone 5), found

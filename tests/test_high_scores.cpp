@@ -60,34 +60,12 @@ std::vector<std::string> names_of(const high_score_table& table) {
     return names;
 }
 
-std::vector<uint8_t> bytes_of(const std::string& text) {
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 std::string names_file_text(const std::vector<std::string>& names) {
     std::string text;
     for (const auto& name : names) {
         text += name + "\r\n";
     }
     return text;
-}
-
-std::vector<uint8_t> scores_file_bytes(const std::vector<int>& scores) {
-    std::vector<uint8_t> bytes;
-    for (int score : scores) {
-        bytes.push_back(static_cast<uint8_t>(score & 255));
-        bytes.push_back(static_cast<uint8_t>((score >> 8) & 255));
-    }
-    return bytes;
-}
-
-std::vector<std::string> folder_listing(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::vector<uint8_t> test_palette() {
@@ -108,7 +86,7 @@ class high_scores : public ::testing::Test {
     std::string path(const char* name) const { return folder + "/" + name; }
     void write_files(const std::vector<int>& scores, const std::vector<std::string>& names) {
         write_file(path(names_file), bytes_of(names_file_text(names)));
-        write_file(path(scores_file), scores_file_bytes(scores));
+        write_file(path(scores_file), word_bytes(scores));
     }
     high_score_table loaded() const {
         high_score_table table{};
@@ -215,7 +193,7 @@ TEST_F(high_scores, an_entered_score_is_saved_in_both_files_in_table_order) {
         EXPECT_EQ(scores_of(table), scores);
         EXPECT_EQ(names_of(table), names);
         EXPECT_EQ(read_file(path(names_file)), bytes_of(names_file_text(names)));
-        EXPECT_EQ(read_file(path(scores_file)), scores_file_bytes(scores));
+        EXPECT_EQ(read_file(path(scores_file)), word_bytes(scores));
         EXPECT_EQ(headless_counters().register_loads, 202) << "faded in and out";
         EXPECT_EQ(folder_listing(folder),
                   (std::vector<std::string>{"pxqstnd.pal", "topnames.top", "topscore.top"}));
@@ -374,7 +352,7 @@ TEST_F(high_scores, folders_in_place_of_the_files_load_as_missing_files) {
 
 TEST_F(high_scores, a_failed_save_keeps_the_new_entry_in_the_table_and_the_old_files) {
     start("Ann<enter>");
-    write_file(path(scores_file), scores_file_bytes(falling));
+    write_file(path(scores_file), word_bytes(falling));
     // A folder where the names file should be: it cannot be replaced.
     ASSERT_EQ(mkdir(path(names_file).c_str(), 0755), 0);
     high_score_table table = table_of(falling, letters);
@@ -386,7 +364,7 @@ TEST_F(high_scores, a_failed_save_keeps_the_new_entry_in_the_table_and_the_old_f
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find("topnames.top"), std::string::npos) << errors;
     EXPECT_TRUE(fs::is_directory(path(names_file)));
-    EXPECT_EQ(read_file(path(scores_file)), scores_file_bytes(falling)) << "scores file changed";
+    EXPECT_EQ(read_file(path(scores_file)), word_bytes(falling)) << "scores file changed";
     EXPECT_EQ(folder_listing(folder),
               (std::vector<std::string>{"pxqstnd.pal", "topnames.top", "topscore.top"}))
         << "a new file was left behind";

@@ -33,17 +33,6 @@ void copy_model(const std::vector<uint8_t>& source, std::vector<uint8_t>& target
     }
 }
 
-std::string first_difference(const std::vector<uint8_t>& found,
-                             const std::vector<uint8_t>& wanted) {
-    for (size_t i = 0; i < found.size(); ++i) {
-        if (found[i] != wanted[i]) {
-            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + ") is " +
-                   std::to_string(found[i]) + ", not " + std::to_string(wanted[i]);
-        }
-    }
-    return "";
-}
-
 }  // namespace
 
 TEST(image_size, depends_on_width_and_height_only) {

@@ -3,7 +3,6 @@
 // NEXT box and the score panel's figures.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,12 +42,6 @@ int well_count(const game_state& game) {
         }
     }
     return count;
-}
-
-// The colour at offset (dx, dy) of a square of base colour `base`.
-int ring_colour(int base, int dx, int dy) {
-    const int ring = std::min({dx, 9 - dx, dy, 7 - dy});
-    return base + 6 + 3 * ring;
 }
 
 // Empty when well cell (x, y) on the screen shows a square of `base`, or

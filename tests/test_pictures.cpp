@@ -70,14 +70,7 @@ std::vector<uint8_t> background_screen() {
 
 // The first pixel where the screen differs from what was expected.
 std::string first_difference(const std::vector<uint8_t>& expected) {
-    const std::vector<uint8_t> found = screen_pixels();
-    for (int p = 0; p < 320 * 200; ++p) {
-        if (found[p] != expected[p]) {
-            return "pixel (" + std::to_string(p % 320) + ", " + std::to_string(p / 320) + ") is " +
-                   std::to_string(found[p]) + ", not " + std::to_string(expected[p]);
-        }
-    }
-    return "";
+    return ::first_difference(screen_pixels(), expected);
 }
 
 class pictures : public ::testing::Test {

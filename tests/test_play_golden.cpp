@@ -69,8 +69,7 @@ std::string well_mismatch(const std::vector<uint8_t>& pixels,
             const int base = base_of(well[row][column - 2]);
             for (int dy = 0; dy < 8; ++dy) {
                 for (int dx = 0; dx < 10; ++dx) {
-                    const int ring = std::min({dx, 9 - dx, dy, 7 - dy});
-                    const int wanted = base < 0 ? 0 : base + 6 + 3 * ring;
+                    const int wanted = base < 0 ? 0 : ring_colour(base, dx, dy);
                     const int x = 10 * column + 72 + dx;
                     const int y = 8 * row + 12 + dy;
                     if (pixels[y * 320 + x] != wanted) {

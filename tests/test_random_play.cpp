@@ -94,17 +94,6 @@ constexpr int well_top = 12;
 constexpr int well_width = 100;
 constexpr int well_height = 176;
 
-// The ring of pixel (dx, dy) of a 10 x 8 square: 0 outermost, 3 the solid
-// middle.
-int ring_of(int dx, int dy) {
-    const int ring = std::min(std::min(dx, 9 - dx), std::min(dy, 7 - dy));
-    return ring < 3 ? ring : 3;
-}
-
-int square_pixel(int base, int dx, int dy) {
-    return base + 6 + 3 * ring_of(dx, dy);
-}
-
 bool is_stone_base(const game_state& game, int base) {
     for (const int colour : game.stone_colours) {
         if (colour == base) {
@@ -202,7 +191,7 @@ std::string check_cell(const game_state& game, play_watch& watch,
         for (int dy = 0; dy < 8; ++dy) {
             for (int dx = 0; dx < 10; ++dx) {
                 const int p = pixel(dx, dy);
-                if (p == square_pixel(base, dx, dy)) {
+                if (p == ring_colour(base, dx, dy)) {
                     continue;
                 }
                 if (p != 0 || !blank(dx, dy)) {
@@ -238,12 +227,12 @@ std::string check_cell(const game_state& game, play_watch& watch,
                 continue;
             }
             if (base < 0) {
-                base = p - 6 - 3 * ring_of(dx, dy);
+                base = p - ring_colour(0, dx, dy);
                 if (!is_stone_base(game, base)) {
                     return where + ": an occupied cell shows no stone's square";
                 }
             }
-            if (p != square_pixel(base, dx, dy)) {
+            if (p != ring_colour(base, dx, dy)) {
                 return where + ": an occupied cell shows no whole square";
             }
         }
@@ -261,8 +250,8 @@ std::string check_next_box(const game_state& game, const play_watch& watch,
                 const int r = (y - 12) / 8 - next_box_y;
                 if (c >= 0 && c < 4 && r >= 0 && r < 4 &&
                     game.stone_shapes[watch.next_box_stone][r][c] == 1) {
-                    expected = square_pixel(game.stone_colours[watch.next_box_stone], (x - 72) % 10,
-                                            (y - 12) % 8);
+                    expected = ring_colour(game.stone_colours[watch.next_box_stone], (x - 72) % 10,
+                                           (y - 12) % 8);
                 }
             }
             if (screen[y * 320 + x] != expected) {

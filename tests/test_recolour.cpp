@@ -14,14 +14,7 @@ namespace {
 
 // Empty when the screen equals wanted; otherwise the first wrong pixel.
 std::string screen_mismatch(const std::vector<uint8_t>& wanted) {
-    const auto pixels = screen_pixels();
-    for (int i = 0; i < 320 * 200; ++i) {
-        if (pixels[i] != wanted[i]) {
-            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + ") is " +
-                   std::to_string(pixels[i]) + ", not " + std::to_string(wanted[i]);
-        }
-    }
-    return "";
+    return first_difference(screen_pixels(), wanted);
 }
 
 bool in_box(int x, int y, int x1, int y1, int x2, int y2) {

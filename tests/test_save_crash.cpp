@@ -169,8 +169,7 @@ void kill_saves_at_random(bool in_a_loop, int kills, long spread_per_save, unsig
     ASSERT_TRUE(save_high_scores(new_table));
     EXPECT_EQ(read_file(folder + "/topnames.top"), new_bytes.names);
     EXPECT_EQ(read_file(folder + "/topscore.top"), new_bytes.scores);
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& name : folder_listing(folder)) {
         EXPECT_TRUE(name == "topnames.top" || name == "topscore.top" ||
                     name.rfind(".topnames.top.", 0) == 0 || name.rfind(".topscore.top.", 0) == 0)
             << name;
@@ -280,12 +279,8 @@ TEST(save_failure, a_save_that_cannot_write_reports_one_line_and_keeps_the_old_f
         EXPECT_NE(errors.find(std::strerror(c.error_number)), std::string::npos) << errors;
         EXPECT_EQ(read_file(folder + "/topnames.top"), old_bytes.names);
         EXPECT_EQ(read_file(folder + "/topscore.top"), old_bytes.scores);
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            left.push_back(entry.path().filename().string());
-        }
-        std::sort(left.begin(), left.end());
-        EXPECT_EQ(left, (std::vector<std::string>{"topnames.top", "topscore.top"}))
+        EXPECT_EQ(folder_listing(folder),
+                  (std::vector<std::string>{"topnames.top", "topscore.top"}))
             << "a new file was left behind";
     }
 }

@@ -187,16 +187,6 @@ struct label_colours {
     }
 };
 
-std::string first_difference(const screen& found, const screen& expected) {
-    for (int p = 0; p < 320 * 200; ++p) {
-        if (found[p] != expected[p]) {
-            return "pixel (" + std::to_string(p % 320) + ", " + std::to_string(p / 320) + ") is " +
-                   std::to_string(found[p]) + ", not " + std::to_string(expected[p]);
-        }
-    }
-    return "";
-}
-
 // The score panel's colour of pixel row y after its three passes.
 int panel_row_colour(int y) {
     if (y <= 38) {

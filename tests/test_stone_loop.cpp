@@ -52,17 +52,6 @@ int top_row_shown(const std::vector<uint8_t>& pixels) {
     return -1;
 }
 
-// The well's pixels (x 92..191, y 12..187) of a screen.
-std::vector<uint8_t> well_area(const std::vector<uint8_t>& screen) {
-    std::vector<uint8_t> area;
-    for (int y = 12; y <= 187; ++y) {
-        for (int x = 92; x <= 191; ++x) {
-            area.push_back(screen[y * 320 + x]);
-        }
-    }
-    return area;
-}
-
 // True when every cell of the playing area shows pixels exactly where the
 // well holds a square.
 bool screen_agrees_with_well(const game_state& game) {

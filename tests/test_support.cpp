@@ -12,7 +12,9 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 
+#include "display/backend.h"
 #include "display/font.h"
 #include "display/machine.h"
 
@@ -88,34 +90,11 @@ int run_command(const std::string& command) {
 }
 
 std::vector<uint8_t> read_shot_pixels(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
+    png_picture picture = read_png(path);
+    if (picture.width != 320 || picture.height != 200 || picture.pixels.size() != 320u * 200u) {
         return {};
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return {};
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return {};
-    }
-    png_init_io(png, file.get());
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    std::vector<uint8_t> pixels;
-    if (png_get_image_width(png, info) == 320 && png_get_image_height(png, info) == 200 &&
-        png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-        png_get_bit_depth(png, info) == 8) {
-        png_bytepp rows = png_get_rows(png, info);
-        pixels.resize(320 * 200);
-        for (int y = 0; y < 200; ++y) {
-            std::copy(rows[y], rows[y] + 320, pixels.begin() + y * 320);
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return pixels;
+    return std::move(picture.pixels);
 }
 
 std::string cell_mismatch(int row, int column, unsigned char c, int colour) {
@@ -193,32 +172,106 @@ std::string shaded_text_mismatch(const std::vector<uint8_t>& screen, int row, in
 }
 
 std::vector<uint8_t> read_shot_palette(const std::string& path) {
+    png_picture picture = read_png(path);
+    if (picture.palette_entries != 256) {
+        return {};
+    }
+    return std::move(picture.palette);
+}
+
+png_picture read_png(const std::string& path) {
+    png_picture picture;
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!file) {
-        return {};
+        return picture;
     }
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
         png_destroy_read_struct(&png, nullptr, nullptr);
-        return {};
+        return picture;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        return {};
+        return png_picture{};
     }
     png_init_io(png, file.get());
-    png_read_info(png, info);
-    png_colorp entries = nullptr;
-    int count = 0;
-    std::vector<uint8_t> palette;
-    if (png_get_PLTE(png, info, &entries, &count) != 0 && count == 256) {
-        for (int i = 0; i < count; ++i) {
-            palette.push_back(entries[i].red);
-            palette.push_back(entries[i].green);
-            palette.push_back(entries[i].blue);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    picture.width = static_cast<int>(png_get_image_width(png, info));
+    picture.height = static_cast<int>(png_get_image_height(png, info));
+    picture.bit_depth = png_get_bit_depth(png, info);
+    picture.colour_type = png_get_color_type(png, info);
+    picture.transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_colorp colours = nullptr;
+    if (png_get_PLTE(png, info, &colours, &picture.palette_entries) != 0) {
+        for (int i = 0; i < picture.palette_entries; ++i) {
+            picture.palette.push_back(colours[i].red);
+            picture.palette.push_back(colours[i].green);
+            picture.palette.push_back(colours[i].blue);
+        }
+    }
+    if (picture.bit_depth == 8 && picture.colour_type == PNG_COLOR_TYPE_PALETTE) {
+        png_bytepp rows = png_get_rows(png, info);
+        for (int y = 0; y < picture.height; ++y) {
+            picture.pixels.insert(picture.pixels.end(), rows[y], rows[y] + picture.width);
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);
-    return palette;
+    picture.ok = true;
+    return picture;
+}
+
+std::string first_difference(const std::vector<uint8_t>& found,
+                             const std::vector<uint8_t>& wanted) {
+    for (size_t i = 0; i < found.size() && i < wanted.size(); ++i) {
+        if (found[i] != wanted[i]) {
+            return "pixel (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + ") is " +
+                   std::to_string(found[i]) + ", not " + std::to_string(wanted[i]);
+        }
+    }
+    if (found.size() != wanted.size()) {
+        return std::to_string(found.size()) + " pixels, not " + std::to_string(wanted.size());
+    }
+    return "";
+}
+
+std::vector<uint8_t> well_area(const std::vector<uint8_t>& screen) {
+    std::vector<uint8_t> area;
+    for (int y = 12; y <= 187; ++y) {
+        for (int x = 92; x <= 191; ++x) {
+            area.push_back(screen[y * 320 + x]);
+        }
+    }
+    return area;
+}
+
+std::vector<std::string> folder_listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<uint8_t> bytes_of(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::vector<uint8_t> word_bytes(const std::vector<int>& words) {
+    std::vector<uint8_t> bytes;
+    for (const int word : words) {
+        bytes.push_back(static_cast<uint8_t>(word & 255));
+        bytes.push_back(static_cast<uint8_t>((word >> 8) & 255));
+    }
+    return bytes;
+}
+
+int status_of_stop(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const program_stop& stop) {
+        return stop.status;
+    }
+    return -1;
 }

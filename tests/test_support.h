@@ -1,7 +1,9 @@
 // Helpers shared by the tests: scratch folders, files, the screen.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,3 +57,33 @@ std::string shaded_text_mismatch(const std::vector<uint8_t>& screen, int row, in
 // The 256 PLTE entries (8-bit red, green, blue) of a shot; empty when the
 // file cannot be read or has no full palette.
 std::vector<uint8_t> read_shot_palette(const std::string& path);
+
+// What a PNG file holds, as read back by the tests.
+struct png_picture {
+    bool ok = false;  // false when the file cannot be read or decoded
+    int width = 0, height = 0, bit_depth = 0, colour_type = -1;
+    int palette_entries = 0;
+    bool transparency = false;
+    std::vector<uint8_t> palette;  // 8-bit red, green, blue per entry
+    std::vector<uint8_t> pixels;   // row by row, for 8-bit indexed pictures only
+};
+png_picture read_png(const std::string& path);
+// Empty when two screens of 64000 indices are equal; otherwise the first
+// wrong pixel of found.
+std::string first_difference(const std::vector<uint8_t>& found, const std::vector<uint8_t>& wanted);
+// The well's pixels (x 92..191, y 12..187) of a screen, row by row.
+std::vector<uint8_t> well_area(const std::vector<uint8_t>& screen);
+// The colour at offset (dx, dy) of a well square of base colour `base`:
+// rings base + 6, + 9, + 12, + 15 from the outside in.
+inline int ring_colour(int base, int dx, int dy) {
+    const int ring = std::min(std::min(dx, 9 - dx), std::min(dy, 7 - dy));
+    return base + 6 + 3 * ring;
+}
+// The names in a folder, sorted.
+std::vector<std::string> folder_listing(const std::string& folder);
+std::vector<uint8_t> bytes_of(const std::string& text);
+// 16-bit words as the score file and the pictures store them, low byte
+// first.
+std::vector<uint8_t> word_bytes(const std::vector<int>& words);
+// The status of the program_stop that action throws, -1 when it throws none.
+int status_of_stop(const std::function<void()>& action);

@@ -169,16 +169,6 @@ screen top_ten_model(const std::vector<int>& scores, const std::vector<std::stri
     return pixels;
 }
 
-std::string first_difference(const screen& found, const screen& expected) {
-    for (int p = 0; p < 320 * 200; ++p) {
-        if (found[p] != expected[p]) {
-            return "pixel (" + std::to_string(p % 320) + ", " + std::to_string(p / 320) + ") is " +
-                   std::to_string(found[p]) + ", not " + std::to_string(expected[p]);
-        }
-    }
-    return "";
-}
-
 }  // namespace
 
 // ---- the congratulations screen --------------------------------------------------------------

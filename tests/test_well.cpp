@@ -69,13 +69,6 @@ extent extent_of(const stone_matrix& m) {
     return e;
 }
 
-// The colour a well cell's square shows at offset (dx, dy) of its 10 x 8
-// pixels: rings base + 6, + 9, + 12, + 15 from the outside in.
-int ring_colour(int base, int dx, int dy) {
-    const int ring = std::min({dx, 9 - dx, dy, 7 - dy});
-    return base + 6 + 3 * ring;
-}
-
 // The screen with the given cells drawn as squares of their base colour on
 // black, everything else 0.
 std::vector<uint8_t> expected_squares(
@@ -92,15 +85,6 @@ std::vector<uint8_t> expected_squares(
         }
     }
     return pixels;
-}
-
-int first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        if (a[i] != b[i]) {
-            return static_cast<int>(i);
-        }
-    }
-    return a.size() == b.size() ? -1 : static_cast<int>(std::min(a.size(), b.size()));
 }
 
 }  // namespace
@@ -290,7 +274,7 @@ TEST(well, the_straight_stone_cannot_turn_on_the_bottom_row) {
         EXPECT_EQ(describe(game.current_matrix), describe(game.stone_shapes[4]));
         EXPECT_EQ(game.stone_x, 5);
         EXPECT_EQ(game.stone_y, 20);
-        EXPECT_EQ(first_difference(screen_pixels(), before), -1);
+        EXPECT_EQ(first_difference(screen_pixels(), before), "");
     }
     // Two rows higher the turned stone stands on the floor: the turn is made.
     EXPECT_EQ(stone_collides(5, 18, turned_once(game.current_matrix), game.well), 0);
@@ -320,9 +304,8 @@ TEST(well, draw_cell_paints_four_rings_pixel_exact) {
         start_scratch_machine();
         draw_cell(41, cell.first, cell.second);
         const auto wanted = expected_squares({{cell, 41}});
-        const int at = first_difference(screen_pixels(), wanted);
-        EXPECT_EQ(at, -1) << "cell (" << cell.first << ", " << cell.second << ") pixel ("
-                          << at % 320 << ", " << at / 320 << ")";
+        EXPECT_EQ(first_difference(screen_pixels(), wanted), "")
+            << "cell (" << cell.first << ", " << cell.second << ")";
     }
     // The rings of one square: outer edge 47, then 50, 53, and a solid 4 x 2 core of 56.
     start_scratch_machine();
@@ -343,16 +326,14 @@ TEST(well, draw_stone_paints_only_its_squares_and_erase_clears_only_them) {
     draw_stone(7, 5, 0, game.stone_shapes[7], game.stone_colours);
     const auto cross =
         expected_squares({{{6, 0}, 20}, {{5, 1}, 20}, {{6, 1}, 20}, {{7, 1}, 20}, {{6, 2}, 20}});
-    int at = first_difference(screen_pixels(), cross);
-    EXPECT_EQ(at, -1) << "pixel (" << at % 320 << ", " << at / 320 << ")";
+    EXPECT_EQ(first_difference(screen_pixels(), cross), "");
 
     // Erasing leaves neighbouring squares, even inside the stone's 4 x 4 box.
     draw_cell(125, 5, 0);
     draw_cell(125, 7, 2);
     erase_stone(5, 0, game.stone_shapes[7]);
     const auto left = expected_squares({{{5, 0}, 125}, {{7, 2}, 125}});
-    at = first_difference(screen_pixels(), left);
-    EXPECT_EQ(at, -1) << "pixel (" << at % 320 << ", " << at / 320 << ")";
+    EXPECT_EQ(first_difference(screen_pixels(), left), "");
 }
 
 TEST(well, the_next_box_stone_stays_inside_the_area_cleared_after_a_lock) {
