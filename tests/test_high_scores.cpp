@@ -68,20 +68,11 @@ std::string names_file_text(const std::vector<std::string>& names) {
     return text;
 }
 
-std::vector<uint8_t> test_palette() {
-    std::vector<uint8_t> bytes;
-    for (int i = 0; i < 768; ++i) {
-        bytes.push_back(static_cast<uint8_t>(i % 64));
-        bytes.push_back(0);
-    }
-    return bytes;
-}
-
 class high_scores : public ::testing::Test {
   protected:
     void start(const std::string& script = "") {
         folder = start_scratch_machine(script);
-        write_file(folder + "/pxqstnd.pal", test_palette());
+        write_file(folder + "/pxqstnd.pal", sample_palette_file());
     }
     std::string path(const char* name) const { return folder + "/" + name; }
     void write_files(const std::vector<int>& scores, const std::vector<std::string>& names) {

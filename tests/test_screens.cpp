@@ -105,12 +105,7 @@ const stand_in& picture(const std::string& name) {
 
 std::string folder_with_pictures(bool pictures) {
     const std::string folder = make_scratch_folder();
-    std::vector<uint8_t> palette;
-    for (int i = 0; i < 768; ++i) {
-        palette.push_back(static_cast<uint8_t>(i % 64));
-        palette.push_back(0);
-    }
-    write_file(folder + "/pxqstnd.pal", palette);
+    write_file(folder + "/pxqstnd.pal", sample_palette_file());
     if (pictures) {
         for (const auto& p : stand_ins) {
             write_file(folder + "/" + p.name, picture_file(p.width, p.height, p.colour));

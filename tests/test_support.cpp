@@ -275,3 +275,12 @@ int status_of_stop(const std::function<void()>& action) {
     }
     return -1;
 }
+
+std::vector<uint8_t> sample_palette_file() {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 768; ++i) {
+        bytes.push_back(static_cast<uint8_t>(i % 64));
+        bytes.push_back(0);
+    }
+    return bytes;
+}

@@ -87,3 +87,6 @@ std::vector<uint8_t> bytes_of(const std::string& text);
 std::vector<uint8_t> word_bytes(const std::vector<int>& words);
 // The status of the program_stop that action throws, -1 when it throws none.
 int status_of_stop(const std::function<void()>& action);
+// A palette file of 768 words 0, 1, .. 63, 0, 1, ..: every intensity in
+// range.
+std::vector<uint8_t> sample_palette_file();

@@ -46,12 +46,7 @@ struct run_result {
 
 std::string game_folder() {
     const std::string folder = make_scratch_folder();
-    std::vector<uint8_t> palette;
-    for (int i = 0; i < 768; ++i) {
-        palette.push_back(static_cast<uint8_t>(i % 64));
-        palette.push_back(0);
-    }
-    write_file(folder + "/pxqstnd.pal", palette);
+    write_file(folder + "/pxqstnd.pal", sample_palette_file());
     write_file(folder + "/ttop.pic", picture_file(90, 22, heading_colour));
     return folder;
 }
