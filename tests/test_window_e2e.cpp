@@ -209,13 +209,13 @@ class window_test : public ::testing::TestWithParam<const char*> {
         openbox_ = spawn({"openbox"}, "", "");
         // openbox is up once it has claimed the screen.
         for (int i = 0; i < 100; ++i) {
-            if (output_of("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
-                std::string::npos) {
+            if (output_of("timeout -k 2 20 xprop -root _NET_SUPPORTING_WM_CHECK")
+                    .find("window id") != std::string::npos) {
                 break;
             }
             std::this_thread::sleep_for(50ms);
         }
-        run_command("numlockx on");
+        run_command("timeout -k 2 20 numlockx on");
         return true;
     }
 
@@ -232,7 +232,8 @@ class window_test : public ::testing::TestWithParam<const char*> {
         zantik_ = spawn({zantik_binary}, folder_, folder_ + "/output.txt");
         window_ = output_of("timeout 10 xdotool search --sync --name '^zantik$' | head -1");
         ASSERT_FALSE(window_.empty()) << "no window appeared";
-        run_command("xdotool windowactivate --sync " + window_ + " >/dev/null 2>&1");
+        run_command("timeout -k 2 20 xdotool windowactivate --sync " + window_ +
+                    " >/dev/null 2>&1");
     }
 
     std::vector<std::string> log_lines(const std::string& kind) {
@@ -269,19 +270,29 @@ class window_test : public ::testing::TestWithParam<const char*> {
         wait_for_loads(303);
     }
 
-    void key(const std::string& keys) { run_command("xdotool key --delay 30 " + keys); }
+    void key(const std::string& keys) {
+        run_command("timeout -k 2 20 xdotool key --delay 30 " + keys);
+    }
 
     rgb_picture capture() {
+        // import now and then never returns from its grab of the server:
+        // give each try a time limit and try again.
         std::string path = folder_ + "/capture.png";
-        std::remove(path.c_str());
-        run_command("import -window " + window_ + " " + path + " >/dev/null 2>&1");
         rgb_picture picture;
-        EXPECT_TRUE(read_png(path, picture)) << "no picture of the window";
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            std::remove(path.c_str());
+            run_command("timeout -k 2 15 import -window " + window_ + " " + path +
+                        " >/dev/null 2>&1");
+            if (read_png(path, picture)) {
+                return picture;
+            }
+        }
+        ADD_FAILURE() << "no picture of the window";
         return picture;
     }
 
     window_geometry geometry() {
-        std::string out = output_of("xdotool getwindowgeometry --shell " + window_);
+        std::string out = output_of("timeout -k 2 20 xdotool getwindowgeometry --shell " + window_);
         window_geometry g;
         std::istringstream in(out);
         std::string line;
@@ -348,7 +359,7 @@ TEST_P(window_test, shows_the_game_and_closing_the_window_ends_with_status_0) {
 
 TEST_P(window_test, the_exit_command_ends_the_program_with_status_0) {
     wait_for_game_screen();
-    run_command("xdotool type X");
+    run_command("timeout -k 2 20 xdotool type X");
     EXPECT_EQ(wait_for_zantik(5000ms), 0);
 }
 
@@ -363,7 +374,7 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
         }
     };
     send("a");
-    run_command("xdotool type --delay 30 '+Q'");
+    run_command("timeout -k 2 20 xdotool type --delay 30 '+Q'");
     send(
         "Return KP_Enter BackSpace Tab Escape Up Down Left Right Home End Prior Next Insert "
         "Delete F1 F10");
@@ -378,10 +389,10 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     key("F12");  // a screenshot: no byte
     // The keypad by its key code, so that Num Lock decides what it is.
     send("83");
-    run_command("numlockx off");
+    run_command("timeout -k 2 20 numlockx off");
     std::this_thread::sleep_for(100ms);
     send("84 83 80");
-    run_command("numlockx on");
+    run_command("timeout -k 2 20 numlockx on");
     std::this_thread::sleep_for(100ms);
     send("80 91");
     std::this_thread::sleep_for(300ms);
@@ -435,8 +446,8 @@ TEST_P(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
         {1000, 750, {0, 0, 1000, 750}},
     };
     for (const resize_case& c : cases) {
-        run_command("xdotool windowsize " + window_ + " " + std::to_string(c.w) + " " +
-                    std::to_string(c.h));
+        run_command("timeout -k 2 20 xdotool windowsize " + window_ + " " + std::to_string(c.w) +
+                    " " + std::to_string(c.h));
         window_geometry g = wait_for_size(c.w, c.h);
         ASSERT_EQ(g.w, c.w);
         ASSERT_EQ(g.h, c.h);
@@ -444,7 +455,7 @@ TEST_P(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
         expect_picture_box(picture, c.picture, std::to_string(c.w) + "x" + std::to_string(c.h));
     }
     // The desktop is told not to let it become smaller than 320 x 240.
-    std::string hints = output_of("xprop -id " + window_ + " WM_NORMAL_HINTS");
+    std::string hints = output_of("timeout -k 2 20 xprop -id " + window_ + " WM_NORMAL_HINTS");
     EXPECT_NE(hints.find("minimum size: 320 by 240"), std::string::npos) << hints;
 }
 
@@ -459,7 +470,7 @@ TEST_P(window_test, the_emblem_is_the_window_icon) {
     for (int i = 0; i < 40 && icon.find(expected) == std::string::npos; ++i) {
         if (i > 0)
             std::this_thread::sleep_for(50ms);
-        icon = output_of("xprop -id " + window_ + " _NET_WM_ICON | head -1");
+        icon = output_of("timeout -k 2 20 xprop -id " + window_ + " _NET_WM_ICON | head -1");
     }
     EXPECT_NE(icon.find(expected), std::string::npos) << icon;
 }
