@@ -60,11 +60,11 @@ int32_t current_time() {
 // The portable generator of the C standard's example, so that a seed
 // always gives the same stones.
 void seed_random(int seed) {
-    registers_of_machine().random_state = static_cast<uint32_t>(seed) & 0xFFFFu;
+    service_state_of_machine().random_state = static_cast<uint32_t>(seed) & 0xFFFFu;
 }
 
 int random_number() {
-    auto& state = registers_of_machine().random_state;
+    auto& state = service_state_of_machine().random_state;
     state = state * 1103515245u + 12345u;
     return static_cast<int>((state >> 16) & 0x7FFFu);
 }

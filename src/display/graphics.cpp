@@ -29,11 +29,11 @@ void fill_span(int x1, int x2, int y, int colour) {
 }  // namespace
 
 void set_colour(int c) {
-    registers_of_machine().drawing_colour = c & 255;
+    service_state_of_machine().drawing_colour = c & 255;
 }
 
 void set_text_colour(int c) {
-    registers_of_machine().text_colour = c & 255;
+    service_state_of_machine().text_colour = c & 255;
 }
 
 void draw_rectangle(int kind, int x1, int y1, int x2, int y2) {
@@ -43,7 +43,7 @@ void draw_rectangle(int kind, int x1, int y1, int x2, int y2) {
     if (y1 > y2) {
         std::swap(y1, y2);
     }
-    const int colour = registers_of_machine().drawing_colour;
+    const int colour = service_state_of_machine().drawing_colour;
     if (kind == filled) {
         for (int y = std::max(y1, 0); y <= std::min(y2, screen_height - 1); ++y) {
             fill_span(x1, x2, y, colour);
@@ -60,7 +60,7 @@ void draw_rectangle(int kind, int x1, int y1, int x2, int y2) {
 }
 
 void set_pixel(int x, int y) {
-    store_pixel(x, y, registers_of_machine().drawing_colour);
+    store_pixel(x, y, service_state_of_machine().drawing_colour);
     note_machine_change();
 }
 
@@ -75,7 +75,7 @@ void clear_screen() {
     for (auto& pixel : machine().screen) {
         pixel.store(0, std::memory_order_relaxed);
     }
-    auto& state = registers_of_machine();
+    auto& state = service_state_of_machine();
     state.text_row = 1;
     state.text_column = 1;
     note_machine_change();

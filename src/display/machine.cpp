@@ -10,8 +10,8 @@ machine_memory& machine() {
     return memory;
 }
 
-machine_registers& registers_of_machine() {
-    static machine_registers state;
+service_state& service_state_of_machine() {
+    static service_state state;
     return state;
 }
 
@@ -44,7 +44,7 @@ void reset_machine() {
     for (auto& value : memory.registers) {
         value.store(0, std::memory_order_relaxed);
     }
-    registers_of_machine() = machine_registers{};
+    service_state_of_machine() = service_state{};
     note_machine_change();
 }
 
@@ -56,7 +56,7 @@ void set_video_mode(int mode) {
         for (auto& pixel : memory.screen) {
             pixel.store(0, std::memory_order_relaxed);
         }
-        auto& state = registers_of_machine();
+        auto& state = service_state_of_machine();
         state.text_row = 1;
         state.text_column = 1;
         note_machine_change();

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct machine_registers {
+struct service_state {
     int drawing_colour = 0;
     int text_colour = 15;
     int text_row = 1;
@@ -12,7 +12,7 @@ struct machine_registers {
     uint32_t random_state = 0;
 };
 
-machine_registers& registers_of_machine();
+service_state& service_state_of_machine();
 void note_machine_change();
 
 inline bool on_screen(int x, int y) {

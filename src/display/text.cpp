@@ -34,7 +34,7 @@ void scroll_up() {
     }
 }
 
-void next_row(machine_registers& state) {
+void next_row(service_state& state) {
     state.text_column = 1;
     if (state.text_row >= text_rows) {
         scroll_up();
@@ -46,7 +46,7 @@ void next_row(machine_registers& state) {
 }  // namespace
 
 void set_text_position(int row, int column) {
-    auto& state = registers_of_machine();
+    auto& state = service_state_of_machine();
     state.text_row = std::clamp(row, 1, text_rows);
     state.text_column = std::clamp(column, 1, text_columns);
 }
@@ -54,7 +54,7 @@ void set_text_position(int row, int column) {
 // The text position may stand one column past the grid after a character
 // in column 40; the next character then goes to column 1 of the next row.
 void output_text(const char* text) {
-    auto& state = registers_of_machine();
+    auto& state = service_state_of_machine();
     for (const char* p = text; *p != '\0'; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == 10) {
@@ -74,7 +74,7 @@ void output_text(const char* text) {
 
 // Line editing for read_line: takes back the last echoed character.
 void erase_last_text_cell() {
-    auto& state = registers_of_machine();
+    auto& state = service_state_of_machine();
     if (state.text_column > 1) {
         --state.text_column;
     } else if (state.text_row > 1) {
