@@ -52,14 +52,7 @@ void reset_machine() {
 // as it was (the window closes, the headless runner keeps its final shot).
 void set_video_mode(int mode) {
     if (mode == 19) {
-        auto& memory = machine();
-        for (auto& pixel : memory.screen) {
-            pixel.store(0, std::memory_order_relaxed);
-        }
-        auto& state = service_state_of_machine();
-        state.text_row = 1;
-        state.text_column = 1;
-        note_machine_change();
+        clear_screen();
     }
     backend_set_video_mode(mode);
 }

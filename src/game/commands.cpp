@@ -16,10 +16,6 @@ void draw_current(game_state& game) {
                game.stone_colours);
 }
 
-bool is_new_stone(const game_state& game) {
-    return game.current_index >= first_new_stone;
-}
-
 // Falls row by row without a wait, each row drawn and worth 1 point (2 for
 // a new stone), until the row below is blocked.
 key_outcome drop_stone(game_state& game) {

@@ -48,6 +48,11 @@ struct game_state {
     high_score_table high_scores{};
 };
 
+// Stones 7 to 13 are the five-square new stones, which score twice.
+inline bool is_new_stone(const game_state& game) {
+    return game.current_index >= first_new_stone;
+}
+
 // Fixed busy passes begun within one clock second; measured at the start
 // of every game and by the "A" command. 32-bit, like fall_delay and the
 // poll counter, so that fast processors do not overflow it.

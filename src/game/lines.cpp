@@ -12,10 +12,6 @@
 
 namespace {
 
-bool is_new_stone(const game_state& game) {
-    return game.current_index >= first_new_stone;
-}
-
 bool row_is_full(const well_cells& well, int row) {
     int count = 0;
     for (int x = 2; x <= 11; ++x) {
