@@ -19,19 +19,13 @@ void draw_current(game_state& game) {
 // Falls row by row without a wait, each row drawn and worth 1 point (2 for
 // a new stone), until the row below is blocked.
 key_outcome drop_stone(game_state& game) {
-    for (;;) {
-        game.stone_y = static_cast<int16_t>(game.stone_y + 1);
-        if (stone_collides(game.stone_x, game.stone_y, game.current_matrix, game.well) == 1) {
-            game.stone_y = static_cast<int16_t>(game.stone_y - 1);
-            return key_outcome::locked_now;
-        }
-        erase_stone(game.stone_x, game.stone_y - 1, game.current_matrix);
-        draw_current(game);
+    while (fall_one_row(game)) {
         add_points(game, 1);
         if (is_new_stone(game)) {
             add_points(game, 1);
         }
     }
+    return key_outcome::locked_now;
 }
 
 // Everything stops until the next "p"; the text cells it used stay blank.

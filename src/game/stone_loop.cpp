@@ -21,6 +21,18 @@ void lock_and_finish(game_state& game) {
 
 }  // namespace
 
+bool fall_one_row(game_state& game) {
+    game.stone_y = static_cast<int16_t>(game.stone_y + 1);
+    if (stone_collides(game.stone_x, game.stone_y, game.current_matrix, game.well) == 1) {
+        game.stone_y = static_cast<int16_t>(game.stone_y - 1);
+        return false;
+    }
+    erase_stone(game.stone_x, game.stone_y - 1, game.current_matrix);
+    draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
+               game.stone_colours);
+    return true;
+}
+
 key_outcome run_stone(game_state& game) {
     game.stone_x = 5;
     game.stone_y = 0;
@@ -50,15 +62,10 @@ key_outcome run_stone(game_state& game) {
                 }
             }
         }
-        game.stone_y = static_cast<int16_t>(game.stone_y + 1);
-        if (stone_collides(game.stone_x, game.stone_y, game.current_matrix, game.well) == 1) {
-            game.stone_y = static_cast<int16_t>(game.stone_y - 1);
+        if (!fall_one_row(game)) {
             lock_and_finish(game);
             return key_outcome::go_on;
         }
-        erase_stone(game.stone_x, game.stone_y - 1, game.current_matrix);
-        draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
-                   game.stone_colours);
     }
 }
 
