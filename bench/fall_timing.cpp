@@ -2,40 +2,14 @@
 // time of one keyboard poll and of one measuring pass, and the fall-step
 // times they give at level 1 and level 10. Run by hand:
 //   build/bench/fall_timing
-// The polls here go through the same service as in the window, with a
-// back end that answers like the window's (an atomic load, no key).
-#include <atomic>
+// The polls go through the same service as in the game, against the null
+// back end (no key is ever waiting) and the real clock.
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
-#include "display/backend.h"
 #include "display/empty_steps.h"
 #include "display/services.h"
-#include "game/game_state.h"
-#include "game/stone_loop.h"
-
-namespace {
-std::atomic<int> queued_keys{0};
-std::atomic<bool> stop_requested{false};
-}  // namespace
-
-bool backend_key_waiting() {
-    if (stop_requested.load(std::memory_order_relaxed)) {
-        throw program_stop{0};
-    }
-    return queued_keys.load(std::memory_order_acquire) > 0;
-}
-int backend_read_key() {
-    return 0;
-}
-void backend_set_video_mode(int) {}
-void backend_sound_bell() {}
-int32_t backend_current_time() {
-    return static_cast<int32_t>(std::time(nullptr));
-}
-void backend_registers_loaded() {}
-void zantik_main() {}
+#include "game/measure_speed.h"
 
 int main() {
     using clock = std::chrono::steady_clock;

@@ -10,10 +10,10 @@
 #include "display/font.h"
 #include "display/services.h"
 #include "game/commands.h"
-#include "game/lines.h"
-#include "game/stone_loop.h"
 #include "game/well.h"
 #include "test_support.h"
+#include "game/measure_speed.h"
+#include "display/panel.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "display/machine.h"
 #include "display/services.h"
 #include "game/game_state.h"
-#include "game/stone_loop.h"
 #include "test_support.h"
+#include "game/measure_speed.h"
 
 namespace fs = std::filesystem;
 

@@ -10,9 +10,12 @@
 #include "display/services.h"
 #include "game/commands.h"
 #include "game/lines.h"
-#include "game/stone_loop.h"
 #include "game/well.h"
 #include "test_support.h"
+#include "game/measure_speed.h"
+#include "display/panel.h"
+#include "game/score.h"
+#include "game/points_and_levels.h"
 
 namespace {
 

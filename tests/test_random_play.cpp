@@ -37,6 +37,8 @@
 #include "game/stone_loop.h"
 #include "game/well.h"
 #include "test_support.h"
+#include "game/measure_speed.h"
+#include "game/points_and_levels.h"
 
 namespace {
 
@@ -565,7 +567,7 @@ void start_game(play_run& run) {
     game_state& game = run.game;
     start_new_game(game);
     set_video_mode(19);
-    draw_game_screen(game);
+    draw_game_screen(game.beep_on, game.new_stones_on, game.score, game.lines, game.level);
     seed_random(static_cast<int>(run.rng() & 0xFFFF));
     game.next_index = static_cast<int16_t>(random_number() % 7);
     measure_speed();

@@ -269,15 +269,9 @@ model game_screen_model(bool pictures, int beep_on, int new_stones_on) {
     return m;
 }
 
-game_state new_game(int beep_on, int new_stones_on) {
-    game_state game;
-    game.score = 0;
-    game.lines = 0;
-    game.level = 1;
-    game.beep_on = static_cast<int16_t>(beep_on);
-    game.new_stones_on = static_cast<int16_t>(new_stones_on);
-    game.next_shown = 1;
-    return game;
+// The game screen of a new game: no score, no lines, level 1.
+void draw_new_game_screen(int beep_on, int new_stones_on) {
+    draw_game_screen(beep_on, new_stones_on, 0, 0, 1);
 }
 
 struct label {
@@ -392,7 +386,7 @@ TEST(screens, the_game_screen_matches_its_layout_pixel_for_pixel) {
         SCOPED_TRACE(pictures ? "with pictures" : "without picture files");
         start_in(folder_with_pictures(pictures));
         fill_screen_pattern();
-        draw_game_screen(new_game(-1, -1));
+        draw_new_game_screen(-1, -1);
         EXPECT_EQ(first_difference(screen_pixels(), game_screen_model(pictures, -1, -1).pixels),
                   "");
     }
@@ -400,7 +394,7 @@ TEST(screens, the_game_screen_matches_its_layout_pixel_for_pixel) {
 
 TEST(screens, the_well_frame_has_four_layers_and_is_open_at_the_top) {
     start_in(folder_with_pictures(true));
-    draw_game_screen(new_game(-1, -1));
+    draw_new_game_screen(-1, -1);
     for (int s = 0; s <= 3; ++s) {
         const int c = 150 + 3 * s;
         EXPECT_EQ(get_pixel(88 + s, 8), c) << "layer " << s;
@@ -420,7 +414,7 @@ TEST(screens, the_well_frame_has_four_layers_and_is_open_at_the_top) {
 
 TEST(screens, the_next_frame_leaves_the_caption_gap_open_in_all_17_layers) {
     start_in(folder_with_pictures(true));
-    draw_game_screen(new_game(-1, -1));
+    draw_new_game_screen(-1, -1);
     for (int s = 0; s <= 16; ++s) {
         SCOPED_TRACE("layer " + std::to_string(s));
         const int y = 104 - s;
@@ -442,7 +436,7 @@ TEST(screens, the_next_frame_leaves_the_caption_gap_open_in_all_17_layers) {
 
 TEST(screens, score_panel_rows_take_their_gradient_colour) {
     start_in(folder_with_pictures(true));
-    draw_game_screen(new_game(-1, -1));
+    draw_new_game_screen(-1, -1);
     // Fill pixels away from the captions and figures.
     for (int y = 18; y <= 69; ++y) {
         EXPECT_EQ(get_pixel(200, y), panel_row_colour(y)) << "row " << y;
@@ -484,7 +478,7 @@ TEST(screens, the_option_lights_follow_beep_and_new_stones_and_next_stays_as_dra
         SCOPED_TRACE("beep " + std::to_string(c.beep_on) + ", new stones " +
                      std::to_string(c.new_stones_on));
         start_in(folder_with_pictures(true));
-        draw_game_screen(new_game(c.beep_on, c.new_stones_on));
+        draw_new_game_screen(c.beep_on, c.new_stones_on);
         const int states[] = {c.new_stones_on, 0, c.beep_on};  // slots 1, 2, 3
         for (int slot = 1; slot <= 3; ++slot) {
             const int left = 218 + 30 * (slot - 1);
@@ -561,7 +555,7 @@ TEST(screens, intro_labels_are_shaded_from_base_plus_20_at_the_top_to_base_plus_
 
 TEST(screens, the_game_over_picture_replaces_its_rectangle_and_nothing_else) {
     start_in(folder_with_pictures(true), "q<space>");
-    draw_game_screen(new_game(-1, -1));
+    draw_new_game_screen(-1, -1);
     // Some stones in the well and in the NEXT box, under and beside the
     // picture's rectangle (23, 87)..(142, 126).
     set_colour(44);
@@ -611,7 +605,7 @@ TEST(screens, with_the_game_art_only_the_next_light_shows_on_at_game_start) {
         GTEST_SKIP() << "the game art has not been generated into " << ZANTIK_GAME_DIR;
     }
     start_in(folder);
-    draw_game_screen(new_game(-1, -1));
+    draw_new_game_screen(-1, -1);
     for (int slot = 1; slot <= 3; ++slot) {
         SCOPED_TRACE("slot " + std::to_string(slot));
         int on = 0;

@@ -15,7 +15,8 @@
 
 #include "display/sdl/bell_wave.h"
 #include "display/sdl/emblem.h"
-#include "display/sdl/frame.h"
+#include "display/sdl/argb_pixels.h"
+#include "display/sdl/screenshot_image.h"
 #include "display/sdl/key_map.h"
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "display/machine.h"
-#include "display/sdl/frame.h"
+#include "display/sdl/argb_pixels.h"
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
 #include "display/services.h"

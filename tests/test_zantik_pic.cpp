@@ -12,7 +12,7 @@
 #include "display/standard_palette.h"
 #include "pic_file.h"
 #include "pic_tool.h"
-#include "png_read.h"
+#include "display/png/png_read.h"
 #include "test_support.h"
 
 namespace {

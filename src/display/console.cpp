@@ -1,12 +1,8 @@
 // Keyboard, bell, clock and random numbers.
-#include <cstring>
-
 #include "display/backend.h"
 #include "display/empty_steps.h"
-#include "display/machine_state.h"
+#include "display/service_state.h"
 #include "display/services.h"
-
-void erase_last_text_cell();
 
 bool key_waiting() {
     run_empty_steps(poll_steps);
@@ -15,38 +11,6 @@ bool key_waiting() {
 
 int read_key() {
     return backend_read_key() & 255;
-}
-
-// read_line takes whole lines up to Enter and keeps nothing back, so no
-// earlier line can have left characters unread.
-void discard_line_input() {}
-
-// Echoes printable characters from the text position in the text colour;
-// Backspace takes the last one back; a full buffer takes no more; extended
-// keys (0 and a code) and other control bytes are not part of a line.
-void read_line(char* buffer, int size) {
-    int length = 0;
-    for (;;) {
-        const int key = read_key();
-        if (key == 13) {
-            break;
-        }
-        if (key == 0) {
-            read_key();
-        } else if (key == 8) {
-            if (length > 0) {
-                --length;
-                erase_last_text_cell();
-            }
-        } else if (key >= 32 && key <= 126 && length < size - 1) {
-            buffer[length++] = static_cast<char>(key);
-            const char echo[2] = {static_cast<char>(key), '\0'};
-            output_text(echo);
-        }
-    }
-    if (size > 0) {
-        buffer[length] = '\0';
-    }
 }
 
 void sound_bell() {

@@ -1,9 +1,11 @@
-// Drawing services: rectangles, pixels, image copies.
+// Drawing services: the video mode, the colour registers, rectangles,
+// pixels, image copies.
 #include <algorithm>
 #include <cstring>
 
+#include "display/backend.h"
 #include "display/machine.h"
-#include "display/machine_state.h"
+#include "display/service_state.h"
 #include "display/services.h"
 
 namespace {
@@ -27,6 +29,35 @@ void fill_span(int x1, int x2, int y, int colour) {
 }
 
 }  // namespace
+
+// Mode 19 starts with a cleared screen; mode 3 leaves the graphics memory
+// as it was (the window closes, the headless runner keeps its final shot).
+void set_video_mode(int mode) {
+    if (mode == 19) {
+        clear_screen();
+    }
+    backend_set_video_mode(mode);
+}
+
+void remap_palette(int index, int32_t colour) {
+    if (index < 0 || index > 255) {
+        return;
+    }
+    auto& regs = machine().registers;
+    regs[3 * index].store(colour & 63, std::memory_order_relaxed);
+    regs[3 * index + 1].store((colour >> 8) & 63, std::memory_order_relaxed);
+    regs[3 * index + 2].store((colour >> 16) & 63, std::memory_order_relaxed);
+    note_machine_change();
+}
+
+void write_colour_registers(const uint8_t* block) {
+    auto& regs = machine().registers;
+    for (int i = 0; i < 768; ++i) {
+        regs[i].store(block[i] & 63, std::memory_order_relaxed);
+    }
+    note_machine_change();
+    backend_registers_loaded();
+}
 
 void set_colour(int c) {
     service_state_of_machine().drawing_colour = c & 255;

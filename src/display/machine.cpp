@@ -1,8 +1,8 @@
-// The emulated machine's state and the colour-register services.
+// The emulated machine's state: its memory, the services' own state and
+// the change counter.
 #include "display/machine.h"
 
-#include "display/backend.h"
-#include "display/machine_state.h"
+#include "display/service_state.h"
 #include "display/services.h"
 
 machine_memory& machine() {
@@ -46,33 +46,4 @@ void reset_machine() {
     }
     service_state_of_machine() = service_state{};
     note_machine_change();
-}
-
-// Mode 19 starts with a cleared screen; mode 3 leaves the graphics memory
-// as it was (the window closes, the headless runner keeps its final shot).
-void set_video_mode(int mode) {
-    if (mode == 19) {
-        clear_screen();
-    }
-    backend_set_video_mode(mode);
-}
-
-void remap_palette(int index, int32_t colour) {
-    if (index < 0 || index > 255) {
-        return;
-    }
-    auto& regs = machine().registers;
-    regs[3 * index].store(colour & 63, std::memory_order_relaxed);
-    regs[3 * index + 1].store((colour >> 8) & 63, std::memory_order_relaxed);
-    regs[3 * index + 2].store((colour >> 16) & 63, std::memory_order_relaxed);
-    note_machine_change();
-}
-
-void write_colour_registers(const uint8_t* block) {
-    auto& regs = machine().registers;
-    for (int i = 0; i < 768; ++i) {
-        regs[i].store(block[i] & 63, std::memory_order_relaxed);
-    }
-    note_machine_change();
-    backend_registers_loaded();
 }

@@ -2,10 +2,10 @@
 // while the palette is black and is faded in afterwards.
 #include "display/screens.h"
 
+#include "display/panel.h"
 #include "display/pictures.h"
 #include "display/recolour.h"
 #include "display/services.h"
-#include "game/lines.h"
 
 namespace {
 
@@ -130,19 +130,19 @@ void show_intro() {
     fade_palette(palette_file, -1);
 }
 
-void draw_game_screen(const game_state& game) {
+void draw_game_screen(int beep_on, int new_stones_on, int score, int lines, int level) {
     draw_border(65);
     draw_well_frame();
     draw_picture(13, 10, "zantik.pic");
     draw_picture(15, 50, "tversion.pic");
     draw_picture(7, 142, "pxqlogo.pic");
     draw_picture(215, 162, "toptions.pic");
-    show_option(game.beep_on, 3);
-    show_option(game.new_stones_on, 1);
+    show_option(beep_on, 3);
+    show_option(new_stones_on, 1);
     draw_picture(231, 88, "tnext.pic");
     draw_next_frame();
     draw_score_panel();
-    draw_panel_figures(game.score, game.lines, game.level);
+    draw_panel_figures(score, lines, level);
 }
 
 void show_game_over() {

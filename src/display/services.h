@@ -111,3 +111,10 @@ bool close_file(game_file& file);
 // find a failure before it replaces any of them.
 bool make_file_durable(game_file& file);
 const char* last_file_error();
+
+// ---- the program -------------------------------------------------------------
+
+// The game's entry routine, provided by the game: plays games until End or
+// "X" and returns after the text display has been set again. A back end's
+// main calls it on the game's thread.
+void zantik_main();

@@ -1,9 +1,10 @@
-// Text in 8 x 8 cells on the 40 x 25 grid of the graphics screen.
+// Text in 8 x 8 cells on the 40 x 25 grid of the graphics screen, and the
+// line input that echoes into it.
 #include <algorithm>
 
 #include "display/font.h"
 #include "display/machine.h"
-#include "display/machine_state.h"
+#include "display/service_state.h"
 #include "display/services.h"
 
 namespace {
@@ -72,6 +73,8 @@ void output_text(const char* text) {
     note_machine_change();
 }
 
+namespace {
+
 // Line editing for read_line: takes back the last echoed character.
 void erase_last_text_cell() {
     auto& state = service_state_of_machine();
@@ -85,4 +88,38 @@ void erase_last_text_cell() {
     }
     paint_cell(state.text_row, state.text_column, ' ', state.text_colour);
     note_machine_change();
+}
+
+}  // namespace
+
+// read_line takes whole lines up to Enter and keeps nothing back, so no
+// earlier line can have left characters unread.
+void discard_line_input() {}
+
+// Echoes printable characters from the text position in the text colour;
+// Backspace takes the last one back; a full buffer takes no more; extended
+// keys (0 and a code) and other control bytes are not part of a line.
+void read_line(char* buffer, int size) {
+    int length = 0;
+    for (;;) {
+        const int key = read_key();
+        if (key == 13) {
+            break;
+        }
+        if (key == 0) {
+            read_key();
+        } else if (key == 8) {
+            if (length > 0) {
+                --length;
+                erase_last_text_cell();
+            }
+        } else if (key >= 32 && key <= 126 && length < size - 1) {
+            buffer[length++] = static_cast<char>(key);
+            const char echo[2] = {static_cast<char>(key), '\0'};
+            output_text(echo);
+        }
+    }
+    if (size > 0) {
+        buffer[length] = '\0';
+    }
 }

@@ -3,10 +3,11 @@
 // acts on a byte.
 #include "game/commands.h"
 
+#include "display/panel.h"
 #include "display/recolour.h"
 #include "display/services.h"
-#include "game/lines.h"
-#include "game/stone_loop.h"
+#include "game/measure_speed.h"
+#include "game/score.h"
 #include "game/well.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "display/screens.h"
 #include "display/services.h"
 #include "game/game_state.h"
+#include "game/measure_speed.h"
 #include "game/stone_loop.h"
 #include "game/well.h"
 #include "scores/high_scores.h"
@@ -31,7 +32,7 @@ bool play_game(game_state& game) {
     if (game.intro_shown != 1) {
         show_intro();
     }
-    draw_game_screen(game);
+    draw_game_screen(game.beep_on, game.new_stones_on, game.score, game.lines, game.level);
     seed_random(current_time() & 0xFFFF);
     game.next_index = static_cast<int16_t>(random_number() % 7);
     measure_speed();

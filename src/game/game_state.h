@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "scores/high_scores.h"
+
 // A stone: 4 x 4 cells [row][column], 1 where it has a square.
 using stone_matrix = std::array<std::array<int16_t, 4>, 4>;
 
@@ -15,12 +17,6 @@ using well_cells = std::array<std::array<int16_t, well_rows>, well_columns>;
 
 constexpr int stone_count = 14;
 constexpr int first_new_stone = 7;
-
-struct high_score_entry {
-    int16_t score = 0;
-    std::array<char, 20> name{};  // the name, a newline, a zero
-};
-using high_score_table = std::array<high_score_entry, 10>;
 
 // What handle_key tells the fall loop.
 enum class key_outcome { go_on, locked_now, game_over, quit };
@@ -52,8 +48,3 @@ struct game_state {
 inline bool is_new_stone(const game_state& game) {
     return game.current_index >= first_new_stone;
 }
-
-// Fixed busy passes begun within one clock second; measured at the start
-// of every game and by the "A" command. 32-bit, like fall_delay and the
-// poll counter, so that fast processors do not overflow it.
-extern int32_t speed_count;

@@ -1,14 +1,13 @@
-// Lines, points and levels. The well holds only occupied or free; the
+// Full lines. The well holds only occupied or free; the
 // colours of locked squares exist only on the screen, so a full row is
 // removed by moving the screen block above it down one well row (8 pixels)
 // and shifting the well's cells the same way.
 #include "game/lines.h"
 
-#include <string>
 #include <vector>
 
-#include "display/recolour.h"
 #include "display/services.h"
+#include "game/score.h"
 
 namespace {
 
@@ -43,38 +42,7 @@ void shift_well_down(well_cells& well, int row) {
     }
 }
 
-void write_figure(int row, int value) {
-    set_text_position(row, 34);
-    output_text(std::to_string(value).c_str());
-}
-
 }  // namespace
-
-void add_points(game_state& game, int points) {
-    const int total = game.score + points;
-    game.score = static_cast<int16_t>(total > 32767 ? 32767 : total);
-}
-
-void finish_stone(game_state& game) {
-    const int landing = game.next_shown == 1 ? 3 : 5;
-    add_points(game, landing);
-    if (is_new_stone(game)) {
-        add_points(game, landing);
-    }
-    clear_full_lines(game);
-    if (game.level_lines >= 10) {
-        game.level_lines = static_cast<int16_t>(game.level_lines - 10);
-        game.level = static_cast<int16_t>(game.level + 1);
-        game.fall_delay -= speed_count;
-    }
-    if (game.level > 10) {
-        game.level = static_cast<int16_t>(game.level - 1);
-        game.fall_delay += speed_count;
-    }
-    set_colour(0);
-    draw_rectangle(filled, 230, 107, 280, 138);
-    draw_panel_figures(game.score, game.lines, game.level);
-}
 
 // Bottom up from row 21; a removed row is examined again, since it now
 // holds what was above it. Row 0 is never examined.
@@ -98,23 +66,4 @@ void clear_full_lines(game_state& game) {
         move_screen_down(row);
         shift_well_down(game.well, row);
     }
-}
-
-// The figures' cell backgrounds are shaded to continue the panel gradient.
-void draw_panel_figures(int score, int lines, int level) {
-    set_text_colour(166);
-    write_figure(4, score);
-    write_figure(6, lines);
-    write_figure(8, level);
-    recolour_rows(262, 307, 24, 7, 1, 0, 89, 1);
-    recolour_rows(262, 292, 47, 7, -1, 0, 93, 1);
-    recolour_box(262, 56, 282, 56, 0, 84);
-    recolour_rows(262, 282, 57, 6, 1, 0, 83, 1);
-}
-
-void draw_level_figure(int level) {
-    set_text_colour(166);
-    write_figure(8, level);
-    recolour_box(262, 56, 282, 56, 0, 84);
-    recolour_rows(262, 282, 57, 6, 1, 0, 83, 1);
 }

@@ -4,13 +4,10 @@
 // fit into one clock second.
 #include "game/stone_loop.h"
 
-#include "display/empty_steps.h"
 #include "display/services.h"
 #include "game/commands.h"
-#include "game/lines.h"
+#include "game/points_and_levels.h"
 #include "game/well.h"
-
-int32_t speed_count = 0;
 
 namespace {
 
@@ -20,18 +17,6 @@ void lock_and_finish(game_state& game) {
 }
 
 }  // namespace
-
-bool fall_one_row(game_state& game) {
-    game.stone_y = static_cast<int16_t>(game.stone_y + 1);
-    if (stone_collides(game.stone_x, game.stone_y, game.current_matrix, game.well) == 1) {
-        game.stone_y = static_cast<int16_t>(game.stone_y - 1);
-        return false;
-    }
-    erase_stone(game.stone_x, game.stone_y - 1, game.current_matrix);
-    draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
-               game.stone_colours);
-    return true;
-}
 
 key_outcome run_stone(game_state& game) {
     game.stone_x = 5;
@@ -66,19 +51,5 @@ key_outcome run_stone(game_state& game) {
             lock_and_finish(game);
             return key_outcome::go_on;
         }
-    }
-}
-
-// Waits for the start of a new clock second, then counts the passes of one
-// clock read, one increment and 1000 empty steps begun within that second.
-void measure_speed() {
-    speed_count = 0;
-    int32_t t = current_time();
-    while (current_time() == t) {
-    }
-    t = current_time();
-    while (current_time() == t) {
-        ++speed_count;
-        run_empty_steps(1000);
     }
 }

@@ -120,3 +120,15 @@ void erase_stone(int x, int y, const stone_matrix& matrix) {
         }
     }
 }
+
+bool fall_one_row(game_state& game) {
+    game.stone_y = static_cast<int16_t>(game.stone_y + 1);
+    if (stone_collides(game.stone_x, game.stone_y, game.current_matrix, game.well) == 1) {
+        game.stone_y = static_cast<int16_t>(game.stone_y - 1);
+        return false;
+    }
+    erase_stone(game.stone_x, game.stone_y - 1, game.current_matrix);
+    draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
+               game.stone_colours);
+    return true;
+}

@@ -1,7 +1,14 @@
 // The top-ten table, its two files and its two screens.
 #pragma once
 
-#include "game/game_state.h"
+#include <array>
+#include <cstdint>
+
+struct high_score_entry {
+    int16_t score = 0;
+    std::array<char, 20> name{};  // the name, a newline, a zero
+};
+using high_score_table = std::array<high_score_entry, 10>;
 
 constexpr const char* names_file = "topnames.top";
 constexpr const char* scores_file = "topscore.top";

@@ -11,7 +11,7 @@
 
 #include "fuzz_support.h"
 #include "pic_file.h"
-#include "png_read.h"
+#include "display/png/png_read.h"
 
 namespace {
 

@@ -1,9 +1,6 @@
 #include "pic_file.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -12,13 +9,6 @@ void put_word(std::vector<uint8_t>& out, size_t at, int value) {
     out[at] = static_cast<uint8_t>(value & 0xff);
     out[at + 1] = static_cast<uint8_t>((value >> 8) & 0xff);
 }
-
-struct file_closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using file_handle = std::unique_ptr<std::FILE, file_closer>;
-
-constexpr long max_read_size = 64L * 1024 * 1024;
 
 }  // namespace
 
@@ -83,43 +73,5 @@ bool parse_pic_file(const std::vector<uint8_t>& bytes, picture& p, std::string& 
         for (int j = 0; j < height; ++j)
             p.pixels[static_cast<size_t>(j) * width + i] =
                 bytes[pic_header_size + 2 * (static_cast<size_t>(i) * height + j)];
-    return true;
-}
-
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    file_handle f(std::fopen(path.c_str(), "rb"));
-    if (!f) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bytes.clear();
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
-        if (static_cast<long>(bytes.size() + got) > max_read_size) {
-            error = path + ": file too large";
-            return false;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    }
-    if (std::ferror(f.get())) {
-        error = "cannot read " + path;
-        return false;
-    }
-    return true;
-}
-
-bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes,
-                      std::string& error) {
-    file_handle f(std::fopen(path.c_str(), "wb"));
-    if (!f) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() ||
-        std::fclose(f.release()) != 0) {
-        error = "cannot write " + path;
-        return false;
-    }
     return true;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "display/whole_file.h"
 #include "picture.h"
 
 constexpr int palette_file_size = 1536;
@@ -32,8 +33,3 @@ std::vector<uint8_t> pic_file_bytes(const picture& p, const std::vector<uint8_t>
 // The picture of a picture file's bytes, as readers see it: the low bytes
 // of the size and pixel words. False, with a reason, when it is too short.
 bool parse_pic_file(const std::vector<uint8_t>& bytes, picture& p, std::string& error);
-
-// Whole files. Reading refuses anything over 64 MiB.
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
-bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes,
-                      std::string& error);

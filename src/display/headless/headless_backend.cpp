@@ -9,9 +9,8 @@
 #include "display/backend.h"
 #include "display/headless/headless.h"
 #include "display/machine.h"
-#include "display/png_file.h"
+#include "display/png/png_write.h"
 #include "display/services.h"
-#include "game/game_main.h"
 
 namespace {
 

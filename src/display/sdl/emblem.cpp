@@ -1,6 +1,8 @@
 #include "display/sdl/emblem.h"
 
-#include "display/sdl/frame.h"
+#include <cstddef>
+
+#include "display/sdl/argb_pixels.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 
 #include "display/backend.h"
 #include "display/machine.h"
+#include "display/services.h"
 #include "display/sdl/scaling.h"
 #include "display/sdl/sdl_window.h"
-#include "game/game_main.h"
 
 // Made before main starts either thread; a plain object, so that the
 // game's hot polling loop pays no guard for a function's static.

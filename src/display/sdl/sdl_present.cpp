@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/machine.h"
-#include "display/sdl/frame.h"
+#include "display/sdl/argb_pixels.h"
 #include "display/sdl/latency_log.h"
 #include "display/sdl/scaling.h"
 #include "display/sdl/sdl_window.h"

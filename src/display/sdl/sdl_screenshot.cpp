@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "display/machine.h"
-#include "display/png_file.h"
-#include "display/sdl/frame.h"
+#include "display/png/png_write.h"
+#include "display/sdl/screenshot_image.h"
 #include "display/sdl/sdl_window.h"
 
 void save_screenshot() {

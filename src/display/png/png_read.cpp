@@ -1,4 +1,4 @@
-#include "png_read.h"
+#include "display/png/png_read.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pic_file.h"
+#include "display/whole_file.h"
 
 namespace {
 

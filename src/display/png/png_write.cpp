@@ -1,5 +1,5 @@
 // Indexed PNG output through libpng.
-#include "display/png_file.h"
+#include "display/png/png_write.h"
 
 #include <png.h>
 

@@ -1,7 +1,7 @@
 #!/bin/sh
 # The soak run: the long versions of the tests that play, kill and fuzz.
 #
-#   bench/soak.sh
+#   soak/soak.sh
 #
 # ZANTIK_SOAK_BUILD          build folder (default: build/soak in the source tree)
 # ZANTIK_SOAK_KEYS           keys each random-play test plays (default 1000000)
@@ -37,7 +37,7 @@ run() {
 run "random play, $keys keys a test" env ZANTIK_SOAK_KEYS="$keys" "$build/tests/test_random_play"
 run "bad files" "$build/tests/test_bad_files"
 run "save crash" "$build/tests/test_save_crash"
-run "kill soak, $kills kills" "$build/bench/soak_kill" "$build/zantik-headless" "$kills"
+run "kill soak, $kills kills" "$build/soak/soak_kill" "$build/zantik-headless" "$kills"
 if [ "$fuzz_seconds" -gt 0 ]; then
     if command -v clang++ >/dev/null 2>&1; then
         run "fuzz targets, $fuzz_seconds s each" env ZANTIK_FUZZ_JOBS="${ZANTIK_FUZZ_JOBS:-3}" \

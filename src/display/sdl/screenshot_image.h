@@ -1,16 +1,8 @@
-// Turning the emulated screen into pictures: the window's 32-bit pixels
-// through the colour registers, and the 1600 x 1200 screenshot.
+// The 1600 x 1200 screenshot F12 writes.
 #pragma once
 
 #include <cstdint>
 #include <string>
-
-// 256 colours as 0xAARRGGBB from 768 six-bit register values.
-void registers_to_argb(const uint8_t* registers_768, uint32_t* argb_256);
-
-// 320 x 200 indices to 0xAARRGGBB rows of pitch_pixels each.
-void screen_to_argb(const uint8_t* screen, const uint32_t* argb_256, uint32_t* out,
-                    int pitch_pixels);
 
 // The screenshot: each pixel 5 wide and 6 high, an exact 4:3 picture.
 constexpr int shot_scale_x = 5;
