@@ -1,7 +1,6 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "display/backend.h"
 #include "display/font.h"
 #include "display/machine.h"
+#include "display/png/png_read.h"
 
 namespace fs = std::filesystem;
 
@@ -181,42 +181,21 @@ std::vector<uint8_t> read_shot_palette(const std::string& path) {
 
 png_picture read_png(const std::string& path) {
     png_picture picture;
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) {
+    decoded_png image;
+    std::string error;
+    if (!read_png_file(path, 1 << 16, image, error)) {
         return picture;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.bit_depth = image.bit_depth;
+    picture.colour_type = image.colour_type;
+    picture.transparency = image.transparency;
+    picture.palette_entries = static_cast<int>(image.palette.size() / 3);
+    picture.palette = image.palette;
+    if (image.bit_depth == 8 && image.indexed) {
+        picture.pixels = std::move(image.pixels);
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return png_picture{};
-    }
-    png_init_io(png, file.get());
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    picture.width = static_cast<int>(png_get_image_width(png, info));
-    picture.height = static_cast<int>(png_get_image_height(png, info));
-    picture.bit_depth = png_get_bit_depth(png, info);
-    picture.colour_type = png_get_color_type(png, info);
-    picture.transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    png_colorp colours = nullptr;
-    if (png_get_PLTE(png, info, &colours, &picture.palette_entries) != 0) {
-        for (int i = 0; i < picture.palette_entries; ++i) {
-            picture.palette.push_back(colours[i].red);
-            picture.palette.push_back(colours[i].green);
-            picture.palette.push_back(colours[i].blue);
-        }
-    }
-    if (picture.bit_depth == 8 && picture.colour_type == PNG_COLOR_TYPE_PALETTE) {
-        png_bytepp rows = png_get_rows(png, info);
-        for (int y = 0; y < picture.height; ++y) {
-            picture.pixels.insert(picture.pixels.end(), rows[y], rows[y] + picture.width);
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
     picture.ok = true;
     return picture;
 }

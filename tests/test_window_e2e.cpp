@@ -6,7 +6,6 @@
 // missing, or the window was not built, the tests are skipped.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -23,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/png/png_read.h"
 #include "test_support.h"
 
 namespace {
@@ -112,19 +112,14 @@ struct rgb_picture {
 };
 
 bool read_png(const std::string& path, rgb_picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
+    decoded_png image;
+    std::string error;
+    if (!read_png_file(path, 1 << 16, image, error))
         return false;
-    picture.indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return false;
-    }
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.indexed = image.indexed;
+    picture.rgb = png_rgb(image);
     return true;
 }
 

@@ -1,35 +1,30 @@
-// Picture and palette files.
-//
-// A palette file holds 256 entries of three 16-bit words (red, green,
-// blue), low byte the 6-bit intensity. A picture file starts with a block
-// of the palette file's size that is skipped, then a width and a height
-// word, then one word per pixel in column order; low bytes count.
+// Picture and palette files (display/picture_format.h): the black
+// palette, pictures and fades.
 #include "display/pictures.h"
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
+#include "display/picture_format.h"
 #include "display/services.h"
 #include "display/standard_palette.h"
 
 namespace {
 
-constexpr int leading_block = 1536;
-
-// The low byte of the next 16-bit word, or end_of_file.
-int read_word_low(game_file& file) {
-    const int low = read_byte(file);
-    if (low == end_of_file || read_byte(file) == end_of_file) {
-        return end_of_file;
-    }
-    return low;
+// Up to count bytes of the file from where it stands; fewer at its end.
+std::vector<uint8_t> read_up_to(game_file& file, size_t count) {
+    std::vector<uint8_t> bytes(count);
+    const int got = read_bytes(file, bytes.data(), static_cast<int>(count));
+    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return bytes;
 }
 
 // The palette file's intensities; what a short file lacks is 0. A file
 // that cannot be read gives the standard colours, so the game stays
 // visible, and one line on standard error.
-std::array<uint8_t, 768> read_palette_file(const char* name) {
-    std::array<uint8_t, 768> block{};
+std::array<uint8_t, colour_register_count> read_palette_file(const char* name) {
+    std::array<uint8_t, colour_register_count> block{};
     game_file file = open_file(name, file_mode::read_bytes);
     if (!file) {
         static bool reported = false;
@@ -40,13 +35,8 @@ std::array<uint8_t, 768> read_palette_file(const char* name) {
         standard_palette(block.data());
         return block;
     }
-    for (auto& value : block) {
-        const int low = read_word_low(file);
-        if (low == end_of_file) {
-            break;
-        }
-        value = static_cast<uint8_t>(low);
-    }
+    const std::vector<uint8_t> bytes = read_up_to(file, palette_file_size);
+    palette_registers(bytes.data(), bytes.size(), block.data());
     close_file(file);
     return block;
 }
@@ -59,41 +49,37 @@ void set_palette_black() {
     }
 }
 
-// Each pixel is drawn as it is read; a short file draws what is there.
+// Pixels are drawn column by column; a short file draws the whole pixel
+// words it holds.
 void draw_picture(int x, int y, const char* name) {
     game_file file = open_file(name, file_mode::read_bytes);
     if (!file) {
         return;
     }
-    for (int i = 0; i < leading_block; ++i) {
-        if (read_byte(file) == end_of_file) {
-            return;
-        }
-    }
-    const int width = read_word_low(file);
-    const int height = read_word_low(file);
-    if (width == end_of_file || height == end_of_file) {
+    std::vector<uint8_t> bytes = read_up_to(file, picture_header_size);
+    int width = 0;
+    int height = 0;
+    if (!picture_size(bytes.data(), bytes.size(), width, height)) {
         return;
     }
-    for (int i = 0; i < width; ++i) {
-        for (int j = 0; j < height; ++j) {
-            const int colour = read_word_low(file);
-            if (colour == end_of_file) {
-                return;
-            }
-            set_colour(colour);
-            set_pixel(x + i, y + j);
-        }
+    const std::vector<uint8_t> pixels = read_up_to(file, 2 * static_cast<size_t>(width) * height);
+    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    const size_t present = picture_pixels_present(bytes.size(), width, height);
+    for (size_t k = 0; k < present; ++k) {
+        const int i = static_cast<int>(k / height);
+        const int j = static_cast<int>(k % height);
+        set_colour(bytes[picture_pixel_offset(i, j, height)]);
+        set_pixel(x + i, y + j);
     }
     close_file(file);
 }
 
 void fade_palette(const char* name, int direction) {
-    const std::array<uint8_t, 768> block = read_palette_file(name);
-    std::array<uint8_t, 768> scaled{};
+    const std::array<uint8_t, colour_register_count> block = read_palette_file(name);
+    std::array<uint8_t, colour_register_count> scaled{};
     for (int step = 0; step <= 100; ++step) {
         const int percent = direction > 0 ? step : 100 - step;
-        for (int i = 0; i < 768; ++i) {
+        for (int i = 0; i < colour_register_count; ++i) {
             scaled[i] = static_cast<uint8_t>(block[i] * percent / 100);
         }
         write_colour_registers(scaled.data());

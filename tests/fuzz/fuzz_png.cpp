@@ -56,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fix_chunk_checks(file);
     decoded_png image;
     std::string error;
-    if (!read_png_memory(file.data(), file.size(), pic_max_side, image, error)) {
+    if (!read_png_memory(file.data(), file.size(), picture_max_side, image, error)) {
         if (error.empty()) {
             fuzz_fail("a refused PNG gave no reason");
         }
         return 0;
     }
-    if (image.width < 1 || image.height < 1 || image.width > pic_max_side ||
-        image.height > pic_max_side) {
+    if (image.width < 1 || image.height < 1 || image.width > picture_max_side ||
+        image.height > picture_max_side) {
         fuzz_fail("a PNG of a size the pictures cannot hold was taken");
     }
     const size_t per_pixel = image.indexed ? 1 : 3;

@@ -1,28 +1,16 @@
-// The game's palette and picture files.
-//
-// Palette file: 256 entries of three 16-bit little-endian words (red, green,
-// blue), register 0 first; the low byte is the 6-bit intensity, the high
-// byte is written 0.
-//
-// Picture file: a 1536-byte leading block that readers skip (written as a
-// copy of the palette file), the width word, the height word, then one
-// pixel word per pixel, column by column, each column top to bottom; the
-// low byte is the palette index, the high byte is written 0.
+// The tools' side of the palette and picture files (the format is in
+// display/picture_format.h): pictures being drawn to file bytes and back,
+// and the strict checks the tools make of what they read.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "display/picture_format.h"
 #include "display/whole_file.h"
 #include "picture.h"
 
-constexpr int palette_file_size = 1536;
-constexpr int pic_header_size = 1540;
-constexpr int pic_max_side = 255;
-
-// The palette file's bytes for 768 bytes of 6-bit registers.
-std::vector<uint8_t> palette_file_bytes(const uint8_t* block_768);
 // The registers of a palette file's bytes; false, with a reason, unless the
 // file is exactly 1536 bytes with every intensity within 0..63.
 bool parse_palette_file(const std::vector<uint8_t>& bytes, uint8_t* block_768, std::string& error);

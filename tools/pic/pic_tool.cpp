@@ -78,7 +78,7 @@ bool png_to_pic(const std::string& png_path, const std::string& pic_path,
     if (!load_registers(palette_path, registers, error))
         return false;
     decoded_png image;
-    if (!read_png_file(png_path, pic_max_side, image, error))
+    if (!read_png_file(png_path, picture_max_side, image, error))
         return false;
     picture p = blank_picture(image.width, image.height, 0);
     if (image.indexed) {

@@ -63,6 +63,20 @@ bool decode(png_structp png, png_infop info, read_state* s, int max_side, decode
         return false;
     }
 
+    image->bit_depth = depth;
+    image->colour_type = colour_type;
+    image->transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_colorp entries = nullptr;
+    int entry_count = 0;
+    if (png_get_PLTE(png, info, &entries, &entry_count) != 0) {
+        image->palette.resize(static_cast<size_t>(entry_count) * 3);
+        for (int i = 0; i < entry_count; ++i) {
+            image->palette[3 * i] = entries[i].red;
+            image->palette[3 * i + 1] = entries[i].green;
+            image->palette[3 * i + 2] = entries[i].blue;
+        }
+    }
+
     bool indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
     if (indexed) {
         png_set_packing(png);  // 1, 2 and 4-bit indices to one byte each
@@ -142,4 +156,18 @@ bool read_png_file(const std::string& path, int max_side, decoded_png& image, st
         return false;
     }
     return true;
+}
+
+std::vector<uint8_t> png_rgb(const decoded_png& image) {
+    if (!image.indexed)
+        return image.pixels;
+    std::vector<uint8_t> rgb(image.pixels.size() * 3, 0);
+    for (size_t i = 0; i < image.pixels.size(); ++i) {
+        const size_t entry = static_cast<size_t>(image.pixels[i]) * 3;
+        if (entry + 2 < image.palette.size()) {
+            for (int c = 0; c < 3; ++c)
+                rgb[i * 3 + c] = image.palette[entry + c];
+        }
+    }
+    return rgb;
 }

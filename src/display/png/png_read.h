@@ -16,7 +16,18 @@ struct decoded_png {
     // transparency laid over black.
     bool indexed = false;
     std::vector<uint8_t> pixels;
+    // As the file states them: bit depth, colour type (libpng's numbers),
+    // whether it has a tRNS chunk, and its PLTE entries as 8-bit red,
+    // green, blue (empty without one).
+    int bit_depth = 0;
+    int colour_type = -1;
+    bool transparency = false;
+    std::vector<uint8_t> palette;
 };
+
+// Red, green, blue bytes row by row for any decoded PNG: an indexed one
+// through its palette (an index without an entry is black).
+std::vector<uint8_t> png_rgb(const decoded_png& image);
 
 // Images wider or taller than max_side are refused before their pixels are
 // read.

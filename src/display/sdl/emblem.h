@@ -11,13 +11,11 @@ struct emblem_picture {
     std::vector<uint32_t> argb;  // rows top first, 0xAARRGGBB
 };
 
-// picture: 1536 bytes skipped, width and height as 16-bit little-endian
-// words, then width * height 16-bit words column by column whose low byte
-// is the palette index, shown through the 6-bit colour registers. False
-// for a short or malformed picture.
+// A picture file (display/picture_format.h) shown through the 6-bit colour
+// registers. False for a short or empty picture.
 bool decode_emblem(const std::vector<uint8_t>& picture, const uint8_t* registers_768,
                    emblem_picture& out);
 
-// A palette file: 256 entries of three 16-bit little-endian words whose
-// low byte is the 6-bit intensity. False when it is short.
+// A palette file's registers, each intensity's low 6 bits. False when it
+// is short.
 bool decode_palette_file(const std::vector<uint8_t>& palette, uint8_t* registers_768);
