@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "display/font.h"
+#include "display/panel.h"
 #include "display/services.h"
 #include "game/commands.h"
+#include "game/measure_speed.h"
 #include "game/well.h"
 #include "test_support.h"
-#include "game/measure_speed.h"
-#include "display/panel.h"
 
 namespace {
 

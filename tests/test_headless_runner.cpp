@@ -15,8 +15,8 @@
 #include "display/machine.h"
 #include "display/services.h"
 #include "game/game_state.h"
-#include "test_support.h"
 #include "game/measure_speed.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "display/font.h"
+#include "display/panel.h"
 #include "display/services.h"
 #include "game/commands.h"
 #include "game/lines.h"
+#include "game/measure_speed.h"
+#include "game/points_and_levels.h"
+#include "game/score.h"
 #include "game/well.h"
 #include "test_support.h"
-#include "game/measure_speed.h"
-#include "display/panel.h"
-#include "game/score.h"
-#include "game/points_and_levels.h"
 
 namespace {
 

@@ -34,11 +34,11 @@
 #include "display/screens.h"
 #include "display/services.h"
 #include "game/game_main.h"
+#include "game/measure_speed.h"
+#include "game/points_and_levels.h"
 #include "game/stone_loop.h"
 #include "game/well.h"
 #include "test_support.h"
-#include "game/measure_speed.h"
-#include "game/points_and_levels.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "display/sdl/argb_pixels.h"
 #include "display/sdl/bell_wave.h"
 #include "display/sdl/emblem.h"
-#include "display/sdl/argb_pixels.h"
-#include "display/sdl/screenshot_image.h"
 #include "display/sdl/key_map.h"
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
 #include "display/sdl/scaling.h"
+#include "display/sdl/screenshot_image.h"
 #include "display/sdl/sharp_scale.h"
 #include "test_support.h"
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "display/services.h"
+#include "game/measure_speed.h"
 #include "game/stone_loop.h"
 #include "game/well.h"
 #include "test_support.h"
-#include "game/measure_speed.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <iterator>
 
 #include "art.h"
+#include "display/png/png_read.h"
 #include "display/standard_palette.h"
 #include "pic_file.h"
 #include "pic_tool.h"
-#include "display/png/png_read.h"
 #include "test_support.h"
 
 namespace {

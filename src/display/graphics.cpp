@@ -30,10 +30,10 @@ void fill_span(int x1, int x2, int y, int colour) {
 
 }  // namespace
 
-// Mode 19 starts with a cleared screen; mode 3 leaves the graphics memory
+// The graphics mode starts with a cleared screen; the text mode leaves the graphics memory
 // as it was (the window closes, the headless runner keeps its final shot).
 void set_video_mode(int mode) {
-    if (mode == 19) {
+    if (mode == graphics_mode) {
         clear_screen();
     }
     backend_set_video_mode(mode);
@@ -52,7 +52,7 @@ void remap_palette(int index, int32_t colour) {
 
 void write_colour_registers(const uint8_t* block) {
     auto& regs = machine().registers;
-    for (int i = 0; i < 768; ++i) {
+    for (int i = 0; i < register_block_size; ++i) {
         regs[i].store(block[i] & 63, std::memory_order_relaxed);
     }
     note_machine_change();

@@ -17,14 +17,14 @@ service_state& service_state_of_machine() {
 
 void copy_screen(uint8_t* pixels) {
     auto& screen = machine().screen;
-    for (int i = 0; i < screen_width * screen_height; ++i) {
+    for (int i = 0; i < screen_size; ++i) {
         pixels[i] = screen[i].load(std::memory_order_relaxed);
     }
 }
 
 void copy_registers(uint8_t* block) {
     auto& regs = machine().registers;
-    for (int i = 0; i < 768; ++i) {
+    for (int i = 0; i < register_block_size; ++i) {
         block[i] = regs[i].load(std::memory_order_relaxed);
     }
 }

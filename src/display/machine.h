@@ -10,9 +10,11 @@
 #include <atomic>
 #include <cstdint>
 
+#include "display/machine_sizes.h"
+
 struct machine_memory {
-    std::array<std::atomic<uint8_t>, 320 * 200> screen{};
-    std::array<std::atomic<uint8_t>, 768> registers{};  // 6-bit r, g, b
+    std::array<std::atomic<uint8_t>, screen_size> screen{};
+    std::array<std::atomic<uint8_t>, register_block_size> registers{};  // 6-bit r, g, b
     std::atomic<uint32_t> changes{0};
 };
 

@@ -13,8 +13,8 @@ void put_word(std::vector<uint8_t>& out, size_t at, int value) {
 }  // namespace
 
 int palette_registers(const uint8_t* bytes, size_t size, uint8_t* registers_768) {
-    const int present = static_cast<int>(std::min<size_t>(size / 2, colour_register_count));
-    for (int i = 0; i < colour_register_count; ++i) {
+    const int present = static_cast<int>(std::min<size_t>(size / 2, register_block_size));
+    for (int i = 0; i < register_block_size; ++i) {
         registers_768[i] = i < present ? bytes[2 * i] : 0;
     }
     return present;
@@ -38,7 +38,7 @@ size_t picture_pixels_present(size_t size, int width, int height) {
 
 std::vector<uint8_t> palette_file_bytes(const uint8_t* registers_768) {
     std::vector<uint8_t> out(palette_file_size, 0);
-    for (int i = 0; i < colour_register_count; ++i) {
+    for (int i = 0; i < register_block_size; ++i) {
         put_word(out, static_cast<size_t>(i) * 2, registers_768[i]);
     }
     return out;

@@ -18,8 +18,9 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int colour_register_count = 768;
-constexpr int palette_file_size = 2 * colour_register_count;
+#include "display/machine_sizes.h"
+
+constexpr int palette_file_size = 2 * register_block_size;
 constexpr int picture_header_size = palette_file_size + 4;
 constexpr int picture_max_side = 255;
 

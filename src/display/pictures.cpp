@@ -23,8 +23,8 @@ std::vector<uint8_t> read_up_to(game_file& file, size_t count) {
 // The palette file's intensities; what a short file lacks is 0. A file
 // that cannot be read gives the standard colours, so the game stays
 // visible, and one line on standard error.
-std::array<uint8_t, colour_register_count> read_palette_file(const char* name) {
-    std::array<uint8_t, colour_register_count> block{};
+std::array<uint8_t, register_block_size> read_palette_file(const char* name) {
+    std::array<uint8_t, register_block_size> block{};
     game_file file = open_file(name, file_mode::read_bytes);
     if (!file) {
         static bool reported = false;
@@ -75,11 +75,11 @@ void draw_picture(int x, int y, const char* name) {
 }
 
 void fade_palette(const char* name, int direction) {
-    const std::array<uint8_t, colour_register_count> block = read_palette_file(name);
-    std::array<uint8_t, colour_register_count> scaled{};
+    const std::array<uint8_t, register_block_size> block = read_palette_file(name);
+    std::array<uint8_t, register_block_size> scaled{};
     for (int step = 0; step <= 100; ++step) {
         const int percent = direction > 0 ? step : 100 - step;
-        for (int i = 0; i < colour_register_count; ++i) {
+        for (int i = 0; i < register_block_size; ++i) {
             scaled[i] = static_cast<uint8_t>(block[i] * percent / 100);
         }
         write_colour_registers(scaled.data());

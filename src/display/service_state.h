@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "display/machine_sizes.h"
+
 struct service_state {
     int drawing_colour = 0;
     int text_colour = 15;
@@ -16,5 +18,5 @@ service_state& service_state_of_machine();
 void note_machine_change();
 
 inline bool on_screen(int x, int y) {
-    return x >= 0 && x < 320 && y >= 0 && y < 200;
+    return x >= 0 && x < screen_width && y >= 0 && y < screen_height;
 }

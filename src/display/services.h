@@ -7,8 +7,8 @@
 // window and the headless runner lives behind backend.h.
 //
 // Who calls what, and when:
-//   set_video_mode            main, 19 at the start of every game, 3 as the
-//                             last call before the program ends
+//   set_video_mode            main, graphics_mode at the start of every game,
+//                             text_mode as the last call before the program ends
 //   remap_palette             set_palette_black, once per register
 //   write_colour_registers    fade_palette, 101 times per fade
 //   set_colour, draw_rectangle, set_pixel, get_pixel
@@ -35,12 +35,14 @@
 #include <memory>
 #include <vector>
 
+#include "display/machine_sizes.h"
+
 // ---- graphics --------------------------------------------------------------
 
-constexpr int screen_width = 320;
-constexpr int screen_height = 200;
-constexpr int text_rows = 25;
-constexpr int text_columns = 40;
+// set_video_mode's modes: 19 the 320 x 200 graphics screen of the game, 3
+// the text display the program leaves behind.
+constexpr int graphics_mode = 19;
+constexpr int text_mode = 3;
 
 // draw_rectangle kinds
 constexpr int outline = 2;

@@ -13,6 +13,8 @@
 #include <array>
 #include <iterator>
 
+#include "display/machine_sizes.h"
+
 namespace {
 
 struct rgb6 {
@@ -83,7 +85,7 @@ void put_run(uint8_t* block, const stop* stops, size_t count) {
 }  // namespace
 
 void standard_palette(uint8_t* block_768) {
-    for (int i = 0; i < 768; ++i)
+    for (int i = 0; i < register_block_size; ++i)
         block_768[i] = 0;
     for (const ramp_keys& ramp : ramps) {
         for (int k = 0; k < ramp_length; ++k) {

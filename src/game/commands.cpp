@@ -12,11 +12,6 @@
 
 namespace {
 
-void draw_current(game_state& game) {
-    draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
-               game.stone_colours);
-}
-
 // Falls row by row without a wait, each row drawn and worth 1 point (2 for
 // a new stone), until the row below is blocked.
 key_outcome drop_stone(game_state& game) {
@@ -58,7 +53,7 @@ void turn_stone(game_state& game) {
     }
     erase_stone(game.stone_x, game.stone_y, game.current_matrix);
     game.current_matrix = turned;
-    draw_current(game);
+    draw_falling_stone(game);
 }
 
 }  // namespace
@@ -80,7 +75,7 @@ key_outcome handle_key(game_state& game) {
     }
     if (move != 0) {
         erase_stone(game.stone_x - move, game.stone_y, game.current_matrix);
-        draw_current(game);
+        draw_falling_stone(game);
         return key_outcome::go_on;
     }
     switch (key) {
@@ -97,7 +92,8 @@ key_outcome handle_key(game_state& game) {
         case 's':
             game.new_stones_on = static_cast<int16_t>(-game.new_stones_on);
             show_option(game.new_stones_on, 1);
-            game.stone_choices = game.stone_choices == 7 ? 14 : 7;
+            game.stone_choices =
+                game.stone_choices == standard_stone_count ? stone_count : standard_stone_count;
             break;
         case 'p':
             pause_game();

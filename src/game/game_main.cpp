@@ -19,7 +19,7 @@ void start_new_game(game_state& game) {
     game.next_shown = 1;
     game.beep_on = -1;
     game.new_stones_on = -1;
-    game.stone_choices = 7;
+    game.stone_choices = standard_stone_count;
 }
 
 namespace {
@@ -27,14 +27,14 @@ namespace {
 // Plays one game; true when the player chose Restart.
 bool play_game(game_state& game) {
     start_new_game(game);
-    set_video_mode(19);
+    set_video_mode(graphics_mode);
     set_palette_black();
     if (game.intro_shown != 1) {
         show_intro();
     }
     draw_game_screen(game.beep_on, game.new_stones_on, game.score, game.lines, game.level);
     seed_random(current_time() & 0xFFFF);
-    game.next_index = static_cast<int16_t>(random_number() % 7);
+    game.next_index = static_cast<int16_t>(random_number() % standard_stone_count);
     measure_speed();
     game.fall_delay = 10 * speed_count;
     fade_palette(palette_file, +1);
@@ -63,5 +63,5 @@ void zantik_main() {
         game.intro_shown = 1;
     }
     fade_palette(palette_file, -1);
-    set_video_mode(3);
+    set_video_mode(text_mode);
 }

@@ -15,8 +15,10 @@ constexpr int well_columns = 14;
 constexpr int well_rows = 23;
 using well_cells = std::array<std::array<int16_t, well_rows>, well_columns>;
 
+// Stones 0 to 6 are the standard ones, 7 to 13 the new five-square ones.
+constexpr int standard_stone_count = 7;
 constexpr int stone_count = 14;
-constexpr int first_new_stone = 7;
+constexpr int first_new_stone = standard_stone_count;
 
 // What handle_key tells the fall loop.
 enum class key_outcome { go_on, locked_now, game_over, quit };
@@ -38,7 +40,7 @@ struct game_state {
     int16_t next_shown = 1;
     int16_t beep_on = -1;
     int16_t new_stones_on = -1;
-    int16_t stone_choices = 7;
+    int16_t stone_choices = standard_stone_count;
     int16_t intro_shown = 0;
     uint8_t last_key = 0;
     high_score_table high_scores{};

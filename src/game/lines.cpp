@@ -8,6 +8,7 @@
 
 #include "display/services.h"
 #include "game/score.h"
+#include "game/well.h"
 
 namespace {
 
@@ -24,11 +25,13 @@ bool row_is_full(const well_cells& well, int row) {
 // Well rows 0 to row - 1 of the playing columns move down by 8 pixels;
 // row 0 becomes empty.
 void move_screen_down(int row) {
-    std::vector<uint8_t> buffer(image_size(92, 12, 191, 8 * row + 11));
-    get_image(92, 12, 191, 8 * row + 11, buffer.data());
-    put_image(92, 20, buffer.data());
+    const int left = cell_left(2);
+    const int right = cell_right(11);
+    std::vector<uint8_t> buffer(image_size(left, cell_top(0), right, cell_bottom(row - 1)));
+    get_image(left, cell_top(0), right, cell_bottom(row - 1), buffer.data());
+    put_image(left, cell_top(1), buffer.data());
     set_colour(0);
-    draw_rectangle(filled, 92, 12, 191, 19);
+    draw_rectangle(filled, left, cell_top(0), right, cell_bottom(0));
 }
 
 void shift_well_down(well_cells& well, int row) {

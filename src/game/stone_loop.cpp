@@ -31,8 +31,7 @@ key_outcome run_stone(game_state& game) {
     if (stone_collides(game.stone_x, game.stone_y, game.current_matrix, game.well) == 1) {
         return key_outcome::game_over;
     }
-    draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
-               game.stone_colours);
+    draw_falling_stone(game);
     for (;;) {
         for (int32_t polls = 0; polls < game.fall_delay; polls += 2) {
             if (key_waiting()) {

@@ -94,7 +94,8 @@ void lock_stone(int x, int y, const stone_matrix& matrix, well_cells& well) {
 void draw_cell(int base, int x, int y) {
     for (int i = 0; i < 4; ++i) {
         set_colour(base + 6 + 3 * i);
-        draw_rectangle(outline, 10 * x + 72 + i, 8 * y + 12 + i, 10 * x + 81 - i, 8 * y + 19 - i);
+        draw_rectangle(outline, cell_left(x) + i, cell_top(y) + i, cell_right(x) - i,
+                       cell_bottom(y) - i);
     }
 }
 
@@ -109,13 +110,18 @@ void draw_stone(int index, int x, int y, const stone_matrix& matrix,
     }
 }
 
+void draw_falling_stone(const game_state& game) {
+    draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
+               game.stone_colours);
+}
+
 void erase_stone(int x, int y, const stone_matrix& matrix) {
     set_colour(0);
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
             if (matrix[r][c] == 1) {
-                draw_rectangle(filled, 10 * (x + c) + 72, 8 * (y + r) + 12, 10 * (x + c) + 81,
-                               8 * (y + r) + 19);
+                draw_rectangle(filled, cell_left(x + c), cell_top(y + r), cell_right(x + c),
+                               cell_bottom(y + r));
             }
         }
     }
@@ -128,7 +134,6 @@ bool fall_one_row(game_state& game) {
         return false;
     }
     erase_stone(game.stone_x, game.stone_y - 1, game.current_matrix);
-    draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
-               game.stone_colours);
+    draw_falling_stone(game);
     return true;
 }

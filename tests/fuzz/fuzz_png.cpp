@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "display/png/png_read.h"
 #include "fuzz_support.h"
 #include "pic_file.h"
-#include "display/png/png_read.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ bool parse_palette_file(const std::vector<uint8_t>& bytes, uint8_t* block_768, s
         return false;
     }
     palette_registers(bytes.data(), bytes.size(), block_768);
-    for (int i = 0; i < colour_register_count; ++i) {
+    for (int i = 0; i < register_block_size; ++i) {
         if (block_768[i] > 63) {
             error = "bad palette: colour " + std::to_string(i / 3) + " has intensity " +
                     std::to_string(block_768[i]) + ", over 63";
@@ -45,6 +45,7 @@ bool parse_pic_file(const std::vector<uint8_t>& bytes, picture& p, std::string& 
     p = blank_picture(width, height, 0);
     for (int i = 0; i < width; ++i)
         for (int j = 0; j < height; ++j)
-            p.pixels[static_cast<size_t>(j) * width + i] = bytes[picture_pixel_offset(i, j, height)];
+            p.pixels[static_cast<size_t>(j) * width + i] =
+                bytes[picture_pixel_offset(i, j, height)];
     return true;
 }

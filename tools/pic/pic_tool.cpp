@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "art.h"
+#include "display/png/png_read.h"
 #include "display/png/png_write.h"
 #include "display/standard_palette.h"
 #include "fonts.h"
 #include "pic_file.h"
-#include "display/png/png_read.h"
 
 namespace {
 

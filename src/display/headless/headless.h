@@ -25,7 +25,6 @@ struct headless_counts {
     int64_t clock_reads = 0;
     int64_t register_loads = 0;
     int64_t bells = 0;
-    int last_video_mode = 0;
 };
 
 // Resets the machine and installs the options, without running the game:
@@ -48,5 +47,3 @@ void set_poll_observer(std::function<void()> observer);
 void set_key_observer(std::function<void(int)> observer);
 // Adds key bytes at the end of the script.
 void add_script_keys(const std::string& script_text);
-// Writes the screen as an indexed PNG; false with a reason on failure.
-bool write_screen_png(const std::string& path, std::string& error);

@@ -43,6 +43,17 @@ void log_event(const std::string& line) {
     }
 }
 
+// The screen as an indexed PNG; false with a reason on failure.
+bool write_screen_png(const std::string& path, std::string& error) {
+    std::vector<uint8_t> pixels(screen_size);
+    uint8_t registers[register_block_size];
+    uint8_t palette[register_block_size];
+    copy_screen(pixels.data());
+    copy_registers(registers);
+    registers_to_rgb8(registers, palette);
+    return write_indexed_png(path, screen_width, screen_height, pixels.data(), palette, error);
+}
+
 void take_shot(const std::string& name) {
     auto& h = headless();
     if (h.options.shots_dir.empty()) {
@@ -70,16 +81,6 @@ void finish_wait() {
 }
 
 }  // namespace
-
-bool write_screen_png(const std::string& path, std::string& error) {
-    std::vector<uint8_t> pixels(screen_width * screen_height);
-    uint8_t registers[768];
-    uint8_t palette[768];
-    copy_screen(pixels.data());
-    copy_registers(registers);
-    registers_to_rgb8(registers, palette);
-    return write_indexed_png(path, screen_width, screen_height, pixels.data(), palette, error);
-}
 
 bool backend_key_waiting() {
     auto& h = headless();
@@ -137,7 +138,6 @@ int backend_read_key() {
 }
 
 void backend_set_video_mode(int mode) {
-    headless().counts.last_video_mode = mode;
     log_event("mode " + std::to_string(mode));
 }
 

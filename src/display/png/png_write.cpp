@@ -19,7 +19,7 @@ struct file_closer {
 }  // namespace
 
 void registers_to_rgb8(const uint8_t* registers_768, uint8_t* rgb8_768) {
-    for (int i = 0; i < 768; ++i) {
+    for (int i = 0; i < register_block_size; ++i) {
         rgb8_768[i] = intensity_to_8bit(registers_768[i] & 63);
     }
 }

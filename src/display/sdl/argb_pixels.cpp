@@ -13,10 +13,10 @@ void registers_to_argb(const uint8_t* registers_768, uint32_t* argb_256) {
 
 void screen_to_argb(const uint8_t* screen, const uint32_t* argb_256, uint32_t* out,
                     int pitch_pixels) {
-    for (int y = 0; y < 200; ++y) {
-        const uint8_t* row = screen + y * 320;
+    for (int y = 0; y < screen_height; ++y) {
+        const uint8_t* row = screen + y * screen_width;
         uint32_t* target = out + static_cast<long>(y) * pitch_pixels;
-        for (int x = 0; x < 320; ++x)
+        for (int x = 0; x < screen_width; ++x)
             target[x] = argb_256[row[x]];
     }
 }

@@ -6,9 +6,9 @@
 #include "display/sdl/argb_pixels.h"
 
 bool decode_palette_file(const std::vector<uint8_t>& palette, uint8_t* registers_768) {
-    if (palette_registers(palette.data(), palette.size(), registers_768) < colour_register_count)
+    if (palette_registers(palette.data(), palette.size(), registers_768) < register_block_size)
         return false;
-    for (int i = 0; i < colour_register_count; ++i)
+    for (int i = 0; i < register_block_size; ++i)
         registers_768[i] &= 63;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "display/machine_sizes.h"
+
 namespace {
 
 int ceil_div(int a, int b) {
@@ -25,14 +27,14 @@ picture_layout layout_picture(int width, int height) {
     }
     r.x = (width - r.w) / 2;
     r.y = (height - r.h) / 2;
-    layout.scale_x = std::max(1, ceil_div(r.w, 320));
-    layout.scale_y = std::max(1, ceil_div(r.h, 200));
+    layout.scale_x = std::max(1, ceil_div(r.w, screen_width));
+    layout.scale_y = std::max(1, ceil_div(r.h, screen_height));
     return layout;
 }
 
 window_size initial_window_size(int usable_w, int usable_h) {
     int k = 3;
-    while (k > 1 && (320 * k > usable_w || 240 * k > usable_h))
+    while (k > 1 && (screen_width * k > usable_w || 240 * k > usable_h))
         --k;
-    return {320 * k, 240 * k};
+    return {screen_width * k, 240 * k};
 }

@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "display/machine_sizes.h"
+
 void enlarge_for_shot(const uint8_t* screen, uint8_t* out_shot) {
     for (int y = 0; y < shot_height; ++y) {
-        const uint8_t* row = screen + (y / shot_scale_y) * 320;
+        const uint8_t* row = screen + (y / shot_scale_y) * screen_width;
         uint8_t* target = out_shot + static_cast<long>(y) * shot_width;
         for (int x = 0; x < shot_width; ++x)
             target[x] = row[x / shot_scale_x];

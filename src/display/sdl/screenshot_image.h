@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "display/machine_sizes.h"
+
 // The screenshot: each pixel 5 wide and 6 high, an exact 4:3 picture.
 constexpr int shot_scale_x = 5;
 constexpr int shot_scale_y = 6;
-constexpr int shot_width = 320 * shot_scale_x;
-constexpr int shot_height = 200 * shot_scale_y;
+constexpr int shot_width = screen_width * shot_scale_x;
+constexpr int shot_height = screen_height * shot_scale_y;
 void enlarge_for_shot(const uint8_t* screen, uint8_t* out_shot);
 
 // Creates the first free "zantik-NNNN.png" (0001 up) in folder, empty and

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "display/machine_sizes.h"
 #include "display/sdl/emblem.h"
 #include "display/sdl/sdl_window.h"
 #include "display/standard_palette.h"
@@ -25,7 +26,7 @@ void set_emblem_icon(SDL_Window* window) {
     std::vector<uint8_t> picture = read_whole_file("pxqlogo.pic");
     if (picture.empty())
         return;
-    uint8_t registers[768];
+    uint8_t registers[register_block_size];
     if (!decode_palette_file(read_whole_file("pxqstnd.pal"), registers)) {
         standard_palette(registers);
     }

@@ -25,9 +25,9 @@
 
 #include "display/backend.h"
 #include "display/machine.h"
-#include "display/services.h"
 #include "display/sdl/scaling.h"
 #include "display/sdl/sdl_window.h"
+#include "display/services.h"
 
 // Made before main starts either thread; a plain object, so that the
 // game's hot polling loop pays no guard for a function's static.
@@ -193,13 +193,14 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
     }
 }
 
-// Follows the game's video mode: 3 hides the window, 19 shows it.
+// Follows the game's video mode: the text mode hides the window, the
+// graphics mode shows it.
 void follow_video_mode(window_parts& parts, present_state& present, int& mode_shown) {
     int mode = shared().video_mode.load(std::memory_order_relaxed);
     if (mode == mode_shown)
         return;
     mode_shown = mode;
-    if (mode == 3) {
+    if (mode == text_mode) {
         SDL_HideWindow(parts.window);
     } else {
         SDL_ShowWindow(parts.window);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/machine_sizes.h"
+
 namespace {
 
 // Blends two colours, weight 0..256 of the second, two channels at a time.
@@ -45,9 +47,9 @@ void resize_scaled_picture(scaled_picture& picture, int width, int height, int s
                            int scale_y) {
     picture.width = width;
     picture.height = height;
-    picture.columns = sharp_scale_taps(320, scale_x, width);
-    picture.rows = sharp_scale_taps(200, scale_y, height);
-    picture.across.assign(static_cast<size_t>(width) * 200, 0);
+    picture.columns = sharp_scale_taps(screen_width, scale_x, width);
+    picture.rows = sharp_scale_taps(screen_height, scale_y, height);
+    picture.across.assign(static_cast<size_t>(width) * screen_height, 0);
     picture.pixels.assign(static_cast<size_t>(width) * height, 0);
     picture.valid = false;
 }
@@ -57,11 +59,12 @@ void update_scaled_picture(scaled_picture& picture, const uint8_t* screen_320x20
     const size_t width = static_cast<size_t>(picture.width);
     bool all = !picture.valid || picture.last_colours.size() != 256 ||
                !std::equal(colours_256, colours_256 + 256, picture.last_colours.begin());
-    bool changed[200];
+    bool changed[screen_height];
     bool any = false;
-    for (int y = 0; y < 200; ++y) {
-        const uint8_t* row = screen_320x200 + y * 320;
-        changed[y] = all || std::memcmp(row, picture.last_screen.data() + y * 320, 320) != 0;
+    for (int y = 0; y < screen_height; ++y) {
+        const uint8_t* row = screen_320x200 + y * screen_width;
+        changed[y] = all || std::memcmp(row, picture.last_screen.data() + y * screen_width,
+                                        screen_width) != 0;
         any = any || changed[y];
         if (!changed[y])
             continue;
@@ -72,7 +75,7 @@ void update_scaled_picture(scaled_picture& picture, const uint8_t* screen_320x20
                 blend(colours_256[row[tap.first]], colours_256[row[tap.second]], tap.weight);
         }
     }
-    picture.last_screen.assign(screen_320x200, screen_320x200 + 320 * 200);
+    picture.last_screen.assign(screen_320x200, screen_320x200 + screen_size);
     picture.last_colours.assign(colours_256, colours_256 + 256);
     picture.valid = true;
     if (!any)
