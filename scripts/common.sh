@@ -25,12 +25,24 @@ ensure_packages() {
     fi
 }
 
-build_packages=(cmake make g++ pkg-config libpng-dev)
+build_packages=(cmake make ninja-build g++ pkg-config libpng-dev)
 
 # configure_and_build BUILD_DIR CMAKE_ARGS...
+# A new build folder uses Ninja; one made earlier keeps its generator.
 configure_and_build() {
     local dir=$1
     shift
-    cmake -S "$root_dir" -B "$dir" "$@" >/dev/null
+    configure "$dir" "$@"
     cmake --build "$dir" -j "$(nproc)"
+}
+
+# configure BUILD_DIR CMAKE_ARGS...
+configure() {
+    local dir=$1
+    shift
+    local generator=()
+    if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+        generator=(-G Ninja)
+    fi
+    cmake -S "$root_dir" -B "$dir" "${generator[@]}" "$@" >/dev/null
 }

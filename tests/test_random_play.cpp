@@ -18,7 +18,8 @@
 // entry of the previous table is lost but by being pushed off the end.
 //
 // ZANTIK_SOAK_KEYS sets the number of keys each test plays (100000 by
-// default); ZANTIK_SOAK_SEED the random seed.
+// default, 20000 in the sanitizer builds); ZANTIK_SOAK_SEED the random
+// seed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,10 +43,14 @@
 
 namespace {
 
+#ifndef ZANTIK_RANDOM_PLAY_KEYS
+#define ZANTIK_RANDOM_PLAY_KEYS 100000
+#endif
+
 long soak_keys() {
     const char* text = std::getenv("ZANTIK_SOAK_KEYS");
     const long keys = text != nullptr ? std::atol(text) : 0;
-    return keys > 0 ? keys : 100000;
+    return keys > 0 ? keys : ZANTIK_RANDOM_PLAY_KEYS;
 }
 
 unsigned soak_seed() {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the fuzz targets with clang and runs each one for SECONDS seconds
-# on its seed corpus, one after another.
+# on its corpus (the seeds and what earlier runs found), all side by side.
 #
 #   tests/fuzz/run_fuzzers.sh SECONDS
 #
@@ -18,9 +18,13 @@ source_dir=$(cd "$here/../.." && pwd)
 build=${ZANTIK_FUZZ_BUILD:-$source_dir/build/fuzz}
 jobs=${ZANTIK_FUZZ_JOBS:-1}
 
-CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" -DZANTIK_FUZZ=ON \
-    -DZANTIK_WINDOW=OFF -DZANTIK_BENCH=OFF >/dev/null
-cmake --build "$build" --target fuzzers -j 4 >/dev/null
+generator=""
+if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
+    generator="-G Ninja"
+fi
+CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" $generator -DZANTIK_FUZZ=ON \
+    -DZANTIK_WINDOW=OFF -DZANTIK_BENCH=OFF -DZANTIK_TESTS=ON -DZANTIK_WERROR=ON >/dev/null
+cmake --build "$build" --target fuzzers -j "$(nproc)" >/dev/null
 
 # The longest input worth trying per target: a picture needs its 1540-byte
 # header before the first pixel, a palette file is read up to 1536 bytes.
@@ -32,13 +36,14 @@ max_len() {
     esac
 }
 
-failed=""
-for target in fuzz_picture fuzz_palette fuzz_top_ten fuzz_key_script fuzz_png; do
+# One target: replays its corpus, then fuzzes until the time is up.
+# Prints one line; its status says whether it found a crash.
+fuzz_one() {
+    target=$1
     program=$build/tests/fuzz/$target
     if [ ! -x "$program" ]; then
         echo "$target: not built" >&2
-        failed="$failed $target"
-        continue
+        return 1
     fi
     corpus=$build/fuzz-corpus/$target
     crashes=$build/fuzz-crashes
@@ -58,8 +63,22 @@ for target in fuzz_picture fuzz_palette fuzz_top_ten fuzz_key_script fuzz_png; d
     else
         echo "$target: FAILED, see $log" >&2
         tail -n 20 "$log" >&2
-        failed="$failed $target"
+        return 1
     fi
+}
+
+# The targets run side by side.
+targets="fuzz_picture fuzz_palette fuzz_top_ten fuzz_key_script fuzz_png"
+pids=""
+for target in $targets; do
+    fuzz_one "$target" &
+    pids="$pids $!"
+done
+failed=""
+set -- $targets
+for pid in $pids; do
+    wait "$pid" || failed="$failed $1"
+    shift
 done
 
 if [ -n "$failed" ]; then
