@@ -162,7 +162,14 @@ TEST(Pictures, EachFitsItsPlace) {
     for (const char* text : {"SCORE", "LINES", "LEVEL"})
         EXPECT_GE(caption_picture(text).height, 8) << text;
     // The banner, drawn from x 23, spans the whole well, x 92..191.
-    EXPECT_GE(23 + game_over_picture().width - 1, 191);
+    picture banner = game_over_picture();
+    const int banner_right = 23 + banner.width - 1;
+    EXPECT_GE(banner_right, 191);
+    // The NEXT caption stands in the gap x 231..276, y 88..104 of the
+    // NEXT frame: the banner covers all of it or ends before it, never
+    // leaving part of the word beside it.
+    EXPECT_TRUE(banner_right < 231 || (banner_right >= 276 && 87 + banner.height - 1 >= 104))
+        << "banner ends at x " << banner_right;
 }
 
 TEST(Pictures, LampsUseTheirColoursInsideTheBoxesOnly) {

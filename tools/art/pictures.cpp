@@ -217,8 +217,13 @@ picture caption_picture(const std::string& text) {
     return p;
 }
 
+// The banner runs from x 23 to x 276 on the screen: across the well and on
+// to the right end of the gap in the NEXT frame's top band, so that it
+// covers the whole NEXT caption rather than part of it. The words stand
+// over the middle of the well (its frame is x 88..195, x 65..172 here).
 picture game_over_picture() {
-    const int w = 238, h = 30;
+    const int w = 254, h = 30;
+    const int well_left = 88 - 23, well_right = 195 - 23;
     picture p = blank_picture(w, h, 0);
     for (int j = 1; j < h - 1; ++j)
         pic_fill(p, 1, j, w - 2, j, steel(1 + std::abs(j - 14) / 5));
@@ -226,12 +231,16 @@ picture game_over_picture() {
     pic_bevel(p, 1, 1, w - 2, h - 2, 2, gold(10), gold(3));
     const std::string text = "GAME OVER";
     int text_w = text_width(bold_font(), text);
-    gold_text(p, bold_font(), text, (w - text_w) / 2, 7, bold_gold_rows, steel(0));
-    // Three stones to either side of the words.
+    int text_x = (well_left + well_right + 1 - text_w) / 2;
+    gold_text(p, bold_font(), text, text_x, 7, bold_gold_rows, steel(0));
+    // Each row of three stones (32 pixels) in the middle of the panel
+    // between the bevel and the words' outline.
     const int bases[6] = {ramp_red, ramp_orange, ramp_gold, ramp_green, ramp_blue, ramp_violet};
+    const int left_x = (3 + text_x - 1 - 32) / 2;
+    const int right_x = (text_x + text_w + 1 + w - 3 - 32) / 2;
     for (int k = 0; k < 3; ++k) {
-        draw_stone(p, (w - text_w) / 2 - 48 + k * 12, 11, 8, bases[k]);
-        draw_stone(p, (w + text_w) / 2 + 16 + k * 12, 11, 8, bases[3 + k]);
+        draw_stone(p, left_x + k * 12, 11, 8, bases[k]);
+        draw_stone(p, right_x + k * 12, 11, 8, bases[3 + k]);
     }
     return p;
 }
