@@ -154,6 +154,9 @@ TEST(Pictures, EachFitsItsPlace) {
         // Something is drawn: no picture is a single flat colour.
         EXPECT_GE(colours_of(p).size(), 2u);
     }
+    // On the intro page the plaque, from y 30, leaves at least one clear
+    // row above the first line of text (text row 9, y 64).
+    EXPECT_LE(30 + version_picture().height - 1, 62);
     // The title also stands on the intro page.
     EXPECT_LE(125 + title_picture().width, 320);
     // The options stay clear of the bottom rows.

@@ -122,14 +122,17 @@ picture title_picture() {
     return p;
 }
 
+// 32 rows, so that on the intro page (y 30..61) it ends two rows above the
+// first line of text at y 64.
 picture version_picture() {
-    picture p = blank_picture(64, 34, 0);
-    pic_fill(p, 0, 0, 63, 33, steel(1));
-    pic_bevel(p, 0, 0, 63, 33, 2, steel(8), steel(3));
-    pic_frame(p, 2, 2, 61, 31, steel(0));
-    shadowed_text(p, small_font(), "VERSION", (64 - text_width(small_font(), "VERSION")) / 2, 4,
+    const int w = 64, h = 32;
+    picture p = blank_picture(w, h, 0);
+    pic_fill(p, 0, 0, w - 1, h - 1, steel(1));
+    pic_bevel(p, 0, 0, w - 1, h - 1, 1, steel(8), steel(3));
+    pic_frame(p, 1, 1, w - 2, h - 2, steel(0));
+    shadowed_text(p, small_font(), "VERSION", (w - text_width(small_font(), "VERSION")) / 2, 3,
                   grey(10), steel(0));
-    gold_text(p, bold_font(), "1.0", (64 - text_width(bold_font(), "1.0")) / 2, 13, bold_gold_rows,
+    gold_text(p, bold_font(), "1.0", (w - text_width(bold_font(), "1.0")) / 2, 12, bold_gold_rows,
               steel(0), 1);
     return p;
 }
