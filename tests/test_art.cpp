@@ -7,6 +7,7 @@
 #include <set>
 
 #include "art.h"
+#include "display/font.h"
 #include "display/standard_palette.h"
 #include "fonts.h"
 #include "pic_file.h"
@@ -216,20 +217,24 @@ TEST(Pictures, CaptionsAreLightLettersOnTheMarkerBackground) {
     for (const char* text : {"SCORE", "LINES", "LEVEL"}) {
         SCOPED_TRACE(text);
         picture p = caption_picture(text);
-        // The whole border is background, so the gradient frames the words.
-        for (int x = 0; x < p.width; ++x) {
-            EXPECT_EQ(pic_get(p, x, 0), caption_background);
+        // The sides and the bottom row are background, so the gradient
+        // frames the words; the top row is the top of the letters.
+        for (int x = 0; x < p.width; ++x)
             EXPECT_EQ(pic_get(p, x, p.height - 1), caption_background);
-        }
-        for (int y = 0; y < p.height; ++y)
+        for (int y = 0; y < p.height; ++y) {
+            EXPECT_EQ(pic_get(p, 0, y), caption_background);
             EXPECT_EQ(pic_get(p, p.width - 1, y), caption_background);
-        // The letters: every bright pixel, spanning the text's full width.
+        }
+        // The letters: every pixel that is not background is bright (no
+        // shadow, as the figures beside them have none), spanning the
+        // text's full width.
         int left = p.width, right = -1, bright = 0;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
                 int c = pic_get(p, x, y);
-                if (c == caption_background || brightness(block, c) < 4000)
+                if (c == caption_background)
                     continue;
+                EXPECT_GE(brightness(block, c), 4000) << "colour " << c << " at " << x << "," << y;
                 ++bright;
                 left = std::min(left, x);
                 right = std::max(right, x);
@@ -239,6 +244,41 @@ TEST(Pictures, CaptionsAreLightLettersOnTheMarkerBackground) {
         EXPECT_GT(count_colour(p, caption_background), p.width * p.height / 2);
     }
     EXPECT_NE(caption_picture("SCORE").pixels, caption_picture("LEVEL").pixels);
+}
+
+TEST(Pictures, CaptionsShareTheFiguresBaseline) {
+    // The figures are the game's 8 x 8 text in rows 4, 6 and 8 (y 24, 40
+    // and 56); the captions are drawn at those same y. So the rows holding
+    // a caption's letters are the rows of its cell that hold ink of the
+    // digits in the game's font.
+    int ink_top = 8, ink_bottom = -1;
+    for (char d = '0'; d <= '9'; ++d) {
+        const uint8_t* rows = glyph_rows(static_cast<unsigned char>(d));
+        for (int j = 0; j < 8; ++j)
+            if (rows[j] != 0) {
+                ink_top = std::min(ink_top, j);
+                ink_bottom = std::max(ink_bottom, j);
+            }
+    }
+    ASSERT_LE(ink_top, ink_bottom);
+    const struct {
+        const char* text;
+        int caption_y, figure_row;
+    } captions[] = {{"SCORE", 24, 4}, {"LINES", 40, 6}, {"LEVEL", 56, 8}};
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.text);
+        picture p = caption_picture(c.text);
+        int top = p.height, bottom = -1;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (pic_get(p, x, y) != caption_background) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        const int cell_y = 8 * (c.figure_row - 1);
+        EXPECT_EQ(c.caption_y + top, cell_y + ink_top);
+        EXPECT_EQ(c.caption_y + bottom, cell_y + ink_bottom);
+    }
 }
 
 TEST(Pictures, TopTenHeadingIsGradedLettersOnBlack) {

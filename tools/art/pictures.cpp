@@ -202,21 +202,26 @@ picture options_picture() {
 picture next_picture() {
     // Fills the gap left for it in the NEXT frame's top band, text centred.
     const std::string text = "NEXT";
-    picture p = blank_picture(46, 17, 0);
-    shadowed_text(p, caption_font(), text, (46 - text_width(caption_font(), text)) / 2, 4, grey(11),
-                  steel(3));
+    const int w = 46, h = 17;
+    picture p = blank_picture(w, h, 0);
+    shadowed_text(p, caption_font(), text, (w - text_width(caption_font(), text)) / 2,
+                  (h - caption_font().height) / 2, grey(11), steel(3));
     return p;
 }
 
+// A caption stands at the top of its figure's text row (y 24, 40 or 56),
+// so its letters take the rows of the figures' digits, the top 7 of their
+// 8 x 8 cells. Like the figures they have no shadow: caption and figure
+// read as one line. The upper three rows of the letters are pale, the rest
+// gold.
 picture caption_picture(const std::string& text) {
     picture p = blank_picture(46, 12, caption_background);
     picture mask = blank_picture(p.width, p.height, 0);
-    text_to_mask(mask, caption_font(), text, 1, 1);
-    mask_paint(p, mask_minus(mask_shift(mask, 1, 1), mask), steel(0));
+    text_to_mask(mask, caption_font(), text, 1, 0);
     for (int j = 0; j < p.height; ++j)
         for (int i = 0; i < p.width; ++i)
             if (pic_get(mask, i, j) == 1)
-                pic_put(p, i, j, j <= 4 ? glint : gold(11));
+                pic_put(p, i, j, j <= 2 ? glint : gold(11));
     return p;
 }
 
