@@ -158,6 +158,17 @@ TEST(Pictures, EachFitsItsPlace) {
     // On the intro page the plaque, from y 30, leaves at least one clear
     // row above the first line of text (text row 9, y 64).
     EXPECT_LE(30 + version_picture().height - 1, 62);
+    // On the game screen the logo, at (7, 142), stands between the border
+    // (x 0..6, y 193..199) and the well frame (x 88..91): nothing of it
+    // touches them, at least one black pixel lies between.
+    picture logo = logo_picture();
+    for (int y = 0; y < logo.height; ++y)
+        for (int x = 0; x < logo.width; ++x)
+            if (pic_get(logo, x, y) != 0) {
+                EXPECT_GE(7 + x, 8) << "logo pixel " << x << "," << y;
+                EXPECT_LE(7 + x, 86) << "logo pixel " << x << "," << y;
+                EXPECT_LE(142 + y, 191) << "logo pixel " << x << "," << y;
+            }
     // The title also stands on the intro page.
     EXPECT_LE(125 + title_picture().width, 320);
     // The options stay clear of the bottom rows.

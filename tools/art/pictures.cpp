@@ -137,12 +137,17 @@ picture version_picture() {
     return p;
 }
 
+// On the game screen the logo fills the column between the border (x 6)
+// and the well frame (x 88) exactly, from x 7 to 87; the blades' tips stay
+// two pixels inside the picture, clear of both.
 picture logo_picture() {
     const int w = 81, h = 51, cx = 40, cy = 25;
+    const int tip_margin = 2;
     picture p = blank_picture(w, h, 0);
     // Blades to either side, pointing outwards, lit from above.
-    for (int x = 0; x < w; ++x) {
-        int reach = std::min(x, w - 1 - x);  // distance from the nearer tip
+    for (int x = tip_margin; x < w - tip_margin; ++x) {
+        // distance from the nearer tip
+        int reach = std::min(x - tip_margin, w - 1 - tip_margin - x);
         int half = std::min(3, 1 + reach / 5);
         for (int dy = -half; dy <= half; ++dy)
             pic_put(p, x, cy + dy, gold(std::clamp(8 - 2 * dy - (reach < 3 ? 2 : 0), 0, 11)));
