@@ -171,8 +171,9 @@ TEST(Pictures, EachFitsItsPlace) {
             }
     // The title also stands on the intro page.
     EXPECT_LE(125 + title_picture().width, 320);
-    // The options stay clear of the bottom rows.
-    EXPECT_LE(162 + options_picture().height, 193);
+    // The options leave at least one clear row above the border's bottom
+    // rows, y 193..199.
+    EXPECT_LE(162 + options_picture().height - 1, 191);
     // Captions are between 8 and 14 rows high.
     for (const char* text : {"SCORE", "LINES", "LEVEL"})
         EXPECT_GE(caption_picture(text).height, 8) << text;

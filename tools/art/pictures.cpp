@@ -176,26 +176,33 @@ picture logo_picture() {
     return p;
 }
 
+// On the game screen the plate runs from (215, 162) to (303, 191): its
+// right edge in line with the NEXT frame's, its bottom edge in line with the
+// well frame's, one row clear of the border.
 picture options_picture() {
-    picture p = blank_picture(87, 31, 0);
-    // A steel plate with three sunken boxes.
-    pic_fill(p, 0, 0, 86, 30, steel(2));
-    pic_bevel(p, 0, 0, 86, 30, 1, steel(7), steel(0));
+    const int w = 89, h = lamp_box_bottom + 1;
+    picture p = blank_picture(w, h, 0);
+    // A steel plate with three sunken boxes. A box's rim starts one row
+    // above the rows the game switches, so that the lamp sits in the
+    // middle of the box and the plate's edge runs on below it.
+    pic_fill(p, 0, 0, w - 1, h - 1, steel(2));
+    pic_bevel(p, 0, 0, w - 1, h - 1, 1, steel(7), steel(0));
+    const int box_top = lamp_box_top - 1, box_bottom = h - 2;
     const char* names[3] = {"NEW", "NEXT", "BEEP"};
     for (int k = 0; k < 3; ++k) {
         int x1 = lamp_box_left[k], x2 = x1 + lamp_box_width - 1;
         int centre = x1 + lamp_box_width / 2;
-        shadowed_text(p, small_font(), names[k], centre - text_width(small_font(), names[k]) / 2, 3,
+        shadowed_text(p, small_font(), names[k], centre - text_width(small_font(), names[k]) / 2, 2,
                       grey(10), steel(0));
-        pic_fill(p, x1, lamp_box_top, x2, lamp_box_bottom, 0);
-        pic_bevel(p, x1, lamp_box_top, x2, lamp_box_bottom, -1, steel(7), steel(0));
+        pic_fill(p, x1, box_top, x2, box_bottom, 0);
+        pic_bevel(p, x1, box_top, x2, box_bottom, -1, steel(7), steel(0));
         // The lamp, centred in its box.
         const int* c = k == 1 ? lamp_on : lamp_off;
         for (int j = 0; j < 13; ++j)
             for (int i = 0; i < 13; ++i) {
                 char part = lamp_rows[j][i];
                 if (part != '.')
-                    pic_put(p, x1 + 4 + i, lamp_box_top + 2 + j,
+                    pic_put(p, x1 + 4 + i, box_top + 2 + j,
                             c[part == 'r'   ? 0
                               : part == 'b' ? 1
                                             : 2]);
