@@ -155,25 +155,10 @@ TEST(Pictures, EachFitsItsPlace) {
         // Something is drawn: no picture is a single flat colour.
         EXPECT_GE(colours_of(p).size(), 2u);
     }
-    // On the intro page the plaque, from y 30, leaves at least one clear
-    // row above the first line of text (text row 9, y 64).
-    EXPECT_LE(30 + version_picture().height - 1, 62);
-    // On the game screen the logo, at (7, 142), stands between the border
-    // (x 0..6, y 193..199) and the well frame (x 88..91): nothing of it
-    // touches them, at least one black pixel lies between.
-    picture logo = logo_picture();
-    for (int y = 0; y < logo.height; ++y)
-        for (int x = 0; x < logo.width; ++x)
-            if (pic_get(logo, x, y) != 0) {
-                EXPECT_GE(7 + x, 8) << "logo pixel " << x << "," << y;
-                EXPECT_LE(7 + x, 86) << "logo pixel " << x << "," << y;
-                EXPECT_LE(142 + y, 191) << "logo pixel " << x << "," << y;
-            }
     // The title also stands on the intro page.
     EXPECT_LE(125 + title_picture().width, 320);
-    // The options leave at least one clear row above the border's bottom
-    // rows, y 193..199.
-    EXPECT_LE(162 + options_picture().height - 1, 191);
+    // The options stay clear of the bottom rows.
+    EXPECT_LE(162 + options_picture().height, 193);
     // Captions are between 8 and 14 rows high.
     for (const char* text : {"SCORE", "LINES", "LEVEL"})
         EXPECT_GE(caption_picture(text).height, 8) << text;
@@ -186,6 +171,46 @@ TEST(Pictures, EachFitsItsPlace) {
     // leaving part of the word beside it.
     EXPECT_TRUE(banner_right < 231 || (banner_right >= 276 && 87 + banner.height - 1 >= 104))
         << "banner ends at x " << banner_right;
+}
+
+struct clearance_case {
+    const char* where;
+    std::function<picture()> draw;
+    int at_x, at_y;
+    // The screen rectangle that its pixels other than black stay inside:
+    // one pixel or more inside the border (x 0..6 and 313..319, y 0..6 and
+    // 193..199), the well frame (x 88..91 and 192..195, down to y 191), the
+    // NEXT frame (down to y 157) and the first line of intro text (y 64).
+    int left, top, right, bottom;
+};
+
+TEST(Pictures, KeepABlackPixelBetweenThemselvesAndWhatIsBesideThem) {
+    const clearance_case cases[] = {
+        {"title on the game screen", title_picture, 13, 10, 8, 8, 86, 191},
+        {"version on the game screen", version_picture, 15, 50, 8, 8, 86, 191},
+        {"logo on the game screen", logo_picture, 7, 142, 8, 8, 86, 191},
+        {"options on the game screen", options_picture, 215, 162, 197, 159, 311, 191},
+        {"logo on the intro page", logo_picture, 23, 10, 8, 8, 311, 62},
+        {"title on the intro page", title_picture, 125, 22, 8, 8, 311, 62},
+        {"version on the intro page", version_picture, 215, 30, 8, 8, 311, 62},
+        {"heading of the top ten", top_ten_picture, 120, 30, 8, 8, 311, 70},
+    };
+    for (const clearance_case& c : cases) {
+        SCOPED_TRACE(c.where);
+        picture p = c.draw();
+        int outside = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                if (pic_get(p, x, y) == 0)
+                    continue;
+                const int sx = c.at_x + x, sy = c.at_y + y;
+                if (sx < c.left || sx > c.right || sy < c.top || sy > c.bottom) {
+                    if (++outside == 1)
+                        ADD_FAILURE() << "pixel at " << sx << "," << sy;
+                }
+            }
+        EXPECT_EQ(outside, 0);
+    }
 }
 
 TEST(Pictures, LampsUseTheirColoursInsideTheBoxesOnly) {

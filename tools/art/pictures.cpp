@@ -112,13 +112,16 @@ std::vector<uint8_t> palette_file() {
     return palette_file_bytes(block.data());
 }
 
+// The name's outline starts at the picture's left edge, so that on the game
+// screen (x 13..87) its shadow ends at x 85, two pixels clear of the well
+// frame.
 picture title_picture() {
     picture p = blank_picture(75, 31, 0);
-    gold_text(p, bold_font(), "ZANTIK", 2, 1, bold_gold_rows, steel(2));
+    gold_text(p, bold_font(), "ZANTIK", 1, 1, bold_gold_rows, steel(2));
     // A row of stones under the name, in six of the stone colours.
     const int bases[6] = {ramp_red, ramp_orange, ramp_gold, ramp_green, ramp_blue, ramp_violet};
     for (int k = 0; k < 6; ++k)
-        draw_stone(p, 3 + k * 12, 23, 8, bases[k]);
+        draw_stone(p, 2 + k * 12, 23, 8, bases[k]);
     return p;
 }
 
