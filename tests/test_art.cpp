@@ -265,17 +265,22 @@ TEST(Pictures, CaptionsAreLightLettersOnTheMarkerBackground) {
         // The letters: every pixel that is not background is bright (no
         // shadow, as the figures beside them have none), spanning the
         // text's full width.
-        int left = p.width, right = -1, bright = 0;
+        int left = p.width, right = -1, bright = 0, dark = 0;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
                 int c = pic_get(p, x, y);
                 if (c == caption_background)
                     continue;
-                EXPECT_GE(brightness(block, c), 4000) << "colour " << c << " at " << x << "," << y;
+                if (brightness(block, c) < 4000) {
+                    if (++dark == 1)
+                        ADD_FAILURE() << "dark colour " << c << " at " << x << "," << y;
+                    continue;
+                }
                 ++bright;
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
+        EXPECT_EQ(dark, 0);
         EXPECT_GE(bright, 60);
         EXPECT_EQ(right - left + 1, text_width(caption_font(), text));
         EXPECT_GT(count_colour(p, caption_background), p.width * p.height / 2);
@@ -284,10 +289,11 @@ TEST(Pictures, CaptionsAreLightLettersOnTheMarkerBackground) {
 }
 
 TEST(Pictures, CaptionsShareTheFiguresBaseline) {
+    std::vector<uint8_t> block = palette_block();
     // The figures are the game's 8 x 8 text in rows 4, 6 and 8 (y 24, 40
     // and 56); the captions are drawn at those same y. So the rows holding
-    // a caption's letters are the rows of its cell that hold ink of the
-    // digits in the game's font.
+    // a caption's letters (its bright pixels) are the rows of its cell that
+    // hold ink of the digits in the game's font.
     int ink_top = 8, ink_bottom = -1;
     for (char d = '0'; d <= '9'; ++d) {
         const uint8_t* rows = glyph_rows(static_cast<unsigned char>(d));
@@ -308,7 +314,8 @@ TEST(Pictures, CaptionsShareTheFiguresBaseline) {
         int top = p.height, bottom = -1;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x)
-                if (pic_get(p, x, y) != caption_background) {
+                if (pic_get(p, x, y) != caption_background &&
+                    brightness(block, pic_get(p, x, y)) >= 4000) {
                     top = std::min(top, y);
                     bottom = std::max(bottom, y);
                 }
