@@ -15,7 +15,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/test-normal}" && pwd)
-before=${2:-5019e15}
+before=${2:-5019e153f7ce844eb3eeddb0e5f3f10b88b79558}
 out=$root/docs/art-strips
 old=$root/build/art-strips
 work=$(mktemp -d)
