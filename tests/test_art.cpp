@@ -7,6 +7,7 @@
 #include <set>
 
 #include "art.h"
+#include "display/font.h"
 #include "display/standard_palette.h"
 #include "fonts.h"
 #include "pic_file.h"
@@ -162,7 +163,54 @@ TEST(Pictures, EachFitsItsPlace) {
     for (const char* text : {"SCORE", "LINES", "LEVEL"})
         EXPECT_GE(caption_picture(text).height, 8) << text;
     // The banner, drawn from x 23, spans the whole well, x 92..191.
-    EXPECT_GE(23 + game_over_picture().width - 1, 191);
+    picture banner = game_over_picture();
+    const int banner_right = 23 + banner.width - 1;
+    EXPECT_GE(banner_right, 191);
+    // The NEXT caption stands in the gap x 231..276, y 88..104 of the
+    // NEXT frame: the banner covers all of it or ends before it, never
+    // leaving part of the word beside it.
+    EXPECT_TRUE(banner_right < 231 || (banner_right >= 276 && 87 + banner.height - 1 >= 104))
+        << "banner ends at x " << banner_right;
+}
+
+struct clearance_case {
+    const char* where;
+    std::function<picture()> draw;
+    int at_x, at_y;
+    // The screen rectangle that its pixels other than black stay inside:
+    // one pixel or more inside the border (x 0..6 and 313..319, y 0..6 and
+    // 193..199), the well frame (x 88..91 and 192..195, down to y 191), the
+    // NEXT frame (down to y 157) and the first line of intro text (y 64).
+    int left, top, right, bottom;
+};
+
+TEST(Pictures, KeepABlackPixelBetweenThemselvesAndWhatIsBesideThem) {
+    const clearance_case cases[] = {
+        {"title on the game screen", title_picture, 13, 10, 8, 8, 86, 191},
+        {"version on the game screen", version_picture, 15, 50, 8, 8, 86, 191},
+        {"logo on the game screen", logo_picture, 7, 142, 8, 8, 86, 191},
+        {"options on the game screen", options_picture, 215, 162, 197, 159, 311, 191},
+        {"logo on the intro page", logo_picture, 23, 10, 8, 8, 311, 62},
+        {"title on the intro page", title_picture, 125, 22, 8, 8, 311, 62},
+        {"version on the intro page", version_picture, 215, 30, 8, 8, 311, 62},
+        {"heading of the top ten", top_ten_picture, 120, 30, 8, 8, 311, 70},
+    };
+    for (const clearance_case& c : cases) {
+        SCOPED_TRACE(c.where);
+        picture p = c.draw();
+        int outside = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                if (pic_get(p, x, y) == 0)
+                    continue;
+                const int sx = c.at_x + x, sy = c.at_y + y;
+                if (sx < c.left || sx > c.right || sy < c.top || sy > c.bottom) {
+                    if (++outside == 1)
+                        ADD_FAILURE() << "pixel at " << sx << "," << sy;
+                }
+            }
+        EXPECT_EQ(outside, 0);
+    }
 }
 
 TEST(Pictures, LampsUseTheirColoursInsideTheBoxesOnly) {
@@ -206,29 +254,75 @@ TEST(Pictures, CaptionsAreLightLettersOnTheMarkerBackground) {
     for (const char* text : {"SCORE", "LINES", "LEVEL"}) {
         SCOPED_TRACE(text);
         picture p = caption_picture(text);
-        // The whole border is background, so the gradient frames the words.
-        for (int x = 0; x < p.width; ++x) {
-            EXPECT_EQ(pic_get(p, x, 0), caption_background);
+        // The sides and the bottom row are background, so the gradient
+        // frames the words; the top row is the top of the letters.
+        for (int x = 0; x < p.width; ++x)
             EXPECT_EQ(pic_get(p, x, p.height - 1), caption_background);
-        }
-        for (int y = 0; y < p.height; ++y)
+        for (int y = 0; y < p.height; ++y) {
+            EXPECT_EQ(pic_get(p, 0, y), caption_background);
             EXPECT_EQ(pic_get(p, p.width - 1, y), caption_background);
-        // The letters: every bright pixel, spanning the text's full width.
-        int left = p.width, right = -1, bright = 0;
+        }
+        // The letters: every pixel that is not background is bright (no
+        // shadow, as the figures beside them have none), spanning the
+        // text's full width.
+        int left = p.width, right = -1, bright = 0, dark = 0;
         for (int y = 0; y < p.height; ++y)
             for (int x = 0; x < p.width; ++x) {
                 int c = pic_get(p, x, y);
-                if (c == caption_background || brightness(block, c) < 4000)
+                if (c == caption_background)
                     continue;
+                if (brightness(block, c) < 4000) {
+                    if (++dark == 1)
+                        ADD_FAILURE() << "dark colour " << c << " at " << x << "," << y;
+                    continue;
+                }
                 ++bright;
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
+        EXPECT_EQ(dark, 0);
         EXPECT_GE(bright, 60);
         EXPECT_EQ(right - left + 1, text_width(caption_font(), text));
         EXPECT_GT(count_colour(p, caption_background), p.width * p.height / 2);
     }
     EXPECT_NE(caption_picture("SCORE").pixels, caption_picture("LEVEL").pixels);
+}
+
+TEST(Pictures, CaptionsShareTheFiguresBaseline) {
+    std::vector<uint8_t> block = palette_block();
+    // The figures are the game's 8 x 8 text in rows 4, 6 and 8 (y 24, 40
+    // and 56); the captions are drawn at those same y. So the rows holding
+    // a caption's letters (its bright pixels) are the rows of its cell that
+    // hold ink of the digits in the game's font.
+    int ink_top = 8, ink_bottom = -1;
+    for (char d = '0'; d <= '9'; ++d) {
+        const uint8_t* rows = glyph_rows(static_cast<unsigned char>(d));
+        for (int j = 0; j < 8; ++j)
+            if (rows[j] != 0) {
+                ink_top = std::min(ink_top, j);
+                ink_bottom = std::max(ink_bottom, j);
+            }
+    }
+    ASSERT_LE(ink_top, ink_bottom);
+    const struct {
+        const char* text;
+        int caption_y, figure_row;
+    } captions[] = {{"SCORE", 24, 4}, {"LINES", 40, 6}, {"LEVEL", 56, 8}};
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.text);
+        picture p = caption_picture(c.text);
+        int top = p.height, bottom = -1;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (pic_get(p, x, y) != caption_background &&
+                    brightness(block, pic_get(p, x, y)) >= 4000) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        const int cell_y = 8 * (c.figure_row - 1);
+        EXPECT_EQ(c.caption_y + top, cell_y + ink_top);
+        EXPECT_EQ(c.caption_y + bottom, cell_y + ink_bottom);
+    }
 }
 
 TEST(Pictures, TopTenHeadingIsGradedLettersOnBlack) {

@@ -16,12 +16,13 @@ constexpr int heading_letters = 187;    // graded row by row 169..187
 constexpr int lamp_off[3] = {84, 86, 88};
 constexpr int lamp_on[3] = {92, 95, 100};
 
-// Where the three lamp boxes are in the options picture (inclusive);
-// left to right: new stones (off), NEXT (on), BEEP (off).
+// Where the game switches the three lamps in the options picture
+// (inclusive): from row 13 (y 175 on the screen) down to the picture's last
+// row; left to right: new stones (off), NEXT (on), BEEP (off).
 constexpr int lamp_box_left[3] = {3, 33, 63};
 constexpr int lamp_box_width = 21;
 constexpr int lamp_box_top = 13;
-constexpr int lamp_box_bottom = 30;
+constexpr int lamp_box_bottom = 29;
 
 // Picture-only colours of the standard palette.
 constexpr int steel_first = 1;   // 1..12, dark navy to light steel

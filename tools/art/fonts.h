@@ -1,7 +1,7 @@
 // The pixel fonts of the pictures, drawn for this game:
 //   small_font    5 x 7, thin strokes: lamp captions, the version note,
 //                 the palette chart's numbers;
-//   caption_font  7 x 9, two-pixel strokes: the panel captions and NEXT;
+//   caption_font  7 x 7, two-pixel strokes: the panel captions and NEXT;
 //   bold_font     11 x 16, three-pixel strokes: the title, GAME OVER and
 //                 the top-ten heading.
 // Glyphs are proportional: each one is as wide as its rows.
