@@ -272,39 +272,37 @@ struct page_row {
 };
 
 const page_row page_1_rows[] = {
-    // text rows 9 to 23
-    {145, "     ZANTIK is a special BLOKAR. If"},
-    {145, "     you simply wish to play Blokar"},
-    {145, "     you can do so. But there's the"},
-    {145, "     possibility of adding seven new"},
-    {145, "     stones to the standard 7 ones."},
-    {145, "     For every new stone you'll get"},
-    {145, "     twice the score as normally."},
-    {229, "     KEYS:"},
-    {229, "     [S] to add/remove new stones"},
-    {229, "     [B] to switch full-line-BEEP!"},
-    {229, "     [N] toggles NEXT-information"},
-    {229, "     [P] PAUSE-mode on/off"},
-    {229, "     [T] Immediate 'game over'"},
-    {0, ""},
-    {124, "     Press SPACE to continue!"},
+    {145, "     ZANTIK is a special BLOKAR. If"},   // 9
+    {145, "     you simply wish to play Blokar"},   // 10
+    {145, "     you can do so. But there's the"},   // 11
+    {145, "     possibility of adding seven new"},  // 12
+    {145, "     stones to the standard 7 ones."},   // 13
+    {145, "     For every new stone you'll get"},   // 14
+    {145, "     twice the score as normally."},     // 15
+    {229, "     KEYS:"},                            // 16
+    {229, "     [S] to add/remove new stones"},     // 17
+    {229, "     [B] to switch full-line-BEEP!"},    // 18
+    {229, "     [N] toggles NEXT-information"},     // 19
+    {229, "     [P] PAUSE-mode on/off"},            // 20
+    {229, "     [T] Immediate 'game over'"},        // 21
+    {0, ""},                                        // 22
+    {124, "     Press SPACE to continue!"},         // 23
 };
 
 const page_row page_2_rows[] = {
-    // text rows 11 to 23
-    {229, "     CONTROLS:"},
-    {229, "     [4]/[6] moves stone left/right"},
-    {229, "     [2]     drops stone immediately"},
-    {229, "             (you get more points)"},
-    {229, "     [5] or  turn stone clockwise,"},
-    {229, "     Enter   if there's enough space"},
-    {229, "     [+]     to skip to next level"},
-    {229, "             ->more points, faster!"},
-    {229, "     Shft[A] to remeasure CPU-speed"},
-    {0, ""},
-    {103, "     Now have much fun!!!"},
-    {0, ""},
-    {124, "     Press SPACE to continue!"},
+    {229, "     CONTROLS:"},                        // 11
+    {229, "     [4]/[6] moves stone left/right"},   // 12
+    {229, "     [2]     drops stone immediately"},  // 13
+    {229, "             (you get more points)"},    // 14
+    {229, "     [5] or  turn stone clockwise,"},    // 15
+    {229, "     Enter   if there's enough space"},  // 16
+    {229, "     [+]     to skip to next level"},    // 17
+    {229, "             ->more points, faster!"},   // 18
+    {229, "     Shft[A] to remeasure CPU-speed"},   // 19
+    {0, ""},                                        // 20
+    {103, "     Now have much fun!!!"},             // 21
+    {0, ""},                                        // 22
+    {124, "     Press SPACE to continue!"},         // 23
 };
 
 // Paints the text of page rows from text row first_row down, each row's
