@@ -341,7 +341,7 @@ TEST(commands, new_stones_switched_twice_leave_both_fields) {
 // Stone 4 lies in well row 1 (y 20..27, x 122..161) under the text cells
 // (3, 16)..(3, 20) (x 120..159, y 16..23); a locked square at (4, 1)
 // reaches into them with its last two pixel columns.
-TEST(commands, pause_shows_PAUSE_drops_every_other_byte_and_leaves_its_cells_blank) {
+TEST(commands, pause_shows_the_word_pause_drops_every_other_byte_and_leaves_its_cells_blank) {
     headless_options options;
     options.dir = make_scratch_folder();
     options.shots_dir = options.dir;

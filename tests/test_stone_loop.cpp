@@ -137,7 +137,7 @@ TEST(stone_loop, a_stone_enters_at_5_0_and_is_drawn_there) {
 
 // The NEXT box shows the stone chosen at entry, in its own colour, at well
 // position (16, 12).
-TEST(stone_loop, the_next_stone_is_shown_at_entry_only_with_NEXT_on) {
+TEST(stone_loop, the_next_stone_is_shown_at_entry_only_with_next_on) {
     for (const int next_shown : {1, -1}) {
         start_scratch_machine("X");
         game_state game = loop_game(3, 100);
