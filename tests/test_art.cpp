@@ -36,7 +36,7 @@ bool in_lamp_box(int x, int y, int box) {
 
 }  // namespace
 
-TEST(Palette, FileLayoutMatchesTheRegisters) {
+TEST(palette, file_layout_matches_the_registers) {
     std::vector<uint8_t> file = palette_file();
     ASSERT_EQ(file.size(), 1536u);
     uint8_t block[768];
@@ -51,7 +51,7 @@ TEST(Palette, FileLayoutMatchesTheRegisters) {
     EXPECT_EQ(block[2], 0);
 }
 
-TEST(Palette, EveryRampGetsBrighterStepByStep) {
+TEST(palette, every_ramp_gets_brighter_step_by_step) {
     std::vector<uint8_t> block = palette_block();
     for (int base : ramp_bases) {
         for (int k = 1; k < 21; ++k)
@@ -63,7 +63,7 @@ TEST(Palette, EveryRampGetsBrighterStepByStep) {
     }
 }
 
-TEST(Palette, StoneColoursAreFarApart) {
+TEST(palette, stone_colours_are_far_apart) {
     // The ring colours of two stones (base + 6 .. base + 15) must not be
     // mistaken for each other: compare their middle colours.
     std::vector<uint8_t> block = palette_block();
@@ -78,7 +78,7 @@ TEST(Palette, StoneColoursAreFarApart) {
         }
 }
 
-TEST(PicFile, PixelWordsAreStoredColumnByColumn) {
+TEST(pic_file, pixel_words_are_stored_column_by_column) {
     picture p = blank_picture(3, 2, 0);
     const int values[2][3] = {{1, 2, 3}, {4, 5, 255}};
     for (int y = 0; y < 2; ++y)
@@ -106,7 +106,7 @@ TEST(PicFile, PixelWordsAreStoredColumnByColumn) {
     EXPECT_EQ(back.pixels, p.pixels);
 }
 
-TEST(PicFile, ShortFilesAndOversizePicturesAreRefused) {
+TEST(pic_file, short_files_and_oversize_pictures_are_refused) {
     picture p = blank_picture(4, 4, 9);
     std::vector<uint8_t> bytes = pic_file_bytes(p, palette_file());
     std::string error;
@@ -127,7 +127,7 @@ struct size_case {
     int at_x, at_y;  // where the game puts it (any screen position for -1)
 };
 
-TEST(Pictures, EachFitsItsPlace) {
+TEST(art_pictures, each_fits_its_place) {
     const size_case cases[] = {
         {"zantik.pic", title_picture, 75, 40, 13, 10},
         {"tversion.pic", version_picture, 73, 34, -1, -1},
@@ -184,7 +184,7 @@ struct clearance_case {
     int left, top, right, bottom;
 };
 
-TEST(Pictures, KeepABlackPixelBetweenThemselvesAndWhatIsBesideThem) {
+TEST(art_pictures, keep_a_black_pixel_between_themselves_and_what_is_beside_them) {
     const clearance_case cases[] = {
         {"title on the game screen", title_picture, 13, 10, 8, 8, 86, 191},
         {"version on the game screen", version_picture, 15, 50, 8, 8, 86, 191},
@@ -213,7 +213,7 @@ TEST(Pictures, KeepABlackPixelBetweenThemselvesAndWhatIsBesideThem) {
     }
 }
 
-TEST(Pictures, LampsUseTheirColoursInsideTheBoxesOnly) {
+TEST(art_pictures, lamps_use_their_colours_inside_the_boxes_only) {
     picture p = options_picture();
     const int on_box = 1;
     for (int y = 0; y < p.height; ++y)
@@ -249,7 +249,7 @@ TEST(Pictures, LampsUseTheirColoursInsideTheBoxesOnly) {
     }
 }
 
-TEST(Pictures, CaptionsAreLightLettersOnTheMarkerBackground) {
+TEST(art_pictures, captions_are_light_letters_on_the_marker_background) {
     std::vector<uint8_t> block = palette_block();
     for (const char* text : {"SCORE", "LINES", "LEVEL"}) {
         SCOPED_TRACE(text);
@@ -288,7 +288,7 @@ TEST(Pictures, CaptionsAreLightLettersOnTheMarkerBackground) {
     EXPECT_NE(caption_picture("SCORE").pixels, caption_picture("LEVEL").pixels);
 }
 
-TEST(Pictures, CaptionsShareTheFiguresBaseline) {
+TEST(art_pictures, captions_share_the_figures_baseline) {
     std::vector<uint8_t> block = palette_block();
     // The figures are the game's 8 x 8 text in rows 4, 6 and 8 (y 24, 40
     // and 56); the captions are drawn at those same y. So the rows holding
@@ -325,7 +325,7 @@ TEST(Pictures, CaptionsShareTheFiguresBaseline) {
     }
 }
 
-TEST(Pictures, TopTenHeadingIsGradedLettersOnBlack) {
+TEST(art_pictures, top_ten_heading_is_graded_letters_on_black) {
     picture p = top_ten_picture();
     EXPECT_EQ(colours_of(p), (std::set<int>{0, heading_letters}));
     EXPECT_GE(count_colour(p, heading_letters), 200);
@@ -335,7 +335,7 @@ TEST(Pictures, TopTenHeadingIsGradedLettersOnBlack) {
     }
 }
 
-TEST(Pictures, NoMarkerColoursWhereTheGameWouldRecolourThem) {
+TEST(art_pictures, no_marker_colours_where_the_game_would_recolour_them) {
     // The game recolours 93 only in the captions and 187 only in the
     // heading; other pictures keep clear of both, so that they never pick
     // up a recolouring meant for one of those.
@@ -348,7 +348,7 @@ TEST(Pictures, NoMarkerColoursWhereTheGameWouldRecolourThem) {
     }
 }
 
-TEST(ArtFiles, GeneratorWritesTheSameBytesEveryRun) {
+TEST(art_files, generator_writes_the_same_bytes_every_run) {
     std::vector<art_file> files = art_files();
     const std::vector<std::string> names = {
         "pxqstnd.pal", "zantik.pic", "tversion.pic", "pxqlogo.pic", "toptions.pic", "tnext.pic",
@@ -371,7 +371,7 @@ TEST(ArtFiles, GeneratorWritesTheSameBytesEveryRun) {
     }
 }
 
-TEST(ArtFiles, PicturesReadBackAsDrawnWithThePaletteInFront) {
+TEST(art_files, pictures_read_back_as_drawn_with_the_palette_in_front) {
     std::vector<uint8_t> pal = palette_file();
     const std::pair<const char*, picture> drawn[] = {{"zantik.pic", title_picture()},
                                                      {"toptions.pic", options_picture()},

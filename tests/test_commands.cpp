@@ -13,6 +13,7 @@
 #include "game/commands.h"
 #include "game/measure_speed.h"
 #include "game/well.h"
+#include "stone_model.h"
 #include "test_support.h"
 
 namespace {
@@ -50,19 +51,22 @@ std::vector<int> fields_of(const game_state& g) {
 }
 
 // The well's pixels when only the falling stone is drawn, where the game
-// says it is.
+// says it is, in the colour of its stone.
 std::vector<uint8_t> well_with_only(const game_state& game) {
-    const auto saved = screen_pixels();
-    set_colour(0);
-    draw_rectangle(filled, 0, 0, 319, 199);
-    draw_stone(game.current_index, game.stone_x, game.stone_y, game.current_matrix,
-               game.stone_colours);
-    const auto area = well_area(screen_pixels());
-    for (int i = 0; i < 320 * 200; ++i) {
-        set_colour(saved[i]);
-        set_pixel(i % 320, i / 320);
+    std::vector<uint8_t> pixels(320 * 200, 0);
+    paint_squares(pixels, game.stone_x, game.stone_y, game.current_matrix,
+                  known_stones[game.current_index].base);
+    return well_area(pixels);
+}
+
+stone_matrix matrix_of(const char* const (&rows)[4]) {
+    stone_matrix m{};
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            m[r][c] = rows[r][c] == '#' ? 1 : 0;
+        }
     }
-    return area;
+    return m;
 }
 
 stone_matrix turned(const stone_matrix& m) {
@@ -106,6 +110,11 @@ struct key_case {
 // Stone 2 (".... ###. #... ....") at (5, 5) in an empty well, level 1.
 TEST(commands, every_byte_changes_what_its_command_says_and_nothing_else) {
     const auto nothing = [](game_state&) {};
+    // Stone 2 turned once clockwise.
+    const auto turned_l = [](game_state& g) {
+        const char* const rows[4] = {".##.", "..#.", "..#.", "...."};
+        g.current_matrix = matrix_of(rows);
+    };
     const std::vector<key_case> cases = {
         {'X', key_outcome::quit, nothing},
         {'t', key_outcome::game_over, nothing},
@@ -129,12 +138,9 @@ TEST(commands, every_byte_changes_what_its_command_says_and_nothing_else) {
              g.level_lines = -10;
              g.fall_delay = 450;
          }},
-        {' ', key_outcome::go_on,
-         [](game_state& g) { g.current_matrix = turned(g.current_matrix); }},
-        {13, key_outcome::go_on,
-         [](game_state& g) { g.current_matrix = turned(g.current_matrix); }},
-        {'5', key_outcome::go_on,
-         [](game_state& g) { g.current_matrix = turned(g.current_matrix); }},
+        {' ', key_outcome::go_on, turned_l},
+        {13, key_outcome::go_on, turned_l},
+        {'5', key_outcome::go_on, turned_l},
         // Bytes of no command: other cases of the command letters, other
         // digits, and the bytes of extended keys (0, then 72 up, 75 left,
         // 77 right, 80 down, 83 delete, 59 F1).
@@ -261,6 +267,7 @@ TEST(commands, drop_points_are_one_per_row_and_two_for_a_new_stone) {
             }
         }
         game.score = static_cast<int16_t>(c.score);
+        const well_cells well = game.well;
         game.last_key = '2';
         EXPECT_EQ(handle_key(game), key_outcome::locked_now) << c.what;
         EXPECT_EQ(game.stone_y, c.final_y) << c.what;
@@ -268,7 +275,7 @@ TEST(commands, drop_points_are_one_per_row_and_two_for_a_new_stone) {
         EXPECT_EQ(game.score, c.score + c.points) << c.what;
         EXPECT_EQ(well_area(screen_pixels()), well_with_only(game)) << c.what;
         // Locking is the fall loop's work.
-        EXPECT_EQ(stone_collides(5, game.stone_y, game.current_matrix, game.well), 0) << c.what;
+        EXPECT_EQ(game.well, well) << c.what;
     }
 }
 
@@ -334,7 +341,7 @@ TEST(commands, new_stones_switched_twice_leave_both_fields) {
 // Stone 4 lies in well row 1 (y 20..27, x 122..161) under the text cells
 // (3, 16)..(3, 20) (x 120..159, y 16..23); a locked square at (4, 1)
 // reaches into them with its last two pixel columns.
-TEST(commands, pause_shows_PAUSE_drops_every_other_byte_and_leaves_its_cells_blank) {
+TEST(commands, pause_shows_the_word_pause_drops_every_other_byte_and_leaves_its_cells_blank) {
     headless_options options;
     options.dir = make_scratch_folder();
     options.shots_dir = options.dir;

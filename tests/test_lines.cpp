@@ -76,6 +76,31 @@ int level_shade(int y) {
     return y == 56 ? 84 : 83 + (y - 57);
 }
 
+// A figure's band on the panel: pixel rows y0..y0 + 7 from x 262 to x_last,
+// the figure's text from x 264.
+struct figure {
+    int y0;
+    std::string text;
+    int x_last;  // the band's right end
+    int (*shade)(int);
+};
+
+bool in_band(const figure& f, int x, int y) {
+    return y >= f.y0 && y < f.y0 + 8 && x >= 262 && x <= f.x_last;
+}
+
+// A pixel of the band: a letter pixel in 166, any other in the shade of
+// its row.
+int band_pixel(const figure& f, int x, int y) {
+    const int k = (x - 264) / 8;
+    bool letter = false;
+    if (x >= 264 && k < static_cast<int>(f.text.size())) {
+        const uint8_t row = glyph_rows(static_cast<unsigned char>(f.text[k]))[y - f.y0];
+        letter = (row & (0x80 >> ((x - 264) % 8))) != 0;
+    }
+    return letter ? 166 : f.shade(y);
+}
+
 }  // namespace
 
 // One lock with rows already full: the landing points, then the line
@@ -305,12 +330,6 @@ TEST(lines, panel_figures_stand_on_the_panel_gradient) {
     start_scratch_machine();
     draw_panel_figures(12345, 1234, 10);
     const auto pixels = screen_pixels();
-    struct figure {
-        int y0;
-        std::string text;
-        int x_last;  // the band's right end
-        int (*shade)(int);
-    };
     const figure figures[] = {{24, "12345", 307, score_shade},
                               {40, "1234", 292, lines_shade},
                               {56, "10", 282, level_shade}};
@@ -319,13 +338,7 @@ TEST(lines, panel_figures_stand_on_the_panel_gradient) {
         for (int y = f.y0; y < f.y0 + 8; ++y) {
             for (int x = 262; x <= f.x_last; ++x) {
                 seen[y * 320 + x] = true;
-                const int k = (x - 264) / 8;
-                bool letter = false;
-                if (x >= 264 && k < static_cast<int>(f.text.size())) {
-                    const uint8_t row = glyph_rows(static_cast<unsigned char>(f.text[k]))[y - f.y0];
-                    letter = (row & (0x80 >> ((x - 264) % 8))) != 0;
-                }
-                ASSERT_EQ(pixels[y * 320 + x], letter ? 166 : f.shade(y))
+                ASSERT_EQ(pixels[y * 320 + x], band_pixel(f, x, y))
                     << f.text << " pixel (" << x << ", " << y << ")";
             }
         }
@@ -364,13 +377,15 @@ TEST(lines, a_lock_writes_the_new_figures) {
     finish_stone(game);
     ASSERT_EQ(game.score, 59);
     const auto after = screen_pixels();
-    start_scratch_machine();
-    draw_panel_figures(59, 1, 1);
-    const auto wanted = screen_pixels();
+    const figure figures[] = {
+        {24, "59", 307, score_shade}, {40, "1", 292, lines_shade}, {56, "1", 282, level_shade}};
     for (int y = 24; y < 64; ++y) {
         for (int x = 262; x <= 307; ++x) {
-            ASSERT_EQ(after[y * 320 + x], wanted[y * 320 + x])
-                << "pixel (" << x << ", " << y << ")";
+            int wanted = 0;
+            for (const auto& f : figures) {
+                wanted = in_band(f, x, y) ? band_pixel(f, x, y) : wanted;
+            }
+            ASSERT_EQ(after[y * 320 + x], wanted) << "pixel (" << x << ", " << y << ")";
         }
     }
 }

@@ -39,6 +39,7 @@
 #include "game/points_and_levels.h"
 #include "game/stone_loop.h"
 #include "game/well.h"
+#include "stone_model.h"
 #include "test_support.h"
 
 namespace {
@@ -101,9 +102,9 @@ constexpr int well_top = 12;
 constexpr int well_width = 100;
 constexpr int well_height = 176;
 
-bool is_stone_base(const game_state& game, int base) {
-    for (const int colour : game.stone_colours) {
-        if (colour == base) {
+bool is_stone_base(int base) {
+    for (const known_stone& stone : known_stones) {
+        if (stone.base == base) {
             return true;
         }
     }
@@ -193,7 +194,7 @@ std::string check_cell(const game_state& game, play_watch& watch,
     };
     const std::string where = "cell (" + std::to_string(cx) + ", " + std::to_string(cy) + ")";
     if (in_stone(game, cx, cy)) {
-        const int base = game.stone_colours[game.current_index];
+        const int base = known_stones[game.current_index].base;
         bool whole = true;
         for (int dy = 0; dy < 8; ++dy) {
             for (int dx = 0; dx < 10; ++dx) {
@@ -235,7 +236,7 @@ std::string check_cell(const game_state& game, play_watch& watch,
             }
             if (base < 0) {
                 base = p - ring_colour(0, dx, dy);
-                if (!is_stone_base(game, base)) {
+                if (!is_stone_base(base)) {
                     return where + ": an occupied cell shows no stone's square";
                 }
             }
@@ -247,18 +248,16 @@ std::string check_cell(const game_state& game, play_watch& watch,
     return "";
 }
 
-std::string check_next_box(const game_state& game, const play_watch& watch,
-                           const std::vector<uint8_t>& screen) {
+std::string check_next_box(const play_watch& watch, const std::vector<uint8_t>& screen) {
     for (int y = 107; y <= 138; ++y) {
         for (int x = 230; x <= 280; ++x) {
             int expected = 0;
             if (watch.next_box_stone >= 0) {
                 const int c = (x - 72) / 10 - next_box_x;
                 const int r = (y - 12) / 8 - next_box_y;
-                if (c >= 0 && c < 4 && r >= 0 && r < 4 &&
-                    game.stone_shapes[watch.next_box_stone][r][c] == 1) {
-                    expected = ring_colour(game.stone_colours[watch.next_box_stone], (x - 72) % 10,
-                                           (y - 12) % 8);
+                const known_stone& stone = known_stones[watch.next_box_stone];
+                if (c >= 0 && c < 4 && r >= 0 && r < 4 && has_square(stone, r, c)) {
+                    expected = ring_colour(stone.base, (x - 72) % 10, (y - 12) % 8);
                 }
             }
             if (screen[y * 320 + x] != expected) {
@@ -306,7 +305,7 @@ std::string check_play(const game_state& game, play_watch& watch) {
     if (frame_pixels(screen) != watch.frame) {
         return "something was drawn over the well frame";
     }
-    const std::string next_fault = check_next_box(game, watch, screen);
+    const std::string next_fault = check_next_box(watch, screen);
     if (!next_fault.empty()) {
         return next_fault;
     }

@@ -163,14 +163,22 @@ TEST(recolour, swapped_corners_cover_the_same_pixels) {
         recolour_box(c[0], c[1], c[2], c[3], from, 250);
         EXPECT_EQ(screen_mismatch(wanted), "") << c[0] << "," << c[1] << " " << c[2] << "," << c[3];
     }
-    start_scratch_machine();
-    fill_screen_pattern();
-    recolour_rows(199, 309, 18, 20, 1, from, 83, 1);
-    const auto rows = screen_pixels();
-    start_scratch_machine();
-    fill_screen_pattern();
-    recolour_rows(309, 199, 18, 20, 1, from, 83, 1);
-    EXPECT_EQ(screen_mismatch(rows), "");
+    // Rows 18 to 38 walked from either end of x 199..309.
+    auto rows = pattern;
+    for (int y = 18; y <= 38; ++y) {
+        for (int x = 199; x <= 309; ++x) {
+            if (rows[y * 320 + x] == from) {
+                rows[y * 320 + x] = static_cast<uint8_t>(83 + (y - 18));
+            }
+        }
+    }
+    ASSERT_NE(rows, pattern);
+    for (const int x1 : {199, 309}) {
+        start_scratch_machine();
+        fill_screen_pattern();
+        recolour_rows(x1, 508 - x1, 18, 20, 1, from, 83, 1);
+        EXPECT_EQ(screen_mismatch(rows), "") << "from x " << x1;
+    }
 }
 
 TEST(recolour, an_absent_marker_changes_nothing) {
@@ -227,15 +235,16 @@ TEST(recolour, next_light_on_is_three_box_recolourings) {
     start_scratch_machine();
     fill_screen_pattern();
     paint_light_colours();
+    auto wanted = screen_pixels();
+    for (int y = 175; y <= 195; ++y) {
+        for (int x = 248; x <= 268; ++x) {
+            uint8_t& p = wanted[y * 320 + x];
+            p = p == 88 ? 100 : p == 86 ? 95 : p == 84 ? 92 : p;
+        }
+    }
     show_option(1, 2);
     const auto by_option = screen_pixels();
-    start_scratch_machine();
-    fill_screen_pattern();
-    paint_light_colours();
-    recolour_box(248, 175, 268, 195, 88, 100);
-    recolour_box(248, 175, 268, 195, 86, 95);
-    recolour_box(248, 175, 268, 195, 84, 92);
-    EXPECT_EQ(screen_mismatch(by_option), "");
+    EXPECT_EQ(screen_mismatch(wanted), "");
     for (const int colour : {88, 86, 84}) {
         for (int y = 175; y <= 195; ++y) {
             for (int x = 248; x <= 268; ++x) {

@@ -171,17 +171,6 @@ struct model {
     }
 };
 
-// The eight colours of a label's pixel rows, top first: base + 20 down to
-// base + 6.
-struct label_colours {
-    int c[8];
-    explicit label_colours(int base) {
-        for (int j = 0; j < 8; ++j) {
-            c[j] = base + 20 - 2 * j;
-        }
-    }
-};
-
 // The score panel's colour of pixel row y after its three passes.
 int panel_row_colour(int y) {
     if (y <= 38) {
@@ -274,41 +263,66 @@ void draw_new_game_screen(int beep_on, int new_stones_on) {
     draw_game_screen(beep_on, new_stones_on, 0, 0, 1);
 }
 
-struct label {
-    int row, base;
+// The intro pages as they read, text row by text row from column 1, with
+// the colour of each row's top pixel row; every pixel row below it is 2
+// lower. Rows without text are empty.
+struct page_row {
+    int top_colour;
     const char* text;
 };
 
-const label page_1_labels[] = {
-    {23, 104, "Press SPACE to continue!"},
-    {9, 125, "ZANTIK is a special BLOKAR. If"},
-    {10, 125, "you simply wish to play Blokar"},
-    {11, 125, "you can do so. But there's the"},
-    {12, 125, "possibility of adding seven new"},
-    {13, 125, "stones to the standard 7 ones."},
-    {14, 125, "For every new stone you'll get"},
-    {15, 125, "twice the score as normally."},
-    {16, 209, "KEYS:"},
-    {17, 209, "[S] to add/remove new stones"},
-    {18, 209, "[B] to switch full-line-BEEP!"},
-    {19, 209, "[N] toggles NEXT-information"},
-    {20, 209, "[P] PAUSE-mode on/off"},
-    {21, 209, "[T] Immediate 'game over'"},
+const page_row page_1_rows[] = {
+    {145, "     ZANTIK is a special BLOKAR. If"},   // 9
+    {145, "     you simply wish to play Blokar"},   // 10
+    {145, "     you can do so. But there's the"},   // 11
+    {145, "     possibility of adding seven new"},  // 12
+    {145, "     stones to the standard 7 ones."},   // 13
+    {145, "     For every new stone you'll get"},   // 14
+    {145, "     twice the score as normally."},     // 15
+    {229, "     KEYS:"},                            // 16
+    {229, "     [S] to add/remove new stones"},     // 17
+    {229, "     [B] to switch full-line-BEEP!"},    // 18
+    {229, "     [N] toggles NEXT-information"},     // 19
+    {229, "     [P] PAUSE-mode on/off"},            // 20
+    {229, "     [T] Immediate 'game over'"},        // 21
+    {0, ""},                                        // 22
+    {124, "     Press SPACE to continue!"},         // 23
 };
 
-const label page_2_labels[] = {
-    {11, 209, "CONTROLS:"},
-    {12, 209, "[4]/[6] moves stone left/right"},
-    {13, 209, "[2]     drops stone immediately"},
-    {14, 209, "        (you get more points)"},
-    {15, 209, "[5] or  turn stone clockwise,"},
-    {16, 209, "Enter   if there's enough space"},
-    {17, 209, "[+]     to skip to next level"},
-    {18, 209, "        ->more points, faster!"},
-    {19, 209, "Shft[A] to remeasure CPU-speed"},
-    {21, 83, "Now have much fun!!!"},
-    {23, 104, "Press SPACE to continue!"},
+const page_row page_2_rows[] = {
+    {229, "     CONTROLS:"},                        // 11
+    {229, "     [4]/[6] moves stone left/right"},   // 12
+    {229, "     [2]     drops stone immediately"},  // 13
+    {229, "             (you get more points)"},    // 14
+    {229, "     [5] or  turn stone clockwise,"},    // 15
+    {229, "     Enter   if there's enough space"},  // 16
+    {229, "     [+]     to skip to next level"},    // 17
+    {229, "             ->more points, faster!"},   // 18
+    {229, "     Shft[A] to remeasure CPU-speed"},   // 19
+    {0, ""},                                        // 20
+    {103, "     Now have much fun!!!"},             // 21
+    {0, ""},                                        // 22
+    {124, "     Press SPACE to continue!"},         // 23
 };
+
+// Paints the text of page rows from text row first_row down, each row's
+// cells from its first letter on.
+template <size_t n>
+void paint_page(model& m, int first_row, const page_row (&rows)[n]) {
+    for (size_t k = 0; k < n; ++k) {
+        const std::string line = rows[k].text;
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) {
+            continue;
+        }
+        int colours[8];
+        for (int j = 0; j < 8; ++j) {
+            colours[j] = rows[k].top_colour - 2 * j;
+        }
+        m.text(first_row + static_cast<int>(k), static_cast<int>(start) + 1, line.substr(start),
+               colours);
+    }
+}
 
 model intro_page_1_model() {
     model m;
@@ -316,18 +330,14 @@ model intro_page_1_model() {
     m.draw("zantik.pic", 125, 22);
     m.draw("pxqlogo.pic", 23, 10);
     m.draw("tversion.pic", 215, 30);
-    for (const auto& l : page_1_labels) {
-        m.text(l.row, 6, l.text, label_colours(l.base).c);
-    }
+    paint_page(m, 9, page_1_rows);
     return m;
 }
 
 model intro_page_2_model() {
     model m = intro_page_1_model();
     m.fill(10, 64, 310, 190, 0);
-    for (const auto& l : page_2_labels) {
-        m.text(l.row, 6, l.text, label_colours(l.base).c);
-    }
+    paint_page(m, 11, page_2_rows);
     return m;
 }
 

@@ -12,6 +12,7 @@
 #include "game/measure_speed.h"
 #include "game/stone_loop.h"
 #include "game/well.h"
+#include "stone_model.h"
 #include "test_support.h"
 
 namespace {
@@ -52,18 +53,22 @@ int top_row_shown(const std::vector<uint8_t>& pixels) {
     return -1;
 }
 
-// True when every cell of the playing area shows pixels exactly where the
-// well holds a square.
-bool screen_agrees_with_well(const game_state& game) {
-    for (int x = 2; x <= 11; ++x) {
-        for (int y = 0; y <= 21; ++y) {
-            const bool shown = get_pixel(10 * x + 72, 8 * y + 12) != 0;
-            if (shown != (game.well[x][y] == 1)) {
-                return false;
+// True when a known stone at well position (x, y) has a square on an
+// occupied cell of the well or outside it.
+bool overlaps(const well_cells& well, const known_stone& stone, int x, int y) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (!has_square(stone, r, c)) {
+                continue;
+            }
+            const int wx = x + c;
+            const int wy = y + r;
+            if (wx < 0 || wx > 13 || wy < 0 || wy > 22 || well[wx][wy] == 1) {
+                return true;
             }
         }
     }
-    return true;
+    return false;
 }
 
 }  // namespace
@@ -123,41 +128,29 @@ TEST(stone_loop, a_stone_enters_at_5_0_and_is_drawn_there) {
         EXPECT_EQ(game.stone_x, 5);
         EXPECT_EQ(game.stone_y, 0);
         EXPECT_EQ(headless_counters().polls, 1);
-        const auto area = well_area(screen_pixels());
-        set_colour(0);
-        draw_rectangle(filled, 0, 0, 319, 199);
-        draw_stone(s, 5, 0, game.stone_shapes[s], game.stone_colours);
-        EXPECT_EQ(area, well_area(screen_pixels())) << "stone " << s;
+        std::vector<uint8_t> wanted(320 * 200, 0);
+        paint_stone(wanted, 5, 0, known_stones[s]);
+        EXPECT_EQ(first_difference(well_area(screen_pixels()), well_area(wanted)), "")
+            << "stone " << s;
     }
 }
 
-TEST(stone_loop, the_next_stone_is_shown_at_entry_only_with_NEXT_on) {
+// The NEXT box shows the stone chosen at entry, in its own colour, at well
+// position (16, 12).
+TEST(stone_loop, the_next_stone_is_shown_at_entry_only_with_next_on) {
     for (const int next_shown : {1, -1}) {
         start_scratch_machine("X");
         game_state game = loop_game(3, 100);
         game.next_shown = static_cast<int16_t>(next_shown);
         run_stone(game);
-        const auto pixels = screen_pixels();
-        std::vector<uint8_t> box;
-        for (int y = 107; y <= 138; ++y) {
-            for (int x = 230; x <= 280; ++x) {
-                box.push_back(pixels[y * 320 + x]);
-            }
-        }
-        set_colour(0);
-        draw_rectangle(filled, 0, 0, 319, 199);
+        ASSERT_GE(game.next_index, 0);
+        ASSERT_LT(game.next_index, 7);
+        std::vector<uint8_t> wanted(320 * 200, 0);
         if (next_shown == 1) {
-            draw_stone(game.next_index, next_box_x, next_box_y, game.stone_shapes[game.next_index],
-                       game.stone_colours);
+            paint_stone(wanted, 16, 12, known_stones[game.next_index]);
         }
-        const auto wanted_pixels = screen_pixels();
-        std::vector<uint8_t> wanted;
-        for (int y = 107; y <= 138; ++y) {
-            for (int x = 230; x <= 280; ++x) {
-                wanted.push_back(wanted_pixels[y * 320 + x]);
-            }
-        }
-        EXPECT_EQ(box, wanted) << "NEXT " << next_shown;
+        EXPECT_EQ(next_box_area(screen_pixels()), next_box_area(wanted))
+            << "NEXT " << next_shown << ", stone " << game.next_index;
     }
 }
 
@@ -192,14 +185,17 @@ TEST(stone_loop, the_first_two_stones_are_standard_stones) {
 TEST(stone_loop, stones_pile_up_until_one_cannot_enter) {
     start_scratch_machine();
     game_state game = loop_game(0, 2);
+    // The well's squares as they should show: every stone where it stopped.
+    std::vector<uint8_t> wanted_screen(320 * 200, 0);
     int stones = 0;
     for (;;) {
         const well_cells well = game.well;
         const auto screen = screen_pixels();
         const int score = game.score;
         const key_outcome outcome = run_stone(game);
+        const known_stone& stone = known_stones[game.current_index];
         if (outcome == key_outcome::game_over) {
-            EXPECT_EQ(stone_collides(5, 0, game.current_matrix, game.well), 1);
+            EXPECT_TRUE(overlaps(game.well, stone, 5, 0));
             EXPECT_EQ(game.well, well);
             EXPECT_EQ(game.score, score);
             const auto after = screen_pixels();
@@ -219,12 +215,22 @@ TEST(stone_loop, stones_pile_up_until_one_cannot_enter) {
         ASSERT_LT(stones, 40);
         EXPECT_EQ(game.stone_x, 5);
         EXPECT_EQ(game.score, score + 3);
-        // The well gained exactly the stone's squares where it stopped.
+        // The well gained exactly the stone's squares where it stopped, on
+        // something in the row below.
         well_cells wanted = well;
-        lock_stone(5, game.stone_y, game.current_matrix, wanted);
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                if (has_square(stone, r, c)) {
+                    wanted[5 + c][game.stone_y + r] = 1;
+                }
+            }
+        }
         EXPECT_EQ(game.well, wanted) << "stone " << stones;
-        EXPECT_EQ(stone_collides(5, game.stone_y + 1, game.current_matrix, well), 1);
-        EXPECT_TRUE(screen_agrees_with_well(game)) << "stone " << stones;
+        EXPECT_FALSE(overlaps(well, stone, 5, game.stone_y)) << "stone " << stones;
+        EXPECT_TRUE(overlaps(well, stone, 5, game.stone_y + 1)) << "stone " << stones;
+        paint_stone(wanted_screen, 5, game.stone_y, stone);
+        EXPECT_EQ(first_difference(well_area(screen_pixels()), well_area(wanted_screen)), "")
+            << "stone " << stones;
     }
     EXPECT_GE(stones, 5);
     EXPECT_LE(stones, 11);
@@ -338,11 +344,7 @@ TEST(stone_loop, a_blocked_stone_ends_the_game_without_being_drawn) {
             }
         }
     }
-    int next_pixels = 0;
-    for (int y = 107; y <= 138; ++y) {
-        for (int x = 230; x <= 280; ++x) {
-            next_pixels += after[y * 320 + x] != 0 ? 1 : 0;
-        }
-    }
-    EXPECT_GE(next_pixels, 4 * 80);
+    std::vector<uint8_t> wanted(320 * 200, 0);
+    paint_stone(wanted, 16, 12, known_stones[game.next_index]);
+    EXPECT_EQ(next_box_area(after), next_box_area(wanted)) << "stone " << game.next_index;
 }

@@ -11,6 +11,7 @@
 #include "display/services.h"
 #include "game/commands.h"
 #include "game/well.h"
+#include "stone_model.h"
 #include "test_support.h"
 
 namespace {
@@ -75,14 +76,7 @@ std::vector<uint8_t> expected_squares(
     const std::vector<std::pair<std::pair<int, int>, int>>& cells) {
     std::vector<uint8_t> pixels(320 * 200, 0);
     for (const auto& cell : cells) {
-        const int x0 = 10 * cell.first.first + 72;
-        const int y0 = 8 * cell.first.second + 12;
-        for (int dy = 0; dy < 8; ++dy) {
-            for (int dx = 0; dx < 10; ++dx) {
-                pixels[(y0 + dy) * 320 + x0 + dx] =
-                    static_cast<uint8_t>(ring_colour(cell.second, dx, dy));
-            }
-        }
+        paint_square(pixels, cell.first.first, cell.first.second, cell.second);
     }
     return pixels;
 }
@@ -123,16 +117,12 @@ TEST(well, no_stone_collides_at_the_spawn_position_of_a_new_well) {
 
 TEST(well, stones_have_their_squares_and_colours) {
     const game_state game = new_game();
-    const int bases[stone_count] = {41, 188, 104, 167, 62, 125, 83, 20, 209, 41, 188, 146, 83, 104};
-    const char* shapes[stone_count] = {
-        "..../##../.##./....", "..../.##./##../....", "..../###./#.../....", "..../#.../###./....",
-        "..../####/..../....", "..../.##./.##./....", "..../.#../###./....", ".#../###./.#../....",
-        "..../.###/.##./....", "..../.##./.###/....", "..../..#./####/....", "..../.#../####/....",
-        "..../#.../####/....", "..../#.#./###./....",
-    };
     for (int s = 0; s < stone_count; ++s) {
-        EXPECT_EQ(describe(game.stone_shapes[s]), shapes[s]) << "stone " << s;
-        EXPECT_EQ(game.stone_colours[s], bases[s]) << "stone " << s;
+        const auto& rows = known_stones[s].rows;
+        EXPECT_EQ(describe(game.stone_shapes[s]),
+                  describe(matrix_of({rows[0], rows[1], rows[2], rows[3]})))
+            << "stone " << s;
+        EXPECT_EQ(game.stone_colours[s], known_stones[s].base) << "stone " << s;
     }
 }
 

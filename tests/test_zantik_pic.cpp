@@ -133,7 +133,7 @@ int line_count(const std::string& s) {
 
 }  // namespace
 
-TEST(ZantikPic, EveryGamePictureSurvivesPngAndBack) {
+TEST(zantik_pic, every_game_picture_survives_png_and_back) {
     std::string dir = make_scratch_folder();
     std::string error;
     for (const art_file& f : art_files()) {
@@ -167,7 +167,7 @@ TEST(ZantikPic, EveryGamePictureSurvivesPngAndBack) {
     EXPECT_TRUE(read_file(dir + "/o.pic") == read_file(pic));
 }
 
-TEST(ZantikPic, PngShowsThePaletteColours) {
+TEST(zantik_pic, png_shows_the_palette_colours) {
     std::string dir = make_scratch_folder();
     // A 16 x 16 picture holding every index once.
     picture p = blank_picture(16, 16, 0);
@@ -200,7 +200,7 @@ TEST(ZantikPic, PngShowsThePaletteColours) {
     }
 }
 
-TEST(ZantikPic, ColourPngsTakeTheNearestPaletteColour) {
+TEST(zantik_pic, colour_pngs_take_the_nearest_palette_colour) {
     std::string dir = make_scratch_folder();
     std::vector<uint8_t> rgb8 = standard_rgb8();
     // Exact colours, colours a little off, and black.
@@ -263,7 +263,7 @@ TEST(ZantikPic, ColourPngsTakeTheNearestPaletteColour) {
     EXPECT_TRUE(std::equal(own_file.begin(), own_file.end(), bytes.begin()));
 }
 
-TEST(ZantikPic, IndexedPngsKeepTheirIndicesAtEveryDepth) {
+TEST(zantik_pic, indexed_pngs_keep_their_indices_at_every_depth) {
     std::string dir = make_scratch_folder();
     for (int depth : {1, 2, 4, 8}) {
         SCOPED_TRACE(depth);
@@ -283,7 +283,7 @@ TEST(ZantikPic, IndexedPngsKeepTheirIndicesAtEveryDepth) {
     }
 }
 
-TEST(ZantikPic, PicturesOverTheLimitAreRefused) {
+TEST(zantik_pic, pictures_over_the_limit_are_refused) {
     std::string dir = make_scratch_folder();
     const int sizes[][2] = {{256, 1}, {1, 256}, {300, 300}};
     for (const auto& s : sizes) {
@@ -307,7 +307,7 @@ TEST(ZantikPic, PicturesOverTheLimitAreRefused) {
     EXPECT_EQ(read_file(dir + "/m.pic").size(), 1540u + 2u * 255 * 255);
 }
 
-TEST(ZantikPic, BadInputGivesOneLineAndAFailingStatus) {
+TEST(zantik_pic, bad_input_gives_one_line_and_a_failing_status) {
     std::string dir = make_scratch_folder();
     std::vector<uint8_t> pic = pic_file_bytes(title_picture(), palette_file());
     write_file(dir + "/good.pic", pic);
@@ -362,7 +362,7 @@ TEST(ZantikPic, BadInputGivesOneLineAndAFailingStatus) {
     }
 }
 
-TEST(ZantikPic, PaletteChartShowsEachColourWithItsNumber) {
+TEST(zantik_pic, palette_chart_shows_each_colour_with_its_number) {
     std::string dir = make_scratch_folder();
     write_file(dir + "/std.pal", palette_file());
     ASSERT_EQ(run_tool(dir, "show-palette " + shell_quoted(dir + "/std.pal") + " " +
@@ -391,7 +391,7 @@ TEST(ZantikPic, PaletteChartShowsEachColourWithItsNumber) {
     }
 }
 
-TEST(ZantikPic, ReaderSurvivesDamagedFiles) {
+TEST(zantik_pic, reader_survives_damaged_files) {
     std::vector<uint8_t> png;
     {
         std::string dir = make_scratch_folder(), error;
@@ -432,7 +432,7 @@ TEST(ZantikPic, ReaderSurvivesDamagedFiles) {
     }
 }
 
-TEST(ZantikPic, NearestColourPrefersTheLowestIndexOnATie) {
+TEST(zantik_pic, nearest_colour_prefers_the_lowest_index_on_a_tie) {
     std::vector<uint8_t> rgb(768, 0);
     rgb[10 * 3] = 200;
     rgb[20 * 3] = 200;
