@@ -17,8 +17,11 @@ const zantik_storage = {
     module.addRunDependency("zantik-storage");
     FS.syncfs(true, (error) => {
       if (error) console.warn("zantik: the stored files could not be read:", error);
-      FS.trackingDelegate["onMovePath"] = (from, to) => {
-        if (to.startsWith(this.folder + "/")) this.write_back(FS);
+      // Every save ends with the rename of its new file into place.
+      const rename = FS.rename;
+      FS.rename = (from, to) => {
+        rename(from, to);
+        if (FS.lookupPath(to).path.startsWith(this.folder + "/")) this.write_back(FS);
       };
       module.removeRunDependency("zantik-storage");
     });
