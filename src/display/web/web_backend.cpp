@@ -4,13 +4,7 @@
 //
 // The busy unit of the polls and the speed measurement runs as it does in
 // the window: real empty steps on this thread, against the real clock.
-#include <emscripten.h>
-
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
-#include <ctime>
-#include <mutex>
 #include <thread>
 
 #include "display/backend.h"
@@ -48,14 +42,15 @@ void backend_sound_bell() {
     web().bells.fetch_add(1, std::memory_order_release);
 }
 
+// One load of a word in the shared memory, as cheap as the system clock's
+// read in the window: the speed measurement reads it once per pass.
 int32_t backend_current_time() {
     web_state& w = web();
+    int32_t now = w.seconds.load(std::memory_order_relaxed);
     if (!w.clock_fixed)
-        return static_cast<int32_t>(std::time(nullptr));
-    // emscripten_get_now is monotonic milliseconds, shared by all threads.
-    static const double first_reading = emscripten_get_now();
-    double seconds = std::floor((emscripten_get_now() - first_reading) / 1000.0);
-    return w.clock_start + static_cast<int32_t>(seconds);
+        return now;
+    static const int32_t first_reading = now;  // only the game thread reads it
+    return w.clock_start + (now - first_reading);
 }
 
 void backend_registers_loaded() {

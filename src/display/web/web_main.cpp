@@ -3,6 +3,7 @@
 // browser's storage) and starts the game on its worker thread. main then
 // returns; the page's own loop presents, reads keys and rings the bell.
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -100,12 +101,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zantik: unknown arguments\n");
         return 2;
     }
+    // This C library starts with a mask that takes every permission away,
+    // so that a saved file could not be read again after a reload; the
+    // usual one instead.
+    umask(022);
     if (!copy_art())
         std::fprintf(stderr, "zantik: the art could not be put into %s\n", game_folder);
     reset_machine();
     set_game_folder(game_folder);
-    // The worker was started with the page (a pool of one), so this
-    // returns at once and the game runs beside the page.
+    // Both workers were started with the page (a pool of two), so these
+    // return at once and the game runs beside the page.
+    start_clock();
     std::thread(run_game).detach();
     return 0;
 }

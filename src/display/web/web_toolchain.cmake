@@ -10,3 +10,8 @@ set(ZANTIK_BENCH OFF CACHE BOOL "" FORCE)
 # without the flag emcmake adds (and refuses it).
 find_program(ZANTIK_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${ZANTIK_NODE} CACHE FILEPATH "runs the build's tools" FORCE)
+# emcc's JavaScript optimiser needs Debian's node modules (acorn), which a
+# node from elsewhere does not look in by itself.
+set(ZANTIK_EMCC_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(CMAKE_CXX_COMPILER_LAUNCHER ${ZANTIK_EMCC_ENV})
+set(CMAKE_CXX_LINKER_LAUNCHER ${ZANTIK_EMCC_ENV})

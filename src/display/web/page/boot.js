@@ -33,12 +33,10 @@ const zantik_page = {
       return false;
     }
     sessionStorage.setItem("zantik-isolating", "1");
-    const registration = await navigator.serviceWorker.register("isolation-worker.js");
-    if (!navigator.serviceWorker.controller) {
-      await new Promise((resolve) =>
-        navigator.serviceWorker.addEventListener("controllerchange", resolve, { once: true }));
-    }
-    await registration.update().catch(() => {});
+    // Once the service worker is active, every normal load of the page goes
+    // through it (a forced reload bypasses it: one more load then).
+    await navigator.serviceWorker.register("isolation-worker.js");
+    await navigator.serviceWorker.ready;
     window.location.reload();
     return false;
   },
