@@ -56,7 +56,8 @@ bool copy_art() {
             continue;
         std::string name = entry->d_name;
         ok = copy_file(std::string(art_folder) + "/" + name,
-                       std::string(game_folder) + "/" + name) && ok;
+                       std::string(game_folder) + "/" + name) &&
+             ok;
     }
     closedir(art);
     return ok;
