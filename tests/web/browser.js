@@ -26,6 +26,7 @@ async function start_browser() {
                 "--disable-sync", `--user-data-dir=${profile}`];
   // Chromium's sandbox cannot run as root; elsewhere it stays on.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  if (process.env.ZANTIK_CHROMIUM_FLAGS) args.push(...process.env.ZANTIK_CHROMIUM_FLAGS.split(" "));
   try {
     const browser = await puppeteer.launch({ executablePath: executable, headless: true, args,
                                              timeout: 60000 });
