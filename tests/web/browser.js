@@ -57,7 +57,7 @@ async function open_game(browser, server, query = "") {
   });
   await page.setViewport({ width: 960, height: 720 });
   const address = `http://127.0.0.1:${server.address().port}/${query}`;
-  await page.goto(address);
+  page.first_headers = (await page.goto(address)).headers();
   await wait_running(page);
   return page;
 }

@@ -88,6 +88,10 @@ test("the intro, the game screen and the screens after a move and NEXT equal zan
   assert.notDeepEqual(run.pictures.no_next.indices, run.pictures.moved.indices);
 
   const page = await open_game(chromium.browser, await new_site(), `?start-time=${start_time}`);
+  // The server sent no isolation headers; the service worker gave them.
+  assert.equal(page.first_headers["cross-origin-opener-policy"], undefined);
+  assert.equal(page.first_headers["cross-origin-embedder-policy"], undefined);
+  assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
   await run_steps(page, [screen_step(run, "intro")], 30000);
   await page.keyboard.press("Space");
   await page.keyboard.press("Space");
