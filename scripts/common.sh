@@ -46,3 +46,15 @@ configure() {
     fi
     cmake -S "$root_dir" -B "$dir" "${generator[@]}" "$@" >/dev/null
 }
+
+# The browser edition's site, built with Debian's emscripten into
+# build/web/site.
+web_packages=(cmake make emscripten)
+
+build_site() {
+    local dir="$root_dir/build/web"
+    # emcc's tools need Debian's node modules, whichever node runs them.
+    NODE_PATH=/usr/share/nodejs emcmake cmake -S "$root_dir" -B "$dir" \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+}

@@ -10,14 +10,14 @@ namespace {
 struct file_closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
-using file_handle = std::unique_ptr<std::FILE, file_closer>;
+using open_stream = std::unique_ptr<std::FILE, file_closer>;
 
 constexpr long max_read_size = 64L * 1024 * 1024;
 
 }  // namespace
 
 bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    file_handle f(std::fopen(path.c_str(), "rb"));
+    open_stream f(std::fopen(path.c_str(), "rb"));
     if (!f) {
         error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
@@ -41,7 +41,7 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::
 
 bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes,
                       std::string& error) {
-    file_handle f(std::fopen(path.c_str(), "wb"));
+    open_stream f(std::fopen(path.c_str(), "wb"));
     if (!f) {
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;

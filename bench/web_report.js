@@ -1,0 +1,71 @@
+// The browser edition's figures: the site's files raw and gzipped, and
+// page load to first frame in headless Chromium, on a first visit (the
+// service worker installed and the page loaded once more through it) and
+// on a later one. Run by hand through bench/web_report.sh.
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+const { start_browser, start_server } = require("../tests/web/browser.js");
+
+const site = path.resolve(process.argv[2]);
+const visits = Number(process.env.ZANTIK_BENCH_VISITS || 5);
+
+function sizes() {
+  for (const name of ["zantik.wasm", "zantik.js", "zantik.data", "zantik.worker.js"]) {
+    const bytes = fs.readFileSync(path.join(site, name));
+    console.log(`${name.padEnd(18)} ${String(bytes.length).padStart(8)} bytes, ` +
+                `gzip -9 ${String(zlib.gzipSync(bytes, { level: 9 }).length).padStart(7)}`);
+  }
+  const page = fs.readdirSync(site).filter((name) => /\.(html|css)$|^(?!zantik).*\.js$/.test(name));
+  const all = Buffer.concat(page.map((name) => fs.readFileSync(path.join(site, name))));
+  console.log(`${"page (html/css/js)".padEnd(18)} ${String(all.length).padStart(8)} bytes, ` +
+              `gzip -9 ${String(zlib.gzipSync(all, { level: 9 }).length).padStart(7)}`);
+}
+
+// Milliseconds from the start of the navigation asked for to the first
+// frame that is not all black.
+async function first_frame(page, address) {
+  const start = Date.now();
+  await page.goto(address);
+  await page.waitForFunction(() => typeof zantik_present !== "undefined" &&
+                                   zantik_present.first_frame_ms > 0,
+                             { timeout: 60000, polling: 10 });
+  const in_page = await page.evaluate(() => zantik_present.first_frame_ms);
+  return { total: Date.now() - start, in_page };
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+async function main() {
+  sizes();
+  const started = await start_browser();
+  if (!started.browser) throw new Error(started.reason);
+  const firsts = [], laters = [], in_pages = [];
+  for (let i = 0; i < visits; i++) {
+    const server = await start_server(site);  // a new origin: a first visit
+    const address = `http://127.0.0.1:${server.address().port}/`;
+    const page = await started.browser.newPage();
+    firsts.push((await first_frame(page, address)).total);
+    const later = await first_frame(page, address);
+    laters.push(later.total);
+    in_pages.push(later.in_page);
+    await page.close();
+    server.close();
+  }
+  console.log(`first visit, load to first frame: median ${median(firsts)} ms (${firsts.join(" ")})`);
+  console.log(`later visit, load to first frame: median ${median(laters)} ms (${laters.join(" ")})`);
+  console.log(`later visit, navigation start to first frame in the page: median ` +
+              `${median(in_pages).toFixed(0)} ms`);
+  await started.browser.close();
+  fs.rmSync(started.profile, { recursive: true, force: true });
+}
+
+main().catch((error) => {
+  console.error(`web_report: ${error.message}`);
+  process.exit(1);
+});

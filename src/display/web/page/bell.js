@@ -1,0 +1,56 @@
+// The PC speaker's bell: a 900 Hz square tone of 333 ms for each bell the
+// game rang, 70 ms apart, from the count the game keeps. Browsers let a
+// page make sound only after a key, so the sound starts with the first one.
+"use strict";
+
+const zantik_bell = {
+  frequency: 900,
+  tone_s: 0.333,
+  gap_s: 0.07,
+  backlog: 8,        // bells beyond this many waiting are not played
+  volume: 0.08,
+  audio: null,
+  played: 0,         // of the game's count, the bells begun so far
+  next_free: 0,      // audio time when the next tone may begin
+  tones: [],         // {start, stop, ended} in audio seconds (tests)
+
+  // On every key: make or wake the sound output.
+  wake() {
+    if (this.audio === null) {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      this.audio = new Context();
+    }
+    if (this.audio.state === "suspended") this.audio.resume();
+  },
+
+  // Each frame: a tone for every bell rung since.
+  follow(module) {
+    const rung = module._web_bells();
+    if (rung - this.played > this.backlog) this.played = rung - this.backlog;
+    while (this.played < rung) {
+      this.played++;
+      this.ring();
+    }
+  },
+
+  ring() {
+    if (this.audio === null) return;
+    const start = Math.max(this.audio.currentTime, this.next_free);
+    const stop = start + this.tone_s;
+    this.next_free = stop + this.gap_s;
+    const tone = this.audio.createOscillator();
+    tone.type = "square";
+    tone.frequency.value = this.frequency;
+    const gain = this.audio.createGain();
+    gain.gain.value = this.volume;
+    tone.connect(gain).connect(this.audio.destination);
+    const record = { start, stop, ended: 0 };
+    tone.onended = () => {
+      record.ended = this.audio.currentTime;
+    };
+    this.tones.push(record);
+    tone.start(start);
+    tone.stop(stop);
+  },
+};

@@ -1,0 +1,29 @@
+// What the game's worker thread and the page's thread share: the key
+// buffer, the count of bells rung, the video mode and whether the game has
+// ended. The page reads the screen and colour registers straight from the
+// machine's memory; these are the rest. Only the browser's files include it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "display/sdl/key_queue.h"
+
+struct web_state {
+    key_queue keys;
+    std::atomic<uint32_t> bells{0};
+    std::atomic<int> video_mode{19};
+    std::atomic<bool> game_done{false};
+    std::atomic<int> game_status{0};
+    // The clock: the system's seconds, kept by a thread of its own
+    // (web_clock.cpp); when a start time was asked for, that time at the
+    // game's first reading and then real seconds from it.
+    std::atomic<int32_t> seconds{0};
+    bool clock_fixed = false;
+    int32_t clock_start = 0;
+};
+
+web_state& web();
+
+// Sets the clock and starts the thread that moves it on at each second.
+void start_clock();

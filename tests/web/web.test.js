@@ -1,0 +1,215 @@
+// The browser edition in a real headless Chromium: the page shows what
+// zantik-headless shows at the same moments, pixel for pixel and palette
+// included; keys reach the game; the fall step keeps its time; the top ten
+// survives a reload; full lines ring the bell.
+//
+// Needs ZANTIK_SITE (build/web/site), ZANTIK_HEADLESS (a native
+// zantik-headless) and ZANTIK_ART (its game folder). Skipped, with the
+// reason, where Chromium cannot start.
+"use strict";
+
+const { test, before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("fs");
+const { start_browser, start_server, open_game, wait_running, base64 } = require("./browser.js");
+const { game_folder, play_headless } = require("./headless.js");
+
+const site = process.env.ZANTIK_SITE;
+const headless = process.env.ZANTIK_HEADLESS;
+const art = process.env.ZANTIK_ART;
+
+let chromium = null;
+let no_browser = null;
+const servers = [];
+const folders = [];
+
+before(async () => {
+  for (const [name, value] of [["ZANTIK_SITE", site], ["ZANTIK_HEADLESS", headless],
+                               ["ZANTIK_ART", art]]) {
+    if (!value || !fs.existsSync(value)) throw new Error(`${name} is not set to an existing path`);
+  }
+  const started = await start_browser();
+  if (started.browser) chromium = started;
+  else no_browser = started.reason;
+});
+
+after(async () => {
+  if (chromium) {
+    await chromium.browser.close();
+    fs.rmSync(chromium.profile, { recursive: true, force: true });
+  }
+  for (const server of servers) server.close();
+  for (const dir of folders) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+function skip_without_browser(t) {
+  if (chromium) return false;
+  t.skip(`skipped: ${no_browser}`);
+  return true;
+}
+
+async function new_site() {
+  const server = await start_server(site);
+  servers.push(server);
+  return server;
+}
+
+function headless_run(script, start_time, dir = null) {
+  const folder = dir || game_folder(art);
+  if (!dir) folders.push(folder);
+  const run = play_headless(headless, folder, script, start_time);
+  assert.equal(run.error, undefined, `zantik-headless: ${run.error}`);
+  return { ...run, dir: folder };
+}
+
+function screen_step(run, name, key = null) {
+  assert.ok(run.pictures[name], `zantik-headless made no shot ${name}`);
+  return { name, screen: base64(run.pictures[name].rgba), key };
+}
+
+async function run_steps(page, steps, deadline_ms) {
+  const result = await page.evaluate((s, d) => zantik_test.run_steps(s, d), steps, deadline_ms);
+  const missing = steps[result.matched.length];
+  assert.equal(result.matched.length, steps.length,
+               missing && `the page never showed "${missing.name}"; last frame's first ` +
+               `difference: ${JSON.stringify(result.difference)}`);
+  return result.matched;
+}
+
+const start_time = 1000000;
+
+test("the intro, the game screen and the screens after a move and NEXT equal zantik-headless's",
+     { timeout: 120000 }, async (t) => {
+  if (skip_without_browser(t)) return;
+  const run = headless_run("<shot intro>  <shot game>4<shot moved>n<shot no_next>X", start_time);
+  assert.equal(run.status, 0, run.stderr);
+  // The move and the toggle each change the screen.
+  assert.notDeepEqual(run.pictures.moved.indices, run.pictures.game.indices);
+  assert.notDeepEqual(run.pictures.no_next.indices, run.pictures.moved.indices);
+
+  const page = await open_game(chromium.browser, await new_site(), `?start-time=${start_time}`);
+  // The server sent no isolation headers; the service worker gave them.
+  assert.equal(page.first_headers["cross-origin-opener-policy"], undefined);
+  assert.equal(page.first_headers["cross-origin-embedder-policy"], undefined);
+  assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
+  await run_steps(page, [screen_step(run, "intro")], 30000);
+  await page.keyboard.press("Space");
+  await page.keyboard.press("Space");
+  // The move and the toggle are sent the moment the screen before them is
+  // shown, well within the first fall step.
+  await run_steps(page, [screen_step(run, "game", { key: "4", code: "Digit4" }),
+                         screen_step(run, "moved", { key: "n", code: "KeyN" }),
+                         screen_step(run, "no_next")], 30000);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The median fall step of one page's first game, in seconds.
+async function median_fall_step(t, run) {
+  const page = await open_game(chromium.browser, await new_site(), `?start-time=${start_time}`);
+  await page.keyboard.press("Space");
+  await page.keyboard.press("Space");
+  // After the measurement second and the fade: the first stone's screen.
+  await run_steps(page, [screen_step(run, "game")], 30000);
+  const times = await page.evaluate(() => zantik_test.well_changes(6500));
+  await page.close();
+  // A step's erase and redraw may land in two frames: changes closer than
+  // a quarter of a second are one step.
+  const steps = times.filter((at, i) => i === 0 || at - times[i - 1] > 250);
+  const lengths = steps.slice(1).map((at, i) => (at - steps[i]) / 1000).sort((a, b) => a - b);
+  assert.ok(lengths.length >= 5, `only ${lengths.length + 1} fall steps seen: ${lengths}`);
+  const median = lengths[Math.floor(lengths.length / 2)];
+  t.diagnostic(`fall steps (s): ${lengths.map((s) => s.toFixed(3)).join(" ")}; median ${median}`);
+  return median;
+}
+
+// The fall step is counted in busy polls against one second's count of
+// busy passes, as on the PC: a machine whose load changes between the
+// measurement and the play (other programs starting, say) lengthens or
+// shortens it. So up to three games, each measured afresh; a fault of the
+// page (a slow clock read, a lost poll) misses in every one.
+test("a fall step at level 1 lasts 0.8 s within 15 %", { timeout: 150000 }, async (t) => {
+  if (skip_without_browser(t)) return;
+  const run = headless_run("  <shot game>X", start_time);
+  const medians = [];
+  for (let attempt = 0; attempt < 3; attempt++) {
+    const median = await median_fall_step(t, run);
+    medians.push(median);
+    if (median >= 0.8 * 0.85 && median <= 0.8 * 1.15) return;
+  }
+  assert.fail(`median fall steps ${medians.join(", ")} s, none within 0.68 .. 0.92 s`);
+});
+
+// Puppeteer's name of the key that types c.
+function key_name(c) {
+  return { " ": "Space", "\b": "Backspace", "\r": "Enter" }[c] || c;
+}
+
+// Seeds whose first five stones are all the 2 x 2 block (stone 5), with
+// the generator's own rule: state = state * 1103515245 + 12345 (mod 2^32),
+// choice = (state >> 16) & 0x7FFF, stone = choice % 7.
+function five_block_seed() {
+  for (let seed = 0; seed < 65536; seed++) {
+    let state = BigInt(seed);
+    let blocks = 0;
+    for (; blocks < 5; blocks++) {
+      state = (state * 1103515245n + 12345n) % 4294967296n;
+      if (Number((state >> 16n) & 0x7fffn) % 7 !== 5) break;
+    }
+    if (blocks === 5) return seed;
+  }
+  throw new Error("no seed of five blocks");
+}
+
+test("a ranked game rings one 333 ms tone per full line, and its top ten is there after a reload",
+     { timeout: 150000 }, async (t) => {
+  if (skip_without_browser(t)) return;
+  const seed_time = five_block_seed() + 7 * 65536;
+  // BEEP on, five blocks side by side along the floor (two full rows), a
+  // pause in the middle so the page can type on without a race with the
+  // fall, "t", the name. Then, as after a reload, a game ended at once:
+  // no points, no entry, the same top ten.
+  // The name is typed with a slip put right: Backspace and Enter are keys
+  // without a character, through the page's own mapping.
+  const first_keys = ["  b44442442p", "p2662" + "66662t", " Anx\bn\r"];
+  const script = first_keys.join("").replace("\b", "<bs>").replace("\r", "<enter>");
+  const first = headless_run(script + "<shot top>e", seed_time);
+  assert.equal(first.status, 0, first.stderr);
+  assert.equal(first.lines.filter((line) => line === "bell").length, 2);
+  const second = headless_run("  t <shot top_again>e", start_time, first.dir);
+  assert.equal(second.status, 0, second.stderr);
+
+  const server = await new_site();
+  const page = await open_game(chromium.browser, server, `?start-time=${seed_time}`);
+  for (const keys of first_keys) {
+    for (const key of keys) await page.keyboard.press(key_name(key));
+    assert.ok(await page.evaluate(() => zantik_test.keys_read(30000)), `keys ${keys} not read`);
+  }
+  await run_steps(page, [screen_step(first, "top")], 30000);
+  // The bell: two tones of 333 ms, one after the other, heard to the end.
+  await page.waitForFunction(() => zantik_bell.tones.length >= 2 &&
+                                   zantik_bell.tones.every((tone) => tone.ended > 0),
+                             { timeout: 30000, polling: 100 });
+  const tones = await page.evaluate(() => zantik_bell.tones);
+  assert.equal(tones.length, 2);
+  for (const tone of tones) {
+    assert.ok(Math.abs(tone.stop - tone.start - 0.333) < 0.001, JSON.stringify(tone));
+    assert.ok(tone.ended >= tone.stop - 0.001, JSON.stringify(tone));
+  }
+  assert.ok(tones[1].start >= tones[0].stop + 0.069, JSON.stringify(tones));
+  // The saved files are stored, byte for byte those of zantik-headless.
+  await page.waitForFunction(() => zantik_storage.saves > 0 && !zantik_storage.syncing,
+                             { timeout: 30000, polling: 100 });
+  // As a player reloads (puppeteer's own reload leaves the page without
+  // the isolation headers).
+  await page.evaluate(() => window.location.reload());
+  await wait_running(page);
+  const stored = await page.evaluate(() =>
+    ["topnames.top", "topscore.top"].map((name) =>
+      Array.from(zantik_page.module.FS.readFile(`/zantik/${name}`))));
+  assert.deepEqual(stored[0], Array.from(fs.readFileSync(`${first.dir}/topnames.top`)));
+  assert.deepEqual(stored[1], Array.from(fs.readFileSync(`${first.dir}/topscore.top`)));
+  for (const key of "  t ") await page.keyboard.press(key_name(key));
+  await run_steps(page, [screen_step(second, "top_again")], 30000);
+  await page.close();
+});
