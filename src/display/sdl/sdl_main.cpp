@@ -24,10 +24,12 @@
 #include <thread>
 
 #include "display/backend.h"
+#include "display/game_folder.h"
 #include "display/machine.h"
-#include "display/services.h"
+#include "display/sdl/command_line.h"
 #include "display/sdl/scaling.h"
 #include "display/sdl/sdl_window.h"
+#include "display/services.h"
 
 // Made before main starts either thread; a plain object, so that the
 // game's hot polling loop pays no guard for a function's static.
@@ -269,7 +271,15 @@ void backend_registers_loaded() {
     leave_if_stopped();
 }
 
-int main() {
+int main(int argc, char** argv) {
+    start_request request = read_command_line(argc, argv);
+    if (request.action != start_action::play) {
+        std::fputs(request.text.c_str(),
+                   request.action == start_action::bad_usage ? stderr : stdout);
+        return status_of(request);
+    }
+    find_game_folders();
+
     shared_state& s = shared();
     s.start = steady::now();
     if (const char* path = std::getenv("ZANTIK_LATENCY_LOG")) {
