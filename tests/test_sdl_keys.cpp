@@ -133,6 +133,48 @@ TEST(key_map, text_input_keeps_printable_ascii_only) {
     EXPECT_EQ(text_bytes("abcdef", 3), "abc");
 }
 
+// What the desktop's text input brings with Caps Lock on and off, as the
+// game's key reads and its name entry take it. The desktop's own letter
+// already has Caps Lock in it ("X" for the x key with Caps Lock on).
+TEST(key_map, caps_lock_counts_in_the_name_entry_only) {
+    struct caps_case {
+        const char* name;
+        char typed;  // the text input's character
+        bool shift, caps_lock;
+        char key, line;
+    };
+    const std::vector<caps_case> cases = {
+        {"x", 'x', false, false, 'x', 'x'},
+        {"Shift+x", 'X', true, false, 'X', 'X'},
+        {"x, Caps Lock on: no exit", 'X', false, true, 'x', 'X'},
+        {"Shift+x, Caps Lock on (Shift undoes it)", 'x', true, true, 'X', 'x'},
+        {"Shift+x, Caps Lock on (a lock Shift leaves)", 'X', true, true, 'X', 'X'},
+        {"n, Caps Lock on", 'N', false, true, 'n', 'N'},
+        {"b, Caps Lock on", 'B', false, true, 'b', 'B'},
+        {"s, Caps Lock on", 'S', false, true, 's', 'S'},
+        {"p, Caps Lock on", 'P', false, true, 'p', 'P'},
+        {"t, Caps Lock on", 'T', false, true, 't', 'T'},
+        {"e at the prompt, Caps Lock on", 'E', false, true, 'e', 'E'},
+        {"r at the prompt, Caps Lock on", 'R', false, true, 'r', 'R'},
+        {"Shift+a, Caps Lock on", 'a', true, true, 'A', 'a'},
+        {"a latched Shift, Caps Lock off", 'A', false, false, 'A', 'A'},
+        {"z, Caps Lock on", 'Z', false, true, 'z', 'Z'},
+        {"+, Caps Lock on", '+', true, true, '+', '+'},
+        {"2, Caps Lock on", '2', false, true, '2', '2'},
+        {"space, Caps Lock on", ' ', false, true, ' ', ' '},
+        {"@ and [ are no letters", '@', false, true, '@', '@'},
+        {"[", '[', false, true, '[', '['},
+    };
+    for (const caps_case& c : cases) {
+        text_modifiers modifiers;
+        modifiers.shift = c.shift;
+        modifiers.caps_lock = c.caps_lock;
+        typed_char typed = map_typed_char(static_cast<uint8_t>(c.typed), modifiers);
+        EXPECT_EQ(typed.key, static_cast<uint8_t>(c.key)) << c.name;
+        EXPECT_EQ(typed.line, static_cast<uint8_t>(c.line)) << c.name;
+    }
+}
+
 // ---- the key queue ---------------------------------------------------------------
 
 std::vector<int> drain(key_queue& queue) {
@@ -177,6 +219,21 @@ TEST(key_queue, an_extended_key_is_one_key_of_two_bytes) {
     ASSERT_EQ(bytes.size(), 30u);
     EXPECT_EQ(bytes[28], 0);
     EXPECT_EQ(bytes[29], 72);
+}
+
+TEST(key_queue, the_line_input_reads_a_typed_letter_as_typed) {
+    key_queue queue;
+    const uint8_t lower_x = 'x', left[2] = {0, 75}, space = ' ';
+    ASSERT_TRUE(push_key(queue, &lower_x, 1, 'X'));
+    ASSERT_TRUE(push_key(queue, &lower_x, 1, 'X'));
+    ASSERT_TRUE(push_key(queue, left, 2, 'Q'));  // an extended key has no line byte
+    ASSERT_TRUE(push_key(queue, &space, 1));
+    EXPECT_EQ(wait_key_byte(queue, key_reader::key), 'x');
+    EXPECT_EQ(wait_key_byte(queue, key_reader::line), 'X');
+    EXPECT_EQ(wait_key_byte(queue, key_reader::line), 0);
+    EXPECT_EQ(wait_key_byte(queue, key_reader::key), 75);
+    EXPECT_EQ(wait_key_byte(queue, key_reader::line), ' ');
+    EXPECT_FALSE(key_byte_waiting(queue));
 }
 
 TEST(key_queue, a_waiting_read_wakes_on_a_push) {

@@ -418,6 +418,24 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     EXPECT_TRUE(file_exists(folder_ + "/zantik-0001.png"));
 }
 
+// With Caps Lock on, x must not leave and t must end the game: the letters
+// of play and of the prompts take their case from Shift. The name entry
+// honours the lock, so the name is typed in capitals.
+TEST_P(window_test, caps_lock_changes_no_command_but_capitalises_the_name) {
+    wait_for_game_screen();
+    key("Caps_Lock");
+    // A drop scores; x, with the lock, is no exit; t ends the game; Space
+    // leaves the game-over picture; the name; Enter; e ends.
+    key("2 x t space a b Return e");
+    EXPECT_EQ(wait_for_zantik(20000ms), 0);
+    std::vector<uint8_t> names = read_file(folder_ + "/topnames.top");
+    ASSERT_GE(names.size(), 4u) << "no name was saved: x left the program";
+    EXPECT_EQ(std::string(names.begin(), names.begin() + 4), "AB\r\n");
+    std::vector<uint8_t> scores = read_file(folder_ + "/topscore.top");
+    ASSERT_EQ(scores.size(), 20u);
+    EXPECT_GT(scores[0] | (scores[1] << 8), 0);
+}
+
 TEST_P(window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping_4_to_3) {
     wait_for_intro();
     for (const char* keys : {"F11", "alt+Return", "alt+KP_Enter"}) {

@@ -1,6 +1,7 @@
 // The keyboard: SDL's key events and text input turned into the key bytes
-// the game reads, and the window's own keys (Alt+Enter and F11 for
-// fullscreen, F12 for a screenshot).
+// the game reads (a typed letter with its case for each way of reading),
+// and the window's own keys (Alt+Enter and F11 for fullscreen, F12 for a
+// screenshot).
 #include <SDL.h>
 
 #include <atomic>
@@ -102,8 +103,12 @@ key_id key_from_sdl(const SDL_Keysym& sym) {
     }
 }
 
-void deliver_key(const uint8_t* bytes, int count) {
-    if (!push_key(shared().keys, bytes, count))
+// The modifiers of the last key-down, which the text input that follows
+// it belongs to. Only the main thread touches it.
+text_modifiers last_modifiers;
+
+void deliver_key(const uint8_t* bytes, int count, int line_byte = -1) {
+    if (!push_key(shared().keys, bytes, count, line_byte))
         return;  // full: dropped, as on the PC
     log_key(shared().log, microseconds_since_start(),
             machine().changes.load(std::memory_order_acquire), bytes, count);
@@ -129,6 +134,8 @@ bool keypad_gives_text(key_id key, Uint16 mod) {
 }  // namespace
 
 void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_state& present) {
+    last_modifiers.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    last_modifiers.caps_lock = (key.keysym.mod & KMOD_CAPS) != 0;
     key_press press;
     press.key = key_from_sdl(key.keysym);
     press.alt = (key.keysym.mod & KMOD_ALT) != 0;
@@ -146,6 +153,8 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
 void handle_text(const char* text) {
     uint8_t chars[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int count = map_text_input(text, chars, static_cast<int>(sizeof chars));
-    for (int i = 0; i < count; ++i)
-        deliver_key(&chars[i], 1);
+    for (int i = 0; i < count; ++i) {
+        typed_char typed = map_typed_char(chars[i], last_modifiers);
+        deliver_key(&typed.key, 1, typed.line);
+    }
 }

@@ -234,13 +234,25 @@ bool backend_key_waiting() {
     return key_byte_waiting(shared().keys);
 }
 
-int backend_read_key() {
+namespace {
+
+int read_key_byte(key_reader reader) {
     leave_if_stopped();
     wake_presenter_on_change();
-    int byte = wait_key_byte(shared().keys);
+    int byte = wait_key_byte(shared().keys, reader);
     if (byte < 0)
         throw program_stop{0};
     return byte;
+}
+
+}  // namespace
+
+int backend_read_key() {
+    return read_key_byte(key_reader::key);
+}
+
+int backend_read_line_key() {
+    return read_key_byte(key_reader::line);
 }
 
 void backend_set_video_mode(int mode) {
