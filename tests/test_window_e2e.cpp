@@ -562,6 +562,37 @@ TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
     EXPECT_EQ(read_file(first), first_bytes);
 }
 
+TEST_P(window_test, f12_tells_where_it_saved_on_standard_output_and_in_the_title_for_2_s) {
+    wait_for_intro();
+    const std::string path = folder_ + "/zantik-0001.png";
+    const std::string line = "zantik: saved " + path;
+    const auto pressed = steady::now();
+    key("F12");
+    std::string title;
+    auto deadline = steady::now() + 10s;
+    while (steady::now() < deadline && title != line) {
+        title = output_of("timeout -k 2 20 xdotool getwindowname " + window_);
+        if (title != line)
+            std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(title, line);
+    EXPECT_TRUE(file_exists(path));
+    // Back to the game's name, never before two seconds from the key.
+    deadline = steady::now() + 20s;
+    while (steady::now() < deadline && title != "zantik") {
+        title = output_of("timeout -k 2 20 xdotool getwindowname " + window_);
+        if (title != "zantik")
+            std::this_thread::sleep_for(20ms);
+    }
+    const auto restored = steady::now();
+    EXPECT_EQ(title, "zantik");
+    EXPECT_GE(restored - pressed, 2s);
+    // One line on standard output: the window's output file holds both
+    // streams, and nothing else was said.
+    std::vector<uint8_t> output = read_file(folder_ + "/output.txt");
+    EXPECT_EQ(std::string(output.begin(), output.end()), line + "\n");
+}
+
 TEST(window, without_a_desktop_it_says_so_in_one_line_and_ends_with_status_1) {
     if (access(zantik_binary.c_str(), X_OK) != 0)
         GTEST_SKIP() << "zantik was not built";

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "display/machine.h"
 #include "display/sdl/key_map.h"
@@ -146,8 +147,11 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
         deliver_key(result.bytes, result.count);
     if (result.action == window_action::toggle_fullscreen)
         toggle_fullscreen(parts, present);
-    if (result.action == window_action::screenshot)
-        save_screenshot();
+    if (result.action == window_action::screenshot) {
+        const std::string path = save_screenshot();
+        if (!path.empty())
+            show_saved_in_title(parts, path);
+    }
 }
 
 void handle_text(const char* text) {

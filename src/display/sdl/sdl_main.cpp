@@ -329,6 +329,9 @@ int main(int argc, char** argv) {
     while (!s.stop.load(std::memory_order_acquire) &&
            !s.game_done.load(std::memory_order_acquire)) {
         int wait_ms = present_if_due(parts, present);
+        const int title_ms = restore_title_when_due(parts);
+        if (title_ms >= 0 && title_ms < wait_ms)
+            wait_ms = title_ms;
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, wait_ms) != 0) {
             handle_event(event, parts, present);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct window_parts {
     double refresh_hz = 0;  // 0 where the display tells none
     bool vsync = false;
     SDL_AudioDeviceID audio = 0;
+    // A screenshot's path in the title until then.
+    bool title_shown = false;
+    steady::time_point title_until{};
 };
 
 struct present_state {
@@ -110,8 +114,15 @@ bool make_renderer(window_parts& parts);
 int present_if_due(window_parts& parts, present_state& present);
 void toggle_fullscreen(window_parts& parts, present_state& present);
 
-// sdl_screenshot.cpp: the screen as the next free zantik-NNNN.png.
-void save_screenshot();
+// sdl_screenshot.cpp: the screen as the next free zantik-NNNN.png in the
+// current folder, told on standard output; its path, or empty when it
+// could not be saved (told on standard error).
+std::string save_screenshot();
+// The path in the window's title for two seconds; restore_title_when_due
+// gives the title back when they are over, and the milliseconds still to
+// wait (-1: nothing to wait for).
+void show_saved_in_title(window_parts& parts, const std::string& path);
+int restore_title_when_due(window_parts& parts);
 
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.
 void set_emblem_icon(SDL_Window* window);
