@@ -32,6 +32,9 @@ ensure_packages() {
 }
 
 build_packages=(cmake make g++ pkg-config libpng-dev)
+# The window and the Debian package: CPack finds the dependencies with
+# dpkg-shlibdeps (dpkg-dev), the programs with file, and strips them.
+package_packages=(libsdl2-dev dpkg-dev file binutils)
 
 # configure_and_build BUILD_DIR CMAKE_ARGS...
 configure_and_build() {

@@ -1,16 +1,8 @@
 // End-to-end tests of the real window: zantik runs under its own Xvfb
-// (with openbox as the window manager) in a scratch folder with the game's
-// art; xdotool types, ImageMagick's import takes pictures of the window.
-// The window's timing log (ZANTIK_LATENCY_LOG) tells which bytes each key
-// gave and how far the game's fades have got. Where Xvfb or the tools are
-// missing, or the window was not built, the tests are skipped.
-#include <fcntl.h>
+// (x_session.h) in a scratch folder with the game's art; xdotool types,
+// ImageMagick's import takes pictures of the window. Where Xvfb or the
+// tools are missing, or the window was not built, the tests are skipped.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,6 +16,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "x_session.h"
 
 namespace {
 
@@ -31,102 +24,6 @@ using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
 
 const std::string zantik_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik";
-
-bool have_program(const char* name) {
-    return run_command(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
-}
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
-}
-
-// Starts a program in folder with stdout and stderr into output (or
-// nowhere). It inherits the test's open descriptors.
-pid_t spawn(const std::vector<std::string>& args, const std::string& folder,
-            const std::string& output) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const char* out_path = output.empty() ? "/dev/null" : output.c_str();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!folder.empty() && chdir(folder.c_str()) != 0)
-            _exit(126);
-        int fd = open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        int null_in = open("/dev/null", O_RDONLY);
-        if (null_in >= 0)
-            dup2(null_in, 0);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// The exit status, or -1 when the program is still running at the end.
-int wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
-    auto deadline = steady::now() + limit;
-    for (;;) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (steady::now() > deadline)
-            return -1;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-void end_process(pid_t& pid) {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
-}
-
-struct rgb_picture {
-    int width = 0;
-    int height = 0;
-    bool indexed = false;
-    std::vector<uint8_t> rgb;
-    const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-    bool black(int x, int y) const {
-        const uint8_t* p = at(x, y);
-        return p[0] < 8 && p[1] < 8 && p[2] < 8;
-    }
-};
-
-bool read_png(const std::string& path, rgb_picture& picture) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0)
-        return false;
-    picture.indexed = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-    image.format = PNG_FORMAT_RGB;
-    picture.width = static_cast<int>(image.width);
-    picture.height = static_cast<int>(image.height);
-    picture.rgb.assign(PNG_IMAGE_SIZE(image), 0);
-    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return false;
-    }
-    return true;
-}
 
 struct box {
     int x = 0, y = 0, w = 0, h = 0;
@@ -176,86 +73,28 @@ class window_test : public ::testing::TestWithParam<const char*> {
     }
 
     void TearDown() override {
-        end_process(zantik_);
-        end_process(openbox_);
-        end_process(xvfb_);
+        // The window before the X server it is on.
+        end_process(zantik_.pid);
     }
 
-    bool start_x() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        std::string fd = std::to_string(fds[1]);
-        xvfb_ = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                       "-noreset"},
-                      "", "");
-        close(fds[1]);
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        auto deadline = steady::now() + 10s;
-        while (steady::now() < deadline && number.find('\n') == std::string::npos) {
-            if (poll(&wait, 1, 100) > 0) {
-                char c;
-                if (read(fds[0], &c, 1) != 1)
-                    break;
-                number += c;
-            }
-        }
-        close(fds[0]);
-        if (number.find('\n') == std::string::npos)
-            return false;
-        number.pop_back();
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        openbox_ = spawn({"openbox"}, "", "");
-        // openbox is up once it has claimed the screen.
-        for (int i = 0; i < 100; ++i) {
-            if (output_of("timeout -k 2 20 xprop -root _NET_SUPPORTING_WM_CHECK")
-                    .find("window id") != std::string::npos) {
-                break;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        run_command("timeout -k 2 20 numlockx on");
-        return true;
-    }
+    bool start_x() { return x_.start(); }
 
     void start_zantik() {
-        log_path_ = folder_ + "/timing.log";
-        setenv("ZANTIK_LATENCY_LOG", log_path_.c_str(), 1);
-        // Libraries of the desktop keep memory to the end; that is theirs.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         if (*GetParam() != '\0') {
             setenv("SDL_RENDER_DRIVER", GetParam(), 1);
         } else {
             unsetenv("SDL_RENDER_DRIVER");
         }
-        zantik_ = spawn({zantik_binary}, folder_, folder_ + "/output.txt");
-        window_ = output_of("timeout 10 xdotool search --sync --name '^zantik$' | head -1");
-        ASSERT_FALSE(window_.empty()) << "no window appeared";
-        run_command("timeout -k 2 20 xdotool windowactivate --sync " + window_ +
-                    " >/dev/null 2>&1");
+        log_path_ = folder_ + "/timing.log";
+        ASSERT_TRUE(zantik_.start(zantik_binary, folder_, folder_ + "/output.txt", log_path_))
+            << "no window appeared";
+        window_ = zantik_.window;
     }
 
-    std::vector<std::string> log_lines(const std::string& kind) {
-        std::ifstream in(log_path_);
-        std::vector<std::string> lines;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.rfind(kind + " ", 0) == 0)
-                lines.push_back(line.substr(kind.size() + 1));
-        }
-        return lines;
-    }
+    std::vector<std::string> log_lines(const std::string& kind) { return zantik_.log_lines(kind); }
 
-    // Waits until the game has loaded the colour registers count times in
-    // all (a fade is 101 loads) and the window has presented after that.
     void wait_for_loads(size_t count) {
-        auto deadline = steady::now() + 20s;
-        while (steady::now() < deadline && log_lines("load").size() < count) {
-            std::this_thread::sleep_for(50ms);
-        }
-        ASSERT_GE(log_lines("load").size(), count) << "the game did not get that far";
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(zantik_.wait_for_loads(count)) << "the game did not get that far";
     }
 
     // The intro page after its fade-in: the game waits there for SPACE.
@@ -270,24 +109,12 @@ class window_test : public ::testing::TestWithParam<const char*> {
         wait_for_loads(303);
     }
 
-    void key(const std::string& keys) {
-        run_command("timeout -k 2 20 xdotool key --delay 30 " + keys);
-    }
+    void key(const std::string& keys) { zantik_.key(keys); }
 
     rgb_picture capture() {
-        // import now and then never returns from its grab of the server:
-        // give each try a time limit and try again.
-        std::string path = folder_ + "/capture.png";
         rgb_picture picture;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            std::remove(path.c_str());
-            run_command("timeout -k 2 15 import -window " + window_ + " " + path +
-                        " >/dev/null 2>&1");
-            if (read_png(path, picture)) {
-                return picture;
-            }
-        }
-        ADD_FAILURE() << "no picture of the window";
+        if (!zantik_.capture(picture))
+            ADD_FAILURE() << "no picture of the window";
         return picture;
     }
 
@@ -318,19 +145,13 @@ class window_test : public ::testing::TestWithParam<const char*> {
         return g;
     }
 
-    int wait_for_zantik(std::chrono::milliseconds limit) {
-        int status = wait_for_exit(zantik_, limit);
-        if (status >= 0)
-            zantik_ = -1;
-        return status;
-    }
+    int wait_for_zantik(std::chrono::milliseconds limit) { return zantik_.wait_for_exit(limit); }
 
+    x_session x_;
+    zantik_window zantik_;
     std::string folder_;
     std::string log_path_;
     std::string window_;
-    pid_t xvfb_ = -1;
-    pid_t openbox_ = -1;
-    pid_t zantik_ = -1;
 };
 
 void expect_picture_box(const rgb_picture& picture, const box& expected, const std::string& name) {

@@ -1,0 +1,200 @@
+// The game as installed: `cmake --install` into a scratch prefix puts the
+// programs, the art, the icons, the menu entry, the software centre's
+// description, the manual pages and the README where a desktop looks for
+// them, each valid for the desktop's own checker. Where a checker is not
+// installed its test is skipped, saying which package brings it.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "x_session.h"
+
+namespace {
+
+const std::string binary_dir = ZANTIK_BINARY_DIR;
+const std::string game_dir = ZANTIK_GAME_DIR;
+
+const std::vector<std::string> art_files = {
+    "pxqlogo.pic", "pxqstnd.pal", "tlevel.pic", "tlines.pic",   "tnext.pic", "toptions.pic",
+    "tover.pic",   "tscore.pic",  "ttop.pic",   "tversion.pic", "zantik.pic"};
+const std::vector<int> icon_sizes = {16, 32, 48, 64, 128, 256};
+
+// Every file below a folder, as paths relative to it, sorted.
+std::vector<std::string> files_below(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file())
+            files.push_back(std::filesystem::relative(it->path(), folder).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a command prints on both streams, and its status.
+struct command_run {
+    int status = -1;
+    std::string output;
+};
+
+command_run run_for_output(const std::string& command, const std::string& scratch) {
+    const std::string out = scratch + "/.command-output";
+    command_run run;
+    run.status = run_command("(" + command + ") >'" + out + "' 2>&1");
+    run.output = text_of(out);
+    std::remove(out.c_str());
+    return run;
+}
+
+// The files an install gives, relative to the prefix; programs_in is the
+// programs' folder.
+std::vector<std::string> installed_files(const std::string& programs_in, bool compressed_manuals,
+                                         bool changelog) {
+    std::vector<std::string> files = {
+        programs_in + "/zantik",
+        programs_in + "/zantik-pic",
+        "share/applications/zantik.desktop",
+        "share/doc/zantik/README.md",
+        "share/doc/zantik/copyright",
+        "share/metainfo/org.zantik.zantik.metainfo.xml",
+        std::string("share/man/man1/zantik-pic.1") + (compressed_manuals ? ".gz" : ""),
+        std::string("share/man/man6/zantik.6") + (compressed_manuals ? ".gz" : ""),
+    };
+    if (changelog)
+        files.push_back("share/doc/zantik/changelog.gz");
+    for (int size : icon_sizes) {
+        const std::string side = std::to_string(size);
+        files.push_back("share/icons/hicolor/" + side + "x" + side + "/apps/zantik.png");
+    }
+    for (const std::string& art : art_files)
+        files.push_back("share/zantik/" + art);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class installed : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access((binary_dir + "/zantik").c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
+        const command_run install = run_for_output(
+            "cmake --install '" + binary_dir + "' --prefix '" + prefix_ + "'", scratch_);
+        ASSERT_EQ(install.status, 0) << install.output;
+    }
+
+    void skip_without(const char* tool, const char* package) {
+        if (!have_program(tool))
+            GTEST_SKIP() << tool << " is not installed (Debian package " << package
+                         << "; ./run-tests installs it)";
+    }
+
+    std::string scratch_ = make_scratch_folder();
+    std::string prefix_ = scratch_ + "/prefix";
+};
+
+TEST_F(installed, puts_every_file_where_a_desktop_looks) {
+    EXPECT_EQ(files_below(prefix_), installed_files("bin", false, false));
+    for (const char* program : {"/bin/zantik", "/bin/zantik-pic"})
+        EXPECT_EQ(access((prefix_ + program).c_str(), X_OK), 0) << program;
+}
+
+TEST_F(installed, the_art_is_the_builds_byte_for_byte) {
+    for (const std::string& art : art_files) {
+        const std::vector<uint8_t> built = read_file(game_dir + "/" + art);
+        ASSERT_FALSE(built.empty()) << art;
+        EXPECT_EQ(read_file(prefix_ + "/share/zantik/" + art), built) << art;
+    }
+}
+
+TEST_F(installed, the_menu_entry_passes_desktop_file_validate) {
+    skip_without("desktop-file-validate", "desktop-file-utils");
+    const std::string entry = prefix_ + "/share/applications/zantik.desktop";
+    const command_run check = run_for_output("desktop-file-validate '" + entry + "'", scratch_);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "");
+    const std::string text = text_of(entry);
+    for (const char* line : {"Exec=zantik\n", "Icon=zantik\n", "Type=Application\n",
+                             "Terminal=false\n", "Categories=Game;BlocksGame;\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(installed, the_description_passes_appstreamcli_validate) {
+    skip_without("appstreamcli", "appstream");
+    const command_run check =
+        run_for_output("appstreamcli validate --no-net --pedantic '" + prefix_ +
+                           "/share/metainfo/org.zantik.zantik.metainfo.xml'",
+                       scratch_);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("Validation was successful"), std::string::npos) << check.output;
+}
+
+TEST_F(installed, the_manual_pages_have_no_warnings_and_tell_keys_files_and_folders) {
+    skip_without("man", "man-db");
+    for (const char* page : {"/share/man/man6/zantik.6", "/share/man/man1/zantik-pic.1"}) {
+        const command_run check = run_for_output(
+            "MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l '" + prefix_ + page + "' >/dev/null",
+            scratch_);
+        EXPECT_EQ(check.status, 0) << page;
+        EXPECT_EQ(check.output, "") << page;
+    }
+    // As shown, words joined by single spaces.
+    const command_run shown = run_for_output(
+        "MANWIDTH=80 LC_ALL=C.UTF-8 man -l '" + prefix_ +
+            "/share/man/man6/zantik.6' | col -bx | tr -s ' \\n' '  '",
+        scratch_);
+    for (const char* text : {"KEYS", "FILES", "~/.local/share/zantik/", "topnames.top",
+                             "topscore.top", "pxqstnd.pal", "Caps Lock", "F12"})
+        EXPECT_NE(shown.output.find(text), std::string::npos) << text << " in:\n" << shown.output;
+}
+
+TEST_F(installed, the_icons_are_the_emblem_on_a_see_through_square_at_each_size) {
+    for (int size : icon_sizes) {
+        const std::string side = std::to_string(size);
+        const std::string path =
+            prefix_ + "/share/icons/hicolor/" + side + "x" + side + "/apps/zantik.png";
+        ASSERT_EQ(read_file(path),
+                  read_file(binary_dir + "/icons/" + side + "x" + side + "/zantik.png"))
+            << path;
+        // Read back with transparency: corners clear, the middle opaque.
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << path;
+        EXPECT_NE(image.format & PNG_FORMAT_FLAG_ALPHA, 0u) << path;
+        EXPECT_EQ(image.width, static_cast<png_uint_32>(size)) << path;
+        EXPECT_EQ(image.height, static_cast<png_uint_32>(size)) << path;
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+        ASSERT_NE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr), 0) << path;
+        auto alpha = [&](int x, int y) {
+            return rgba[(static_cast<size_t>(y) * size + x) * 4 + 3];
+        };
+        EXPECT_EQ(alpha(0, 0), 0) << path;
+        EXPECT_EQ(alpha(size - 1, size - 1), 0) << path;
+        EXPECT_EQ(alpha(size / 2, size / 2), 255) << path;
+        // The emblem is 81 x 51 on the square, and more than half of it is
+        // background: a quarter of the square or so is covered.
+        int covered = 0;
+        for (size_t i = 3; i < rgba.size(); i += 4)
+            covered += rgba[i] >= 128 ? 1 : 0;
+        EXPECT_GT(covered, size * size / 6) << path;
+        EXPECT_LT(covered, size * size * 51 / 81 / 2) << path;
+    }
+}
+
+}  // namespace
