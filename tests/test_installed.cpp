@@ -154,10 +154,10 @@ TEST_F(installed, the_manual_pages_have_no_warnings_and_tell_keys_files_and_fold
         EXPECT_EQ(check.output, "") << page;
     }
     // As shown, words joined by single spaces.
-    const command_run shown = run_for_output(
-        "MANWIDTH=80 LC_ALL=C.UTF-8 man -l '" + prefix_ +
-            "/share/man/man6/zantik.6' | col -bx | tr -s ' \\n' '  '",
-        scratch_);
+    const command_run shown =
+        run_for_output("MANWIDTH=80 LC_ALL=C.UTF-8 man -l '" + prefix_ +
+                           "/share/man/man6/zantik.6' | col -bx | tr -s ' \\n' '  '",
+                       scratch_);
     for (const char* text : {"KEYS", "FILES", "~/.local/share/zantik/", "topnames.top",
                              "topscore.top", "pxqstnd.pal", "Caps Lock", "F12"})
         EXPECT_NE(shown.output.find(text), std::string::npos) << text << " in:\n" << shown.output;
@@ -195,6 +195,86 @@ TEST_F(installed, the_icons_are_the_emblem_on_a_see_through_square_at_each_size)
         EXPECT_GT(covered, size * size / 6) << path;
         EXPECT_LT(covered, size * size * 51 / 81 / 2) << path;
     }
+}
+
+// ---- the Debian package --------------------------------------------------------
+
+// CPack's package of the build, made in a scratch folder of the test's own
+// (so that tests running at once do not share CPack's staging folder).
+class package : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access((binary_dir + "/zantik").c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
+        if (!have_program("dpkg-shlibdeps"))
+            GTEST_SKIP() << "dpkg-shlibdeps is not installed (Debian package dpkg-dev; "
+                            "./run-tests installs it)";
+        const command_run pack = run_for_output(
+            "cpack --config '" + binary_dir + "/CPackConfig.cmake' -B '" + scratch_ + "/deb'",
+            scratch_);
+        ASSERT_EQ(pack.status, 0) << pack.output;
+        ASSERT_TRUE(file_exists(deb_)) << pack.output;
+    }
+
+    std::string field(const std::string& name) {
+        return output_of("dpkg-deb -f '" + deb_ + "' " + name);
+    }
+
+    std::string scratch_ = make_scratch_folder();
+    std::string deb_ = scratch_ + "/deb/zantik_" + ZANTIK_VERSION + "_amd64.deb";
+};
+
+TEST_F(package, holds_the_installed_files_with_the_game_in_usr_games) {
+    const std::string listing = output_of("dpkg-deb -c '" + deb_ + "'");
+    std::vector<std::string> files;
+    std::istringstream in(listing);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == 'd')
+            continue;
+        const size_t at = line.find("./usr/");
+        ASSERT_NE(at, std::string::npos) << line;
+        files.push_back(line.substr(at + 6));
+        // Owned by root, readable by all.
+        EXPECT_NE(line.find("root/root"), std::string::npos) << line;
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, installed_files("games", true, true));
+}
+
+TEST_F(package, names_its_dependencies_maintainer_and_what_it_is) {
+    EXPECT_EQ(field("Package"), "zantik");
+    EXPECT_EQ(field("Version"), ZANTIK_VERSION);
+    EXPECT_EQ(field("Architecture"), "amd64");
+    EXPECT_EQ(field("Section"), "games");
+    EXPECT_EQ(field("Priority"), "optional");
+    // Found by dpkg-shlibdeps from the programs.
+    const std::string depends = field("Depends");
+    for (const char* library : {"libsdl2-2.0-0 (>= ", "libpng16-16 (>= ", "libc6 (>= "})
+        EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    const std::string maintainer = field("Maintainer");
+    const size_t open = maintainer.find(" <");
+    ASSERT_NE(open, std::string::npos) << maintainer;
+    EXPECT_GT(open, 0u) << maintainer;
+    EXPECT_NE(maintainer.find('@', open), std::string::npos) << maintainer;
+    EXPECT_EQ(maintainer.back(), '>') << maintainer;
+    const std::string description = field("Description");
+    EXPECT_EQ(description.substr(0, description.find('\n')), "falling-stone puzzle game");
+    EXPECT_NE(description.find("\n Stones fall into a well"), std::string::npos) << description;
+    EXPECT_NE(description.find("\n .\n"), std::string::npos) << description;
+}
+
+TEST_F(package, lintian_finds_nothing_to_say) {
+    if (!have_program("lintian"))
+        GTEST_SKIP() << "lintian is not installed (Debian package lintian; ./run-tests "
+                        "installs it)";
+    // Errors, warnings and pedantic remarks; the notes on hardening are
+    // for ./package, which builds with Debian's hardening flags. Standard
+    // error only tells that the tests run as root.
+    const command_run check =
+        run_for_output("lintian --pedantic '" + deb_ + "' 2>/dev/null", scratch_);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "");
 }
 
 }  // namespace
