@@ -5,13 +5,18 @@
 // installed its test is skipped, saying which package brings it.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -276,5 +281,139 @@ TEST_F(package, lintian_finds_nothing_to_say) {
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_EQ(check.output, "");
 }
+
+// ---- played as installed -----------------------------------------------------------
+
+using namespace std::chrono_literals;
+using steady = std::chrono::steady_clock;
+
+int mode_of(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+// Waits until no window named zantik is left on the display.
+bool wait_for_no_window() {
+    const auto deadline = steady::now() + 10s;
+    while (steady::now() < deadline) {
+        if (output_of("timeout -k 2 20 xdotool search --name '^zantik$'").empty())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// The installed program, from cmake --install into a scratch prefix or
+// from the Debian package unpacked into a scratch root with dpkg-deb -x,
+// started under Xvfb with a scratch HOME from an empty folder that has
+// nothing to do with the game.
+class played_as_installed : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        if (access((binary_dir + "/zantik").c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "import", "numlockx"}) {
+            if (!have_program(tool))
+                GTEST_SKIP() << tool << " is not installed (./run-tests installs it)";
+        }
+        if (std::string(GetParam()) == "prefix") {
+            const command_run install = run_for_output(
+                "cmake --install '" + binary_dir + "' --prefix '" + scratch_ + "/prefix'",
+                scratch_);
+            ASSERT_EQ(install.status, 0) << install.output;
+            program_ = scratch_ + "/prefix/bin/zantik";
+        } else {
+            if (!have_program("dpkg-shlibdeps"))
+                GTEST_SKIP() << "dpkg-shlibdeps is not installed (Debian package dpkg-dev)";
+            const command_run pack =
+                run_for_output("cpack --config '" + binary_dir + "/CPackConfig.cmake' -B '" +
+                                   scratch_ + "/deb' && dpkg-deb -x '" + scratch_ + "/deb/zantik_" +
+                                   ZANTIK_VERSION + "_amd64.deb' '" + scratch_ + "/root'",
+                               scratch_);
+            ASSERT_EQ(pack.status, 0) << pack.output;
+            program_ = scratch_ + "/root/usr/games/zantik";
+        }
+        ASSERT_EQ(access(program_.c_str(), X_OK), 0) << program_;
+        if (!x_.start())
+            GTEST_SKIP() << "Xvfb cannot start here";
+        if (const char* home = std::getenv("HOME"))
+            saved_home_ = home;
+        unsetenv("SDL_RENDER_DRIVER");
+    }
+
+    void TearDown() override {
+        if (!saved_home_.empty())
+            setenv("HOME", saved_home_.c_str(), 1);
+    }
+
+    std::string scratch_ = make_scratch_folder();
+    std::string program_;
+    std::string saved_home_;
+    x_session x_;
+};
+
+TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_players_folder) {
+    // The same intro page from the build tree, started in a folder with
+    // the art, as ./play starts it.
+    const std::string built = scratch_ + "/built";
+    ASSERT_EQ(run_command("mkdir -p '" + built + "'"), 0);
+    copy_game_art(built);
+    rgb_picture wanted;
+    {
+        zantik_window window;
+        ASSERT_TRUE(window.start(binary_dir + "/zantik", built, built + "/output.txt",
+                                 scratch_ + "/built.log"))
+            << "no window from the build tree";
+        ASSERT_TRUE(window.wait_for_loads(101)) << "the build tree's intro did not fade in";
+        ASSERT_TRUE(window.capture(wanted));
+    }
+    ASSERT_TRUE(wait_for_no_window());
+
+    const std::string home = scratch_ + "/home", elsewhere = scratch_ + "/elsewhere";
+    ASSERT_EQ(run_command("mkdir -p '" + home + "' '" + elsewhere + "'"), 0);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    zantik_window window;
+    ASSERT_TRUE(window.start(program_, elsewhere, scratch_ + "/output.txt", scratch_ + "/play.log"))
+        << "no window from " << program_;
+    ASSERT_TRUE(window.wait_for_loads(101)) << "the intro did not fade in";
+    rgb_picture shown;
+    ASSERT_TRUE(window.capture(shown));
+    ASSERT_EQ(shown.width, wanted.width);
+    ASSERT_EQ(shown.height, wanted.height);
+    int differing = 0, lit = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            differing += std::memcmp(shown.at(x, y), wanted.at(x, y), 3) != 0 ? 1 : 0;
+            lit += shown.black(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the installed game's intro differs from the build tree's";
+    EXPECT_GT(lit, shown.width * shown.height / 4) << "the intro shows no art";
+
+    // A game to a ranked score: past the intro's two pages, a drop scores,
+    // t ends the game, Space leaves the game-over picture, the name, End.
+    window.key("space");
+    std::this_thread::sleep_for(300ms);
+    window.key("space");
+    ASSERT_TRUE(window.wait_for_loads(303)) << "the game screen did not fade in";
+    window.key("2 t space a b Return e");
+    EXPECT_EQ(window.wait_for_exit(20000ms), 0);
+
+    const std::string own = home + "/.local/share/zantik";
+    EXPECT_EQ(folder_listing(own), (std::vector<std::string>{"topnames.top", "topscore.top"}));
+    EXPECT_EQ(mode_of(own), 0700);
+    const std::vector<uint8_t> names = read_file(own + "/topnames.top");
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::string(names.begin(), names.begin() + 4), "ab\r\n");
+    const std::vector<uint8_t> scores = read_file(own + "/topscore.top");
+    ASSERT_EQ(scores.size(), 20u);
+    EXPECT_GT(scores[0] | (scores[1] << 8), 0);
+    EXPECT_EQ(folder_listing(elsewhere), std::vector<std::string>{});
+    // Nothing was said about missing art.
+    EXPECT_EQ(text_of(scratch_ + "/output.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(from, played_as_installed, ::testing::Values("prefix", "package"));
 
 }  // namespace
