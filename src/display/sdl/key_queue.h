@@ -15,7 +15,8 @@ constexpr int key_queue_capacity = 15;
 struct queued_key {
     uint8_t bytes[2] = {0, 0};
     int count = 0;
-    uint8_t line_byte = 0;  // a one-byte key as the line input reads it
+    uint8_t line_byte = 0;      // a one-byte key as the line input reads it
+    bool not_for_line = false;  // the line input passes over it
 };
 
 // Who reads: the game's key reads, or the line input, which may see a
@@ -35,8 +36,10 @@ struct key_queue {
 };
 
 // Adds a key of one or two bytes; false (the key dropped) when full. A
-// one-byte key may give the line input another byte (line_byte, 0..255);
+// one-byte key may give the line input another byte (line_byte, 0..255),
+// or none (not_for_line: the gamepad, which the name entry does not take);
 // by default the same.
+constexpr int not_for_line = -2;
 bool push_key(key_queue& queue, const uint8_t* bytes, int count, int line_byte = -1);
 // True when a byte can be read now. One atomic load: no lock, no wait.
 bool key_byte_waiting(const key_queue& queue);

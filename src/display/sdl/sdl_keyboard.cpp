@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "display/machine.h"
 #include "display/sdl/key_map.h"
@@ -161,4 +162,9 @@ void handle_text(const char* text) {
         typed_char typed = map_typed_char(chars[i], last_modifiers);
         deliver_key(&typed.key, 1, typed.line);
     }
+}
+
+void deliver_pad_bytes(const std::vector<uint8_t>& bytes) {
+    for (uint8_t byte : bytes)
+        deliver_key(&byte, 1, not_for_line);
 }

@@ -22,6 +22,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "display/backend.h"
 #include "display/game_folder.h"
@@ -135,6 +136,7 @@ bool open_window(window_parts& parts) {
 }
 
 void close_window(window_parts& parts) {
+    close_pads(parts.pads);
     if (parts.audio != 0)
         SDL_CloseAudioDevice(parts.audio);
     if (parts.enlarged != nullptr)
@@ -185,14 +187,29 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
                 SDL_SetTextureScaleMode(parts.screen, SDL_ScaleModeNearest);
             present.forced = true;
             break;
-        default:
+        default: {
+            std::vector<uint8_t> bytes;
+            if (handle_pad_event(event, parts.pads, microseconds_since_start() / 1000, bytes)) {
+                deliver_pad_bytes(bytes);
+                break;
+            }
             if (event.type == shared().wake_event) {
                 // An exchange, so that the game's changes before its wake-up
                 // are seen by the present that follows.
                 shared().wake_pending.exchange(false, std::memory_order_acq_rel);
             }
             break;
+        }
     }
+}
+
+// A held d-pad or stick repeats: the bytes due now, and the milliseconds
+// until the next (-1: none held).
+int repeat_pad(window_parts& parts) {
+    std::vector<uint8_t> bytes;
+    const int wait_ms = pad_repeats(parts.pads.repeat, microseconds_since_start() / 1000, bytes);
+    deliver_pad_bytes(bytes);
+    return wait_ms;
 }
 
 // Follows the game's video mode: 3 hides the window, 19 shows it.
@@ -316,6 +333,8 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
+    // Gamepads where the system has them; the keyboard in any case.
+    with_quiet_stderr([] { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); });
     s.wake_event = SDL_RegisterEvents(1);
     SDL_StartTextInput();
 
@@ -329,9 +348,10 @@ int main(int argc, char** argv) {
     while (!s.stop.load(std::memory_order_acquire) &&
            !s.game_done.load(std::memory_order_acquire)) {
         int wait_ms = present_if_due(parts, present);
-        const int title_ms = restore_title_when_due(parts);
-        if (title_ms >= 0 && title_ms < wait_ms)
-            wait_ms = title_ms;
+        for (int other_ms : {restore_title_when_due(parts), repeat_pad(parts)}) {
+            if (other_ms >= 0 && other_ms < wait_ms)
+                wait_ms = other_ms;
+        }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, wait_ms) != 0) {
             handle_event(event, parts, present);

@@ -20,6 +20,7 @@
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
 #include "display/sdl/scaling.h"
+#include "display/sdl/sdl_gamepad.h"
 #include "display/sdl/sharp_scale.h"
 
 using steady = std::chrono::steady_clock;
@@ -70,6 +71,7 @@ struct window_parts {
     double refresh_hz = 0;  // 0 where the display tells none
     bool vsync = false;
     SDL_AudioDeviceID audio = 0;
+    pad_parts pads;
     // A screenshot's path in the title until then.
     bool title_shown = false;
     steady::time_point title_until{};
@@ -107,6 +109,8 @@ auto with_quiet_stderr(Work work) {
 // or the window's own action.
 void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_state& present);
 void handle_text(const char* text);
+// A gamepad's bytes, which the name entry passes over.
+void deliver_pad_bytes(const std::vector<uint8_t>& bytes);
 
 // sdl_present.cpp: the renderer (or the surface) for a new window, a frame
 // when one is due (else the milliseconds to wait), and fullscreen.
