@@ -210,8 +210,12 @@ TEST(gamepad_map, a_held_direction_repeats_like_a_held_key) {
     EXPECT_EQ(pad_bytes(bytes), "4");
     // Steps of (time, bytes due then, milliseconds to the next).
     const std::vector<std::tuple<int64_t, std::string, int>> steps = {
-        {1000, "", 300}, {1299, "", 1}, {1300, "4", 60}, {1359, "", 1},
-        {1360, "4", 60}, {1420, "4", 60},
+        {1000, "", 300},
+        {1299, "", 1},
+        {1300, "4", 60},
+        {1359, "", 1},
+        {1360, "4", 60},
+        {1420, "4", 60},
         // A late call gives one repeat, not a burst.
         {5000, "4", 60},
     };
@@ -235,12 +239,12 @@ TEST(gamepad_map, the_stick_has_a_dead_zone_and_no_flicker_at_its_edge) {
         {'x', -16500, ""},   // and out again: still the same hold
         {'x', -12287, ""},   // let go
         {'x', -20000, "4"},  // a new push
-        {'x', 0, ""},
-        {'x', 20000, "6"},
-        {'x', 32767, ""},
-        {'x', 100, ""},
+        {'x', 0, ""},        // the middle
+        {'x', 20000, "6"},   // right
+        {'x', 32767, ""},    // all the way: the same hold
+        {'x', 100, ""},      // back
         {'y', 20000, "2"},   // down
-        {'y', 0, ""},
+        {'y', 0, ""},        // back
         {'y', -32768, ""},   // up is nothing
     };
     pad_repeat pad;
