@@ -14,7 +14,6 @@
 
 #include "test_support.h"
 
-using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
 
 bool have_program(const char* name) {
@@ -69,7 +68,7 @@ int wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         if (steady::now() > deadline)
             return -1;
-        std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
@@ -109,7 +108,7 @@ bool x_session::start() {
     close(fds[1]);
     std::string number;
     pollfd wait{fds[0], POLLIN, 0};
-    auto deadline = steady::now() + 10s;
+    auto deadline = steady::now() + std::chrono::seconds(10);
     while (steady::now() < deadline && number.find('\n') == std::string::npos) {
         if (poll(&wait, 1, 100) > 0) {
             char c;
@@ -130,7 +129,7 @@ bool x_session::start() {
             std::string::npos) {
             break;
         }
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     run_command("timeout -k 2 20 numlockx on");
     return true;
@@ -168,13 +167,13 @@ std::vector<std::string> zantik_window::log_lines(const std::string& kind) const
 }
 
 bool zantik_window::wait_for_loads(size_t count) const {
-    auto deadline = steady::now() + 20s;
+    auto deadline = steady::now() + std::chrono::seconds(20);
     while (steady::now() < deadline && log_lines("load").size() < count) {
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (log_lines("load").size() < count)
         return false;
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     return true;
 }
 
