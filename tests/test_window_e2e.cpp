@@ -387,27 +387,43 @@ TEST_P(window_test, f12_tells_where_it_saved_on_standard_output_and_in_the_title
     wait_for_intro();
     const std::string path = folder_ + "/zantik-0001.png";
     const std::string line = "zantik: saved " + path;
+    // xprop reports every change of the title as it happens, so that even
+    // a busy machine sees the two seconds go by.
+    const std::string spy_path = folder_ + "/titles.txt";
+    pid_t spy = spawn({"xprop", "-id", window_, "-spy", "_NET_WM_NAME"}, "", spy_path);
+    // The titles in the order they were set, a title set again once.
+    auto titles = [&] {
+        std::vector<std::string> seen;
+        const std::vector<uint8_t> bytes = read_file(spy_path);
+        std::istringstream in(std::string(bytes.begin(), bytes.end()));
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t open = line.find('"');
+            if (open == std::string::npos || line.back() != '"')
+                continue;
+            std::string title = line.substr(open + 1, line.size() - open - 2);
+            if (seen.empty() || seen.back() != title)
+                seen.push_back(title);
+        }
+        return seen;
+    };
+    auto deadline = steady::now() + 10s;
+    while (steady::now() < deadline && titles() != std::vector<std::string>{"zantik"})
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(titles(), std::vector<std::string>{"zantik"});
     const auto pressed = steady::now();
     key("F12");
-    std::string title;
-    auto deadline = steady::now() + 10s;
-    while (steady::now() < deadline && title != line) {
-        title = output_of("timeout -k 2 20 xdotool getwindowname " + window_);
-        if (title != line)
-            std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_EQ(title, line);
-    EXPECT_TRUE(file_exists(path));
-    // Back to the game's name, never before two seconds from the key.
+    // The path, then the game's name again, never before two seconds from
+    // the key.
+    const std::vector<std::string> wanted = {"zantik", line, "zantik"};
     deadline = steady::now() + 20s;
-    while (steady::now() < deadline && title != "zantik") {
-        title = output_of("timeout -k 2 20 xdotool getwindowname " + window_);
-        if (title != "zantik")
-            std::this_thread::sleep_for(20ms);
-    }
+    while (steady::now() < deadline && titles() != wanted)
+        std::this_thread::sleep_for(20ms);
     const auto restored = steady::now();
-    EXPECT_EQ(title, "zantik");
+    end_process(spy);
+    EXPECT_EQ(titles(), wanted);
     EXPECT_GE(restored - pressed, 2s);
+    EXPECT_TRUE(file_exists(path));
     // One line on standard output: the window's output file holds both
     // streams, and nothing else was said.
     std::vector<uint8_t> output = read_file(folder_ + "/output.txt");
