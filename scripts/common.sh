@@ -1,5 +1,6 @@
 # Shared by ./play and ./run-tests: installs what is missing (as root, with
-# apt-get; otherwise prints the exact command and stops) and builds.
+# apt-get; otherwise prints the exact command, with sudo or, where there is
+# none, su, and stops) and builds.
 set -euo pipefail
 
 root_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,12 +21,20 @@ ensure_packages() {
         apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
     else
         echo "zantik needs some Debian packages. Install them with:"
-        echo "  sudo apt-get install -y ${missing[*]}"
+        # A minimal Debian has no sudo; su asks for root's password.
+        if command -v sudo >/dev/null 2>&1; then
+            echo "  sudo apt-get install -y ${missing[*]}"
+        else
+            echo "  su -c 'apt-get install -y ${missing[*]}'"
+        fi
         exit 1
     fi
 }
 
 build_packages=(cmake make ninja-build g++ pkg-config libpng-dev)
+# The window and the Debian package: CPack finds the dependencies with
+# dpkg-shlibdeps (dpkg-dev), the programs with file, and strips them.
+package_packages=(libsdl2-dev dpkg-dev file binutils)
 
 # configure_and_build BUILD_DIR CMAKE_ARGS...
 # A new build folder uses Ninja; one made earlier keeps its generator.

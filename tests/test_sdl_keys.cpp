@@ -11,11 +11,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "display/sdl/argb_pixels.h"
 #include "display/sdl/bell_wave.h"
 #include "display/sdl/emblem.h"
+#include "display/sdl/gamepad_map.h"
 #include "display/sdl/key_map.h"
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
@@ -133,6 +135,150 @@ TEST(key_map, text_input_keeps_printable_ascii_only) {
     EXPECT_EQ(text_bytes("abcdef", 3), "abc");
 }
 
+// What the desktop's text input brings with Caps Lock on and off, as the
+// game's key reads and its name entry take it. The desktop's own letter
+// already has Caps Lock in it ("X" for the x key with Caps Lock on).
+TEST(key_map, caps_lock_counts_in_the_name_entry_only) {
+    struct caps_case {
+        const char* name;
+        char typed;  // the text input's character
+        bool shift, caps_lock;
+        char key, line;
+    };
+    const std::vector<caps_case> cases = {
+        {"x", 'x', false, false, 'x', 'x'},
+        {"Shift+x", 'X', true, false, 'X', 'X'},
+        {"x, Caps Lock on: no exit", 'X', false, true, 'x', 'X'},
+        {"Shift+x, Caps Lock on (Shift undoes it)", 'x', true, true, 'X', 'x'},
+        {"Shift+x, Caps Lock on (a lock Shift leaves)", 'X', true, true, 'X', 'X'},
+        {"n, Caps Lock on", 'N', false, true, 'n', 'N'},
+        {"b, Caps Lock on", 'B', false, true, 'b', 'B'},
+        {"s, Caps Lock on", 'S', false, true, 's', 'S'},
+        {"p, Caps Lock on", 'P', false, true, 'p', 'P'},
+        {"t, Caps Lock on", 'T', false, true, 't', 'T'},
+        {"e at the prompt, Caps Lock on", 'E', false, true, 'e', 'E'},
+        {"r at the prompt, Caps Lock on", 'R', false, true, 'r', 'R'},
+        {"Shift+a, Caps Lock on", 'a', true, true, 'A', 'a'},
+        {"a latched Shift, Caps Lock off", 'A', false, false, 'A', 'A'},
+        {"z, Caps Lock on", 'Z', false, true, 'z', 'Z'},
+        {"+, Caps Lock on", '+', true, true, '+', '+'},
+        {"2, Caps Lock on", '2', false, true, '2', '2'},
+        {"space, Caps Lock on", ' ', false, true, ' ', ' '},
+        {"@ and [ are no letters", '@', false, true, '@', '@'},
+        {"[", '[', false, true, '[', '['},
+    };
+    for (const caps_case& c : cases) {
+        text_modifiers modifiers;
+        modifiers.shift = c.shift;
+        modifiers.caps_lock = c.caps_lock;
+        typed_char typed = map_typed_char(static_cast<uint8_t>(c.typed), modifiers);
+        EXPECT_EQ(typed.key, static_cast<uint8_t>(c.key)) << c.name;
+        EXPECT_EQ(typed.line, static_cast<uint8_t>(c.line)) << c.name;
+    }
+}
+
+// ---- the gamepad --------------------------------------------------------------------
+
+std::string pad_bytes(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(gamepad_map, buttons_give_the_bytes_of_the_game_keys) {
+    const std::vector<std::pair<pad_control, std::string>> cases = {
+        {pad_control::dpad_left, "4"}, {pad_control::dpad_right, "6"},
+        {pad_control::dpad_down, "2"}, {pad_control::a, " "},
+        {pad_control::b, "5"},         {pad_control::start, "p"},
+        {pad_control::other, ""},
+    };
+    for (const auto& c : cases) {
+        pad_repeat pad;
+        std::vector<uint8_t> bytes;
+        pad_press(pad, c.first, 1000, bytes);
+        EXPECT_EQ(pad_bytes(bytes), c.second) << static_cast<int>(c.first);
+        // Buttons other than the d-pad's give one byte and hold nothing.
+        bytes.clear();
+        pad_repeats(pad, 100000, bytes);
+        EXPECT_EQ(pad_bytes(bytes), c.first <= pad_control::dpad_down ? c.second : "")
+            << static_cast<int>(c.first);
+    }
+}
+
+TEST(gamepad_map, a_held_direction_repeats_like_a_held_key) {
+    pad_repeat pad;
+    std::vector<uint8_t> bytes;
+    pad_press(pad, pad_control::dpad_left, 1000, bytes);
+    EXPECT_EQ(pad_bytes(bytes), "4");
+    // Steps of (time, bytes due then, milliseconds to the next).
+    const std::vector<std::tuple<int64_t, std::string, int>> steps = {
+        {1000, "", 300},
+        {1299, "", 1},
+        {1300, "4", 60},
+        {1359, "", 1},
+        {1360, "4", 60},
+        {1420, "4", 60},
+        // A late call gives one repeat, not a burst.
+        {5000, "4", 60},
+    };
+    for (const auto& [now, wanted, wait] : steps) {
+        bytes.clear();
+        EXPECT_EQ(pad_repeats(pad, now, bytes), wait) << now;
+        EXPECT_EQ(pad_bytes(bytes), wanted) << now;
+    }
+    pad_release(pad, pad_control::dpad_left);
+    bytes.clear();
+    EXPECT_EQ(pad_repeats(pad, 6000, bytes), -1);
+    EXPECT_EQ(pad_bytes(bytes), "");
+}
+
+TEST(gamepad_map, the_stick_has_a_dead_zone_and_no_flicker_at_its_edge) {
+    // (x or y, value, bytes given)
+    const std::vector<std::tuple<char, int, std::string>> moves = {
+        {'x', -16384, ""},   // half way: not yet
+        {'x', -16385, "4"},  // past it: left
+        {'x', -13000, ""},   // back a little: still held, no second 4
+        {'x', -16500, ""},   // and out again: still the same hold
+        {'x', -12287, ""},   // let go
+        {'x', -20000, "4"},  // a new push
+        {'x', 0, ""},        // the middle
+        {'x', 20000, "6"},   // right
+        {'x', 32767, ""},    // all the way: the same hold
+        {'x', 100, ""},      // back
+        {'y', 20000, "2"},   // down
+        {'y', 0, ""},        // back
+        {'y', -32768, ""},   // up is nothing
+    };
+    pad_repeat pad;
+    for (const auto& [axis, value, wanted] : moves) {
+        std::vector<uint8_t> bytes;
+        if (axis == 'x')
+            pad_stick_x(pad, value, 1000, bytes);
+        else
+            pad_stick_y(pad, value, 1000, bytes);
+        EXPECT_EQ(pad_bytes(bytes), wanted) << axis << " " << value;
+    }
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(pad_repeats(pad, 100000, bytes), -1) << "the stick rests: nothing held";
+}
+
+TEST(gamepad_map, d_pad_and_stick_together_are_one_held_direction) {
+    pad_repeat pad;
+    std::vector<uint8_t> bytes;
+    pad_press(pad, pad_control::dpad_down, 1000, bytes);
+    pad_stick_y(pad, 30000, 1100, bytes);
+    EXPECT_EQ(pad_bytes(bytes), "2");
+    pad_release(pad, pad_control::dpad_down);
+    bytes.clear();
+    pad_repeats(pad, 1300, bytes);
+    EXPECT_EQ(pad_bytes(bytes), "2") << "the stick still holds it";
+    pad_release_all(pad);
+    bytes.clear();
+    EXPECT_EQ(pad_repeats(pad, 2000, bytes), -1);
+    EXPECT_EQ(pad_bytes(bytes), "");
+    // A pad plugged in again with its stick pushed: a fresh press.
+    pad_stick_y(pad, 30000, 2100, bytes);
+    EXPECT_EQ(pad_bytes(bytes), "2");
+}
+
 // ---- the key queue ---------------------------------------------------------------
 
 std::vector<int> drain(key_queue& queue) {
@@ -177,6 +323,43 @@ TEST(key_queue, an_extended_key_is_one_key_of_two_bytes) {
     ASSERT_EQ(bytes.size(), 30u);
     EXPECT_EQ(bytes[28], 0);
     EXPECT_EQ(bytes[29], 72);
+}
+
+TEST(key_queue, the_line_input_reads_a_typed_letter_as_typed) {
+    key_queue queue;
+    const uint8_t lower_x = 'x', left[2] = {0, 75}, space = ' ';
+    ASSERT_TRUE(push_key(queue, &lower_x, 1, 'X'));
+    ASSERT_TRUE(push_key(queue, &lower_x, 1, 'X'));
+    ASSERT_TRUE(push_key(queue, left, 2, 'Q'));  // an extended key has no line byte
+    ASSERT_TRUE(push_key(queue, &space, 1));
+    EXPECT_EQ(wait_key_byte(queue, key_reader::key), 'x');
+    EXPECT_EQ(wait_key_byte(queue, key_reader::line), 'X');
+    EXPECT_EQ(wait_key_byte(queue, key_reader::line), 0);
+    EXPECT_EQ(wait_key_byte(queue, key_reader::key), 75);
+    EXPECT_EQ(wait_key_byte(queue, key_reader::line), ' ');
+    EXPECT_FALSE(key_byte_waiting(queue));
+}
+
+TEST(key_queue, the_line_input_passes_over_the_gamepads_keys) {
+    key_queue queue;
+    const uint8_t pad_space = ' ', pad_four = '4', typed = 'a';
+    ASSERT_TRUE(push_key(queue, &pad_space, 1, not_for_line));
+    ASSERT_TRUE(push_key(queue, &pad_four, 1, not_for_line));
+    ASSERT_TRUE(push_key(queue, &typed, 1));
+    ASSERT_TRUE(push_key(queue, &pad_four, 1, not_for_line));
+    EXPECT_EQ(wait_key_byte(queue, key_reader::key), ' ');
+    EXPECT_EQ(wait_key_byte(queue, key_reader::line), 'a');
+    EXPECT_EQ(wait_key_byte(queue, key_reader::key), '4');
+    EXPECT_FALSE(key_byte_waiting(queue));
+    // A line read waits past them for a key of its own.
+    ASSERT_TRUE(push_key(queue, &pad_four, 1, not_for_line));
+    int got = -2;
+    std::thread reader([&] { got = wait_key_byte(queue, key_reader::line); });
+    const uint8_t enter = 13;
+    ASSERT_TRUE(push_key(queue, &enter, 1));
+    reader.join();
+    EXPECT_EQ(got, 13);
+    EXPECT_FALSE(key_byte_waiting(queue));
 }
 
 TEST(key_queue, a_waiting_read_wakes_on_a_push) {

@@ -17,6 +17,9 @@ struct program_stop {
 bool backend_key_waiting();
 // The next key byte; waits (without spinning) until there is one.
 int backend_read_key();
+// The same for the line input (read_line): a window gives a typed letter
+// the case Caps Lock made, where backend_read_key gives it Shift's.
+int backend_read_line_key();
 void backend_set_video_mode(int mode);
 void backend_sound_bell();
 int32_t backend_current_time();

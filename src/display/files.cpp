@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "display/game_folder.h"
 #include "display/services.h"
 
 struct game_file_data {
@@ -20,11 +21,6 @@ struct game_file_data {
 };
 
 namespace {
-
-std::string& game_folder() {
-    static std::string folder = ".";
-    return folder;
-}
 
 std::string& file_error() {
     static std::string error;
@@ -135,16 +131,12 @@ void game_file_closer::operator()(game_file_data* file) const {
     delete file;
 }
 
-void set_game_folder(const char* path) {
-    game_folder() = (path != nullptr && *path != '\0') ? path : ".";
-}
-
 game_file open_file(const char* name, file_mode mode) {
     if (!plain_file_name(name)) {
         file_error() = std::string("not a plain file name: ") + (name ? name : "");
         return nullptr;
     }
-    const std::string path = game_folder() + "/" + name;
+    const std::string path = game_file_path(name, is_writing(mode));
     return is_writing(mode) ? open_for_writing(path, mode) : open_for_reading(path, mode);
 }
 

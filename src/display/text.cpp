@@ -2,6 +2,7 @@
 // line input that echoes into it.
 #include <algorithm>
 
+#include "display/backend.h"
 #include "display/font.h"
 #include "display/machine.h"
 #include "display/service_state.h"
@@ -102,12 +103,12 @@ void discard_line_input() {}
 void read_line(char* buffer, int size) {
     int length = 0;
     for (;;) {
-        const int key = read_key();
+        const int key = backend_read_line_key() & 255;
         if (key == 13) {
             break;
         }
         if (key == 0) {
-            read_key();
+            backend_read_line_key();
         } else if (key == 8) {
             if (length > 0) {
                 --length;

@@ -137,6 +137,11 @@ int backend_read_key() {
     }
 }
 
+// A script's bytes are what every read gets: no Caps Lock here.
+int backend_read_line_key() {
+    return backend_read_key();
+}
+
 void backend_set_video_mode(int mode) {
     log_event("mode " + std::to_string(mode));
 }

@@ -15,6 +15,10 @@ int backend_read_key() {
     throw program_stop{3};
 }
 
+int backend_read_line_key() {
+    throw program_stop{3};
+}
+
 void backend_set_video_mode(int) {}
 
 void backend_sound_bell() {}

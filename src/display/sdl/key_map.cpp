@@ -146,3 +146,17 @@ int map_text_input(const char* utf8, uint8_t* out, int capacity) {
     }
     return count;
 }
+
+typed_char map_typed_char(uint8_t c, const text_modifiers& modifiers) {
+    typed_char typed;
+    typed.key = c;
+    typed.line = c;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    // Without Caps Lock the desktop's case is Shift's already (a latched
+    // Shift included); with it, Shift alone decides.
+    if (letter && modifiers.caps_lock) {
+        const uint8_t lower = static_cast<uint8_t>(c | 0x20);
+        typed.key = modifiers.shift ? static_cast<uint8_t>(lower - 0x20) : lower;
+    }
+    return typed;
+}

@@ -73,3 +73,21 @@ key_result map_key_down(const key_press& press);
 // ASCII 32..126, anything else dropped. Writes at most capacity bytes and
 // returns how many.
 int map_text_input(const char* utf8, uint8_t* out, int capacity);
+
+// The modifiers of the key-down that brought a text input.
+struct text_modifiers {
+    bool shift = false;
+    bool caps_lock = false;
+};
+
+// A typed character as the game's two ways of reading keys take it: the
+// name entry (read_line) as typed, Caps Lock honoured, so that a name can
+// be typed in capitals; every other read (play, the SPACE waits, the
+// top-ten prompt) with a letter's case from Shift alone, so that Caps Lock
+// turns no command into another.
+struct typed_char {
+    uint8_t key = 0;
+    uint8_t line = 0;
+};
+
+typed_char map_typed_char(uint8_t c, const text_modifiers& modifiers);

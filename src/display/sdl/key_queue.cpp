@@ -1,6 +1,6 @@
 #include "display/sdl/key_queue.h"
 
-bool push_key(key_queue& queue, const uint8_t* bytes, int count) {
+bool push_key(key_queue& queue, const uint8_t* bytes, int count, int line_byte) {
     if (count < 1 || count > 2)
         return false;
     {
@@ -11,6 +11,8 @@ bool push_key(key_queue& queue, const uint8_t* bytes, int count) {
         key.bytes[0] = bytes[0];
         key.bytes[1] = count == 2 ? bytes[1] : 0;
         key.count = count;
+        key.line_byte = count == 1 && line_byte >= 0 ? static_cast<uint8_t>(line_byte) : bytes[0];
+        key.not_for_line = count == 1 && line_byte == not_for_line;
         ++queue.count;
         queue.keys_held.store(queue.count, std::memory_order_release);
     }
@@ -22,20 +24,35 @@ bool key_byte_waiting(const key_queue& queue) {
     return queue.keys_held.load(std::memory_order_acquire) > 0;
 }
 
-int wait_key_byte(key_queue& queue) {
+namespace {
+
+void remove_first(key_queue& queue) {
+    queue.first = (queue.first + 1) % key_queue_capacity;
+    queue.first_read = 0;
+    --queue.count;
+    queue.keys_held.store(queue.count, std::memory_order_release);
+}
+
+}  // namespace
+
+int wait_key_byte(key_queue& queue, key_reader reader) {
     std::unique_lock<std::mutex> guard(queue.lock);
-    queue.changed.wait(
-        guard, [&] { return queue.count > 0 || queue.stopped.load(std::memory_order_relaxed); });
-    if (queue.stopped.load(std::memory_order_relaxed))
-        return -1;
-    queued_key& key = queue.keys[queue.first];
-    int byte = key.bytes[queue.first_read++];
-    if (queue.first_read == key.count) {
-        queue.first = (queue.first + 1) % key_queue_capacity;
-        queue.first_read = 0;
-        --queue.count;
-        queue.keys_held.store(queue.count, std::memory_order_release);
+    for (;;) {
+        queue.changed.wait(guard, [&] {
+            return queue.count > 0 || queue.stopped.load(std::memory_order_relaxed);
+        });
+        if (queue.stopped.load(std::memory_order_relaxed))
+            return -1;
+        if (reader == key_reader::key || !queue.keys[queue.first].not_for_line)
+            break;
+        remove_first(queue);
     }
+    queued_key& key = queue.keys[queue.first];
+    int byte =
+        reader == key_reader::line && key.count == 1 ? key.line_byte : key.bytes[queue.first_read];
+    ++queue.first_read;
+    if (queue.first_read == key.count)
+        remove_first(queue);
     return byte;
 }
 

@@ -15,7 +15,13 @@ constexpr int key_queue_capacity = 15;
 struct queued_key {
     uint8_t bytes[2] = {0, 0};
     int count = 0;
+    uint8_t line_byte = 0;      // a one-byte key as the line input reads it
+    bool not_for_line = false;  // the line input passes over it
 };
+
+// Who reads: the game's key reads, or the line input, which may see a
+// typed letter in another case (see key_map.h).
+enum class key_reader { key, line };
 
 struct key_queue {
     std::mutex lock;
@@ -29,13 +35,17 @@ struct key_queue {
     std::atomic<bool> stopped{false};
 };
 
-// Adds a key of one or two bytes; false (the key dropped) when full.
-bool push_key(key_queue& queue, const uint8_t* bytes, int count);
+// Adds a key of one or two bytes; false (the key dropped) when full. A
+// one-byte key may give the line input another byte (line_byte, 0..255),
+// or none (not_for_line: the gamepad, which the name entry does not take);
+// by default the same.
+constexpr int not_for_line = -2;
+bool push_key(key_queue& queue, const uint8_t* bytes, int count, int line_byte = -1);
 // True when a byte can be read now. One atomic load: no lock, no wait.
 bool key_byte_waiting(const key_queue& queue);
 // The next byte, waiting without spinning until there is one; -1 once the
 // queue is stopped (the program is ending), even if keys are left.
-int wait_key_byte(key_queue& queue);
+int wait_key_byte(key_queue& queue, key_reader reader = key_reader::key);
 // Ends every wait, now and later.
 void stop_key_queue(key_queue& queue);
 bool key_queue_stopped(const key_queue& queue);

@@ -1,4 +1,4 @@
-// The window's icon: the emblem picture from the current folder.
+// The window's icon: the emblem picture from the game's folders.
 #include <SDL.h>
 
 #include <cstdint>
@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "display/game_folder.h"
 #include "display/machine_sizes.h"
 #include "display/sdl/emblem.h"
 #include "display/sdl/sdl_window.h"
@@ -14,7 +15,7 @@
 namespace {
 
 std::vector<uint8_t> read_whole_file(const char* name) {
-    std::ifstream in(name, std::ios::binary);
+    std::ifstream in(game_file_path(name, false), std::ios::binary);
     if (!in)
         return {};
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

@@ -1,10 +1,13 @@
 // The keyboard: SDL's key events and text input turned into the key bytes
-// the game reads, and the window's own keys (Alt+Enter and F11 for
-// fullscreen, F12 for a screenshot).
+// the game reads (a typed letter with its case for each way of reading),
+// and the window's own keys (Alt+Enter and F11 for fullscreen, F12 for a
+// screenshot).
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "display/machine.h"
 #include "display/sdl/key_map.h"
@@ -102,8 +105,12 @@ key_id key_from_sdl(const SDL_Keysym& sym) {
     }
 }
 
-void deliver_key(const uint8_t* bytes, int count) {
-    if (!push_key(shared().keys, bytes, count))
+// The modifiers of the last key-down, which the text input that follows
+// it belongs to. Only the main thread touches it.
+text_modifiers last_modifiers;
+
+void deliver_key(const uint8_t* bytes, int count, int line_byte = -1) {
+    if (!push_key(shared().keys, bytes, count, line_byte))
         return;  // full: dropped, as on the PC
     log_key(shared().log, microseconds_since_start(),
             machine().changes.load(std::memory_order_acquire), bytes, count);
@@ -129,6 +136,8 @@ bool keypad_gives_text(key_id key, Uint16 mod) {
 }  // namespace
 
 void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_state& present) {
+    last_modifiers.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    last_modifiers.caps_lock = (key.keysym.mod & KMOD_CAPS) != 0;
     key_press press;
     press.key = key_from_sdl(key.keysym);
     press.alt = (key.keysym.mod & KMOD_ALT) != 0;
@@ -139,13 +148,23 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
         deliver_key(result.bytes, result.count);
     if (result.action == window_action::toggle_fullscreen)
         toggle_fullscreen(parts, present);
-    if (result.action == window_action::screenshot)
-        save_screenshot();
+    if (result.action == window_action::screenshot) {
+        const std::string path = save_screenshot();
+        if (!path.empty())
+            show_saved_in_title(parts, path);
+    }
 }
 
 void handle_text(const char* text) {
     uint8_t chars[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int count = map_text_input(text, chars, static_cast<int>(sizeof chars));
-    for (int i = 0; i < count; ++i)
-        deliver_key(&chars[i], 1);
+    for (int i = 0; i < count; ++i) {
+        typed_char typed = map_typed_char(chars[i], last_modifiers);
+        deliver_key(&typed.key, 1, typed.line);
+    }
+}
+
+void deliver_pad_bytes(const std::vector<uint8_t>& bytes) {
+    for (uint8_t byte : bytes)
+        deliver_key(&byte, 1, not_for_line);
 }

@@ -22,9 +22,12 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "display/backend.h"
+#include "display/game_folder.h"
 #include "display/machine.h"
+#include "display/sdl/command_line.h"
 #include "display/sdl/scaling.h"
 #include "display/sdl/sdl_window.h"
 #include "display/services.h"
@@ -133,6 +136,7 @@ bool open_window(window_parts& parts) {
 }
 
 void close_window(window_parts& parts) {
+    close_pads(parts.pads);
     if (parts.audio != 0)
         SDL_CloseAudioDevice(parts.audio);
     if (parts.enlarged != nullptr)
@@ -183,14 +187,29 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
                 SDL_SetTextureScaleMode(parts.screen, SDL_ScaleModeNearest);
             present.forced = true;
             break;
-        default:
+        default: {
+            std::vector<uint8_t> bytes;
+            if (handle_pad_event(event, parts.pads, microseconds_since_start() / 1000, bytes)) {
+                deliver_pad_bytes(bytes);
+                break;
+            }
             if (event.type == shared().wake_event) {
                 // An exchange, so that the game's changes before its wake-up
                 // are seen by the present that follows.
                 shared().wake_pending.exchange(false, std::memory_order_acq_rel);
             }
             break;
+        }
     }
+}
+
+// A held d-pad or stick repeats: the bytes due now, and the milliseconds
+// until the next (-1: none held).
+int repeat_pad(window_parts& parts) {
+    std::vector<uint8_t> bytes;
+    const int wait_ms = pad_repeats(parts.pads.repeat, microseconds_since_start() / 1000, bytes);
+    deliver_pad_bytes(bytes);
+    return wait_ms;
 }
 
 // Follows the game's video mode: the text mode hides the window, the
@@ -233,13 +252,25 @@ bool backend_key_waiting() {
     return key_byte_waiting(shared().keys);
 }
 
-int backend_read_key() {
+namespace {
+
+int read_key_byte(key_reader reader) {
     leave_if_stopped();
     wake_presenter_on_change();
-    int byte = wait_key_byte(shared().keys);
+    int byte = wait_key_byte(shared().keys, reader);
     if (byte < 0)
         throw program_stop{0};
     return byte;
+}
+
+}  // namespace
+
+int backend_read_key() {
+    return read_key_byte(key_reader::key);
+}
+
+int backend_read_line_key() {
+    return read_key_byte(key_reader::line);
 }
 
 void backend_set_video_mode(int mode) {
@@ -270,7 +301,15 @@ void backend_registers_loaded() {
     leave_if_stopped();
 }
 
-int main() {
+int main(int argc, char** argv) {
+    start_request request = read_command_line(argc, argv);
+    if (request.action != start_action::play) {
+        std::fputs(request.text.c_str(),
+                   request.action == start_action::bad_usage ? stderr : stdout);
+        return status_of(request);
+    }
+    find_game_folders();
+
     shared_state& s = shared();
     s.start = steady::now();
     if (const char* path = std::getenv("ZANTIK_LATENCY_LOG")) {
@@ -295,6 +334,8 @@ int main() {
         SDL_Quit();
         return 1;
     }
+    // Gamepads where the system has them; the keyboard in any case.
+    with_quiet_stderr([] { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); });
     s.wake_event = SDL_RegisterEvents(1);
     SDL_StartTextInput();
 
@@ -308,6 +349,10 @@ int main() {
     while (!s.stop.load(std::memory_order_acquire) &&
            !s.game_done.load(std::memory_order_acquire)) {
         int wait_ms = present_if_due(parts, present);
+        for (int other_ms : {restore_title_when_due(parts), repeat_pad(parts)}) {
+            if (other_ms >= 0 && other_ms < wait_ms)
+                wait_ms = other_ms;
+        }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, wait_ms) != 0) {
             handle_event(event, parts, present);

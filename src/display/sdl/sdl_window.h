@@ -13,12 +13,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
 #include "display/sdl/scaling.h"
+#include "display/sdl/sdl_gamepad.h"
 #include "display/sdl/sharp_scale.h"
 
 using steady = std::chrono::steady_clock;
@@ -69,6 +71,10 @@ struct window_parts {
     double refresh_hz = 0;  // 0 where the display tells none
     bool vsync = false;
     SDL_AudioDeviceID audio = 0;
+    pad_parts pads;
+    // A screenshot's path in the title until then.
+    bool title_shown = false;
+    steady::time_point title_until{};
 };
 
 struct present_state {
@@ -103,6 +109,8 @@ auto with_quiet_stderr(Work work) {
 // or the window's own action.
 void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_state& present);
 void handle_text(const char* text);
+// A gamepad's bytes, which the name entry passes over.
+void deliver_pad_bytes(const std::vector<uint8_t>& bytes);
 
 // sdl_present.cpp: the renderer (or the surface) for a new window, a frame
 // when one is due (else the milliseconds to wait), and fullscreen.
@@ -110,8 +118,15 @@ bool make_renderer(window_parts& parts);
 int present_if_due(window_parts& parts, present_state& present);
 void toggle_fullscreen(window_parts& parts, present_state& present);
 
-// sdl_screenshot.cpp: the screen as the next free zantik-NNNN.png.
-void save_screenshot();
+// sdl_screenshot.cpp: the screen as the next free zantik-NNNN.png in the
+// current folder, told on standard output; its path, or empty when it
+// could not be saved (told on standard error).
+std::string save_screenshot();
+// The path in the window's title for two seconds; restore_title_when_due
+// gives the title back when they are over, and the milliseconds still to
+// wait (-1: nothing to wait for).
+void show_saved_in_title(window_parts& parts, const std::string& path);
+int restore_title_when_due(window_parts& parts);
 
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.
 void set_emblem_icon(SDL_Window* window);

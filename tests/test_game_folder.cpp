@@ -1,0 +1,409 @@
+// Where the game's files are: the rule that chooses the folders at the
+// window program's start, the paths the file service opens, and the
+// window program's command line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/game_folder.h"
+#include "display/pictures.h"
+#include "display/services.h"
+#include "scores/high_scores.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string zantik_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik";
+
+int mode_of(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return -1;
+    return static_cast<int>(info.st_mode & 07777);
+}
+
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void make_folder(const std::string& path, int mode = 0755) {
+    ASSERT_EQ(
+        run_command("mkdir -p '" + path + "' && chmod " + std::to_string(mode / 64) +
+                    std::to_string(mode / 8 % 8) + std::to_string(mode % 8) + " '" + path + "'"),
+        0)
+        << path;
+}
+
+std::vector<std::string> lines_of(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(game_folder, the_marker_is_the_palette_file_the_game_reads) {
+    EXPECT_STREQ(marker_palette_file, palette_file);
+}
+
+TEST(game_folder, art_files_are_the_palette_and_picture_names) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"pxqstnd.pal", true},   {"zantik.pic", true},    {"ttop.pic", true},
+        {"topnames.top", false}, {"topscore.top", false}, {".pic", false},
+        {"pic", false},          {"a.PIC", false},        {"a.pict", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_art_file(c.first), c.second) << c.first;
+}
+
+// ---- the rule ---------------------------------------------------------------------
+
+// A scratch layout: a current folder, a home, and a program folder with
+// the installed data beside it (prefix/bin, prefix/share/zantik).
+struct layout {
+    std::string root = make_scratch_folder();
+    std::string current = root + "/somewhere";
+    std::string home = root + "/home";
+    std::string prefix = root + "/prefix";
+    std::string bin = prefix + "/bin";
+    std::string share = prefix + "/share/zantik";
+    std::string game = bin + "/game";
+
+    layout() {
+        make_folder(current);
+        make_folder(home);
+        make_folder(bin);
+    }
+
+    folder_surroundings surroundings() const {
+        folder_surroundings s;
+        s.current = current;
+        s.home = home;
+        s.executable_folder = bin;
+        s.installed_data = "../share/zantik";
+        return s;
+    }
+};
+
+void put_palette(const std::string& folder) {
+    make_folder(folder);
+    write_file(folder + "/pxqstnd.pal", sample_palette_file());
+}
+
+TEST(game_folder, a_current_folder_holding_the_palette_is_the_folder_for_everything) {
+    layout l;
+    put_palette(l.current);
+    put_palette(l.share);
+    folder_choice choice = choose_game_folders(l.surroundings());
+    EXPECT_EQ(choice.folders.own, l.current);
+    EXPECT_EQ(choice.folders.data, "");
+    EXPECT_TRUE(choice.palette_found);
+    EXPECT_EQ(choice.problem, "");
+    // Nothing is made in the home folder.
+    EXPECT_EQ(folder_listing(l.home), std::vector<std::string>{});
+}
+
+TEST(game_folder, otherwise_the_own_folder_is_the_players_made_with_mode_700) {
+    struct own_case {
+        const char* name;
+        std::string xdg;     // relative to the layout's root; "" for unset
+        std::string wanted;  // relative to the layout's root
+    };
+    const std::vector<own_case> cases = {
+        {"XDG_DATA_HOME unset", "", "/home/.local/share/zantik"},
+        {"XDG_DATA_HOME set", "/data", "/data/zantik"},
+        {"XDG_DATA_HOME relative, ignored", "relative/data", "/home/.local/share/zantik"},
+    };
+    for (const own_case& c : cases) {
+        layout l;
+        put_palette(l.share);
+        folder_surroundings s = l.surroundings();
+        if (!c.xdg.empty())
+            s.xdg_data_home = c.xdg[0] == '/' ? l.root + c.xdg : c.xdg;
+        folder_choice choice = choose_game_folders(s);
+        const std::string wanted = l.root + c.wanted;
+        EXPECT_EQ(choice.folders.own, wanted) << c.name;
+        EXPECT_TRUE(is_folder(wanted)) << c.name;
+        EXPECT_EQ(mode_of(wanted), 0700) << c.name;
+        EXPECT_EQ(choice.problem, "") << c.name;
+        // The folders made above it are the player's too.
+        const std::string parent = wanted.substr(0, wanted.rfind('/'));
+        EXPECT_EQ(mode_of(parent), 0700) << c.name;
+        EXPECT_EQ(folder_listing(wanted), std::vector<std::string>{}) << c.name;
+    }
+}
+
+TEST(game_folder, an_own_folder_that_exists_keeps_its_mode_and_files) {
+    layout l;
+    const std::string own = l.home + "/.local/share/zantik";
+    make_folder(own, 0750);
+    write_file(own + "/topscore.top", std::vector<uint8_t>(20, 7));
+    folder_choice choice = choose_game_folders(l.surroundings());
+    EXPECT_EQ(choice.folders.own, own);
+    EXPECT_EQ(mode_of(own), 0750);
+    EXPECT_EQ(read_file(own + "/topscore.top"), std::vector<uint8_t>(20, 7));
+}
+
+TEST(game_folder, the_data_folder_is_the_first_beside_the_program_holding_the_palette) {
+    struct data_case {
+        const char* name;
+        bool in_share, in_game, in_own;
+        const char* wanted;  // "share", "game" or ""
+        bool found;
+    };
+    const std::vector<data_case> cases = {
+        {"installed", true, false, false, "share", true},
+        {"build tree", false, true, false, "game", true},
+        {"both: the installed one first", true, true, false, "share", true},
+        {"none", false, false, false, "", false},
+        {"only the player's own", false, false, true, "", true},
+    };
+    for (const data_case& c : cases) {
+        layout l;
+        if (c.in_share)
+            put_palette(l.share);
+        if (c.in_game)
+            put_palette(l.game);
+        if (c.in_own)
+            put_palette(l.home + "/.local/share/zantik");
+        folder_choice choice = choose_game_folders(l.surroundings());
+        const std::string wanted = std::string(c.wanted) == "share"  ? l.share
+                                   : std::string(c.wanted) == "game" ? l.game
+                                                                     : "";
+        EXPECT_EQ(choice.folders.data, wanted) << c.name;
+        EXPECT_EQ(choice.palette_found, c.found) << c.name;
+        const std::vector<std::string> looked_in = {l.current, l.home + "/.local/share/zantik",
+                                                    l.share, l.game};
+        if (!c.found) {
+            EXPECT_EQ(choice.looked_in, looked_in) << c.name;
+        }
+    }
+}
+
+TEST(game_folder, a_data_folder_without_the_palette_still_gives_the_pictures) {
+    layout l;
+    make_folder(l.game);
+    write_file(l.game + "/zantik.pic", {1, 2, 3});
+    folder_choice choice = choose_game_folders(l.surroundings());
+    EXPECT_EQ(choice.folders.data, l.game);
+    EXPECT_FALSE(choice.palette_found);
+}
+
+TEST(game_folder, without_a_home_the_current_folder_is_used_and_said_so) {
+    layout l;
+    folder_surroundings s = l.surroundings();
+    s.home = "";
+    folder_choice choice = choose_game_folders(s);
+    EXPECT_EQ(choice.folders.own, l.current);
+    EXPECT_NE(choice.problem, "");
+}
+
+TEST(game_folder, an_own_folder_that_cannot_be_made_is_said_so) {
+    layout l;
+    write_file(l.home + "/.local", {1});  // a file where a folder is needed
+    folder_choice choice = choose_game_folders(l.surroundings());
+    EXPECT_NE(choice.problem.find(l.home + "/.local"), std::string::npos) << choice.problem;
+}
+
+// ---- the paths the file service opens -----------------------------------------------
+
+class game_files : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        make_folder(own_);
+        make_folder(data_);
+        game_folders folders;
+        folders.own = own_;
+        folders.data = data_;
+        use_game_folders(folders);
+    }
+    void TearDown() override { set_game_folder("."); }
+
+    std::vector<uint8_t> read_game_file(const char* name) {
+        game_file file = open_file(name, file_mode::read_bytes);
+        std::vector<uint8_t> bytes;
+        if (!file)
+            return bytes;
+        for (int c = read_byte(file); c != end_of_file; c = read_byte(file))
+            bytes.push_back(static_cast<uint8_t>(c));
+        return bytes;
+    }
+
+    std::string root_ = make_scratch_folder();
+    std::string own_ = root_ + "/own";
+    std::string data_ = root_ + "/data";
+};
+
+TEST_F(game_files, art_comes_from_the_own_folder_when_the_player_put_it_there) {
+    write_file(data_ + "/tover.pic", {1, 2, 3});
+    write_file(data_ + "/pxqstnd.pal", {4, 5});
+    write_file(own_ + "/pxqstnd.pal", {6, 7, 8});
+    EXPECT_EQ(read_game_file("tover.pic"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(read_game_file("pxqstnd.pal"), (std::vector<uint8_t>{6, 7, 8}));
+    EXPECT_EQ(game_file_path("tover.pic", false), data_ + "/tover.pic");
+    EXPECT_EQ(game_file_path("pxqstnd.pal", false), own_ + "/pxqstnd.pal");
+}
+
+TEST_F(game_files, the_top_ten_is_read_and_written_in_the_own_folder_only) {
+    // A table left in the data folder (a build tree's game folder that was
+    // played from) is not the player's.
+    write_file(data_ + "/topscore.top",
+               word_bytes({900, 800, 700, 600, 500, 400, 300, 200, 100, 50}));
+    write_file(data_ + "/topnames.top", bytes_of("ANNA\r\nBERT\r\n"));
+    high_score_table table;
+    load_high_scores(table);
+    for (const high_score_entry& entry : table)
+        EXPECT_EQ(entry.score, 0);
+    insert_high_score(table, 0, 1234, "ZED");
+    ASSERT_TRUE(save_high_scores(table));
+    EXPECT_EQ(folder_listing(own_), (std::vector<std::string>{"topnames.top", "topscore.top"}));
+    EXPECT_EQ(read_file(own_ + "/topscore.top"), word_bytes({1234, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(folder_listing(data_), (std::vector<std::string>{"topnames.top", "topscore.top"}));
+    EXPECT_EQ(read_file(data_ + "/topscore.top"),
+              word_bytes({900, 800, 700, 600, 500, 400, 300, 200, 100, 50}));
+}
+
+TEST_F(game_files, writes_go_to_the_own_folder_even_for_art_names) {
+    write_file(data_ + "/tover.pic", {1, 2, 3});
+    game_file file = open_file("tover.pic", file_mode::write_bytes);
+    ASSERT_TRUE(file);
+    const uint8_t bytes[2] = {9, 9};
+    ASSERT_TRUE(write_bytes(file, bytes, 2));
+    ASSERT_TRUE(close_file(file));
+    EXPECT_EQ(read_file(own_ + "/tover.pic"), (std::vector<uint8_t>{9, 9}));
+    EXPECT_EQ(read_file(data_ + "/tover.pic"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(game_files, a_missing_art_file_is_reported_as_missing_from_the_data_folder) {
+    EXPECT_FALSE(open_file("tnext.pic", file_mode::read_bytes));
+    EXPECT_NE(std::string(last_file_error()).find(data_ + "/tnext.pic"), std::string::npos)
+        << last_file_error();
+}
+
+TEST(game_folder, the_headless_folder_is_one_folder_for_everything) {
+    const std::string folder = make_scratch_folder();
+    set_game_folder(folder.c_str());
+    EXPECT_EQ(game_file_path("pxqstnd.pal", false), folder + "/pxqstnd.pal");
+    EXPECT_EQ(game_file_path("topnames.top", true), folder + "/topnames.top");
+    EXPECT_EQ(current_game_folders().data, "");
+    set_game_folder(nullptr);
+    EXPECT_EQ(game_file_path("tover.pic", false), "./tover.pic");
+}
+
+// ---- the window program's start ----------------------------------------------------
+
+struct program_run {
+    int status = -1;
+    std::string out;
+    std::vector<std::string> err;
+};
+
+program_run run_zantik(const std::string& binary, const std::string& arguments,
+                       const std::string& folder, const std::string& environment = "") {
+    program_run run;
+    const std::string out = folder + "/.out.txt", err = folder + "/.err.txt";
+    run.status =
+        run_command("cd '" + folder + "' && env " + environment + " ASAN_OPTIONS=detect_leaks=0 '" +
+                    binary + "' " + arguments + " >'" + out + "' 2>'" + err + "'");
+    run.out = text_of(out);
+    run.err = lines_of(err);
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return run;
+}
+
+class zantik_start : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access(zantik_binary.c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
+    }
+    std::string folder_ = make_scratch_folder();
+};
+
+TEST_F(zantik_start, help_is_one_screen_on_standard_output_with_status_0) {
+    for (const char* option : {"--help", "-h"}) {
+        program_run run = run_zantik(zantik_binary, option, folder_, "-u DISPLAY");
+        EXPECT_EQ(run.status, 0) << option;
+        EXPECT_EQ(run.out.rfind("usage: zantik", 0), 0u) << run.out;
+        int lines = 0;
+        size_t longest = 0, start = 0;
+        for (size_t at = run.out.find('\n'); at != std::string::npos;
+             start = at + 1, at = run.out.find('\n', start)) {
+            ++lines;
+            longest = std::max(longest, at - start);
+        }
+        EXPECT_LE(lines, 24) << option;
+        EXPECT_LE(longest, 80u) << option;
+        EXPECT_EQ(run.err, std::vector<std::string>{}) << option;
+    }
+}
+
+TEST_F(zantik_start, version_is_one_line_with_status_0) {
+    program_run run = run_zantik(zantik_binary, "--version", folder_, "-u DISPLAY");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("zantik ") + ZANTIK_VERSION + "\n");
+    EXPECT_EQ(run.err, std::vector<std::string>{});
+}
+
+TEST_F(zantik_start, an_unknown_option_is_one_line_and_status_2) {
+    for (const char* arguments : {"--frobnicate", "game", "--help --frobnicate", "-x"}) {
+        program_run run = run_zantik(zantik_binary, arguments, folder_, "-u DISPLAY");
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+        ASSERT_EQ(run.err.size(), 1u) << arguments;
+        EXPECT_EQ(run.err[0].rfind("zantik: unknown option ", 0), 0u) << run.err[0];
+    }
+}
+
+// A copy of the program with no art beside it, started outside any game
+// folder and without a desktop: it makes the player's folder, says in one
+// line where it looked for the palette, then that no window can open.
+TEST_F(zantik_start, without_a_palette_anywhere_it_lists_the_folders_looked_in) {
+    const std::string bin = folder_ + "/bin", home = folder_ + "/home", here = folder_ + "/here";
+    make_folder(bin);
+    make_folder(home);
+    make_folder(here);
+    ASSERT_EQ(run_command("cp '" + zantik_binary + "' '" + bin + "/zantik'"), 0);
+    program_run run =
+        run_zantik(bin + "/zantik", "", here,
+                   "-u XDG_DATA_HOME -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999 HOME='" +
+                       home + "'");
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.err.size(), 2u);
+    const std::string own = home + "/.local/share/zantik";
+    EXPECT_EQ(run.err[0], "zantik: no pxqstnd.pal in " + here + ", " + own + ", " + folder_ +
+                              "/share/zantik, " + bin + "/game; the game goes on without its art");
+    EXPECT_EQ(run.err[1].rfind("zantik: cannot open a window", 0), 0u) << run.err[1];
+    EXPECT_EQ(mode_of(own), 0700);
+    EXPECT_EQ(folder_listing(here), std::vector<std::string>{});
+}
+
+TEST_F(zantik_start, the_build_trees_art_is_found_from_anywhere) {
+    const std::string home = folder_ + "/home";
+    make_folder(home);
+    program_run run =
+        run_zantik(zantik_binary, "", folder_,
+                   "-u XDG_DATA_HOME -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999 HOME='" +
+                       home + "'");
+    EXPECT_EQ(run.status, 1);
+    ASSERT_EQ(run.err.size(), 1u);
+    EXPECT_EQ(run.err[0].rfind("zantik: cannot open a window", 0), 0u) << run.err[0];
+}
+
+}  // namespace

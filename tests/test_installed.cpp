@@ -1,0 +1,419 @@
+// The game as installed: `cmake --install` into a scratch prefix puts the
+// programs, the art, the icons, the menu entry, the software centre's
+// description, the manual pages and the README where a desktop looks for
+// them, each valid for the desktop's own checker. Where a checker is not
+// installed its test is skipped, saying which package brings it.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+#include "x_session.h"
+
+namespace {
+
+const std::string binary_dir = ZANTIK_BINARY_DIR;
+const std::string game_dir = ZANTIK_GAME_DIR;
+
+const std::vector<std::string> art_files = {
+    "pxqlogo.pic", "pxqstnd.pal", "tlevel.pic", "tlines.pic",   "tnext.pic", "toptions.pic",
+    "tover.pic",   "tscore.pic",  "ttop.pic",   "tversion.pic", "zantik.pic"};
+const std::vector<int> icon_sizes = {16, 32, 48, 64, 128, 256};
+
+// Every file below a folder, as paths relative to it, sorted.
+std::vector<std::string> files_below(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file())
+            files.push_back(std::filesystem::relative(it->path(), folder).string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string text_of(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a command prints on both streams, and its status.
+struct command_run {
+    int status = -1;
+    std::string output;
+};
+
+command_run run_for_output(const std::string& command, const std::string& scratch) {
+    const std::string out = scratch + "/.command-output";
+    command_run run;
+    run.status = run_command("(" + command + ") >'" + out + "' 2>&1");
+    run.output = text_of(out);
+    std::remove(out.c_str());
+    return run;
+}
+
+// The files an install gives, relative to the prefix; programs_in is the
+// programs' folder.
+std::vector<std::string> installed_files(const std::string& programs_in, bool compressed_manuals,
+                                         bool changelog) {
+    std::vector<std::string> files = {
+        programs_in + "/zantik",
+        programs_in + "/zantik-pic",
+        "share/applications/zantik.desktop",
+        "share/doc/zantik/README.md",
+        "share/doc/zantik/copyright",
+        "share/metainfo/org.zantik.zantik.metainfo.xml",
+        std::string("share/man/man1/zantik-pic.1") + (compressed_manuals ? ".gz" : ""),
+        std::string("share/man/man6/zantik.6") + (compressed_manuals ? ".gz" : ""),
+    };
+    if (changelog)
+        files.push_back("share/doc/zantik/changelog.gz");
+    for (int size : icon_sizes) {
+        const std::string side = std::to_string(size);
+        files.push_back("share/icons/hicolor/" + side + "x" + side + "/apps/zantik.png");
+    }
+    for (const std::string& art : art_files)
+        files.push_back("share/zantik/" + art);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class installed : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access((binary_dir + "/zantik").c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
+        const command_run install = run_for_output(
+            "cmake --install '" + binary_dir + "' --prefix '" + prefix_ + "'", scratch_);
+        ASSERT_EQ(install.status, 0) << install.output;
+    }
+
+    void skip_without(const char* tool, const char* package) {
+        if (!have_program(tool))
+            GTEST_SKIP() << tool << " is not installed (Debian package " << package
+                         << "; ./run-tests installs it)";
+    }
+
+    std::string scratch_ = make_scratch_folder();
+    std::string prefix_ = scratch_ + "/prefix";
+};
+
+TEST_F(installed, puts_every_file_where_a_desktop_looks) {
+    EXPECT_EQ(files_below(prefix_), installed_files("bin", false, false));
+    for (const char* program : {"/bin/zantik", "/bin/zantik-pic"})
+        EXPECT_EQ(access((prefix_ + program).c_str(), X_OK), 0) << program;
+}
+
+TEST_F(installed, the_art_is_the_builds_byte_for_byte) {
+    for (const std::string& art : art_files) {
+        const std::vector<uint8_t> built = read_file(game_dir + "/" + art);
+        ASSERT_FALSE(built.empty()) << art;
+        EXPECT_EQ(read_file(prefix_ + "/share/zantik/" + art), built) << art;
+    }
+}
+
+TEST_F(installed, the_menu_entry_passes_desktop_file_validate) {
+    skip_without("desktop-file-validate", "desktop-file-utils");
+    const std::string entry = prefix_ + "/share/applications/zantik.desktop";
+    const command_run check = run_for_output("desktop-file-validate '" + entry + "'", scratch_);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "");
+    const std::string text = text_of(entry);
+    for (const char* line : {"Exec=zantik\n", "Icon=zantik\n", "Type=Application\n",
+                             "Terminal=false\n", "Categories=Game;BlocksGame;\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(installed, the_description_passes_appstreamcli_validate) {
+    skip_without("appstreamcli", "appstream");
+    const command_run check =
+        run_for_output("appstreamcli validate --no-net --pedantic '" + prefix_ +
+                           "/share/metainfo/org.zantik.zantik.metainfo.xml'",
+                       scratch_);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_NE(check.output.find("Validation was successful"), std::string::npos) << check.output;
+}
+
+TEST_F(installed, the_manual_pages_have_no_warnings_and_tell_keys_files_and_folders) {
+    skip_without("man", "man-db");
+    for (const char* page : {"/share/man/man6/zantik.6", "/share/man/man1/zantik-pic.1"}) {
+        const command_run check = run_for_output(
+            "MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l '" + prefix_ + page + "' >/dev/null",
+            scratch_);
+        EXPECT_EQ(check.status, 0) << page;
+        EXPECT_EQ(check.output, "") << page;
+    }
+    // As shown, words joined by single spaces.
+    const command_run shown =
+        run_for_output("MANWIDTH=80 LC_ALL=C.UTF-8 man -l '" + prefix_ +
+                           "/share/man/man6/zantik.6' | col -bx | tr -s ' \\n' '  '",
+                       scratch_);
+    for (const char* text : {"KEYS", "FILES", "~/.local/share/zantik/", "topnames.top",
+                             "topscore.top", "pxqstnd.pal", "Caps Lock", "F12"})
+        EXPECT_NE(shown.output.find(text), std::string::npos) << text << " in:\n" << shown.output;
+}
+
+TEST_F(installed, the_icons_are_the_emblem_on_a_see_through_square_at_each_size) {
+    for (int size : icon_sizes) {
+        const std::string side = std::to_string(size);
+        const std::string path =
+            prefix_ + "/share/icons/hicolor/" + side + "x" + side + "/apps/zantik.png";
+        ASSERT_EQ(read_file(path),
+                  read_file(binary_dir + "/icons/" + side + "x" + side + "/zantik.png"))
+            << path;
+        // Read back with transparency: corners clear, the middle opaque.
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << path;
+        EXPECT_NE(image.format & PNG_FORMAT_FLAG_ALPHA, 0u) << path;
+        EXPECT_EQ(image.width, static_cast<png_uint_32>(size)) << path;
+        EXPECT_EQ(image.height, static_cast<png_uint_32>(size)) << path;
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
+        ASSERT_NE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr), 0) << path;
+        auto alpha = [&](int x, int y) {
+            return rgba[(static_cast<size_t>(y) * size + x) * 4 + 3];
+        };
+        EXPECT_EQ(alpha(0, 0), 0) << path;
+        EXPECT_EQ(alpha(size - 1, size - 1), 0) << path;
+        EXPECT_EQ(alpha(size / 2, size / 2), 255) << path;
+        // The emblem is 81 x 51 on the square, and more than half of it is
+        // background: a quarter of the square or so is covered.
+        int covered = 0;
+        for (size_t i = 3; i < rgba.size(); i += 4)
+            covered += rgba[i] >= 128 ? 1 : 0;
+        EXPECT_GT(covered, size * size / 6) << path;
+        EXPECT_LT(covered, size * size * 51 / 81 / 2) << path;
+    }
+}
+
+// ---- the Debian package --------------------------------------------------------
+
+// CPack's package of the build, made in a scratch folder of the test's own
+// (so that tests running at once do not share CPack's staging folder).
+class package : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access((binary_dir + "/zantik").c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
+        if (!have_program("dpkg-shlibdeps"))
+            GTEST_SKIP() << "dpkg-shlibdeps is not installed (Debian package dpkg-dev; "
+                            "./run-tests installs it)";
+        const command_run pack = run_for_output(
+            "cpack --config '" + binary_dir + "/CPackConfig.cmake' -B '" + scratch_ + "/deb'",
+            scratch_);
+        ASSERT_EQ(pack.status, 0) << pack.output;
+        ASSERT_TRUE(file_exists(deb_)) << pack.output;
+    }
+
+    std::string field(const std::string& name) {
+        return output_of("dpkg-deb -f '" + deb_ + "' " + name);
+    }
+
+    std::string scratch_ = make_scratch_folder();
+    std::string deb_ = scratch_ + "/deb/zantik_" + ZANTIK_VERSION + "_amd64.deb";
+};
+
+TEST_F(package, holds_the_installed_files_with_the_game_in_usr_games) {
+    const std::string listing = output_of("dpkg-deb -c '" + deb_ + "'");
+    std::vector<std::string> files;
+    std::istringstream in(listing);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == 'd')
+            continue;
+        const size_t at = line.find("./usr/");
+        ASSERT_NE(at, std::string::npos) << line;
+        files.push_back(line.substr(at + 6));
+        // Owned by root, readable by all.
+        EXPECT_NE(line.find("root/root"), std::string::npos) << line;
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, installed_files("games", true, true));
+}
+
+TEST_F(package, names_its_dependencies_maintainer_and_what_it_is) {
+    EXPECT_EQ(field("Package"), "zantik");
+    EXPECT_EQ(field("Version"), ZANTIK_VERSION);
+    EXPECT_EQ(field("Architecture"), "amd64");
+    EXPECT_EQ(field("Section"), "games");
+    EXPECT_EQ(field("Priority"), "optional");
+    // Found by dpkg-shlibdeps from the programs.
+    const std::string depends = field("Depends");
+    for (const char* library : {"libsdl2-2.0-0 (>= ", "libpng16-16 (>= ", "libc6 (>= "})
+        EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    const std::string maintainer = field("Maintainer");
+    const size_t open = maintainer.find(" <");
+    ASSERT_NE(open, std::string::npos) << maintainer;
+    EXPECT_GT(open, 0u) << maintainer;
+    EXPECT_NE(maintainer.find('@', open), std::string::npos) << maintainer;
+    EXPECT_EQ(maintainer.back(), '>') << maintainer;
+    const std::string description = field("Description");
+    EXPECT_EQ(description.substr(0, description.find('\n')), "falling-stone puzzle game");
+    EXPECT_NE(description.find("\n Stones fall into a well"), std::string::npos) << description;
+    EXPECT_NE(description.find("\n .\n"), std::string::npos) << description;
+}
+
+TEST_F(package, lintian_finds_nothing_to_say) {
+    if (!have_program("lintian"))
+        GTEST_SKIP() << "lintian is not installed (Debian package lintian; ./run-tests "
+                        "installs it)";
+    // Errors, warnings and pedantic remarks; the notes on hardening are
+    // for ./package, which builds with Debian's hardening flags. Standard
+    // error only tells that the tests run as root.
+    const command_run check =
+        run_for_output("lintian --pedantic '" + deb_ + "' 2>/dev/null", scratch_);
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "");
+}
+
+// ---- played as installed -----------------------------------------------------------
+
+using namespace std::chrono_literals;
+using steady = std::chrono::steady_clock;
+
+int mode_of(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+// Waits until no window named zantik is left on the display.
+bool wait_for_no_window() {
+    const auto deadline = steady::now() + 10s;
+    while (steady::now() < deadline) {
+        if (output_of("timeout -k 2 20 xdotool search --name '^zantik$'").empty())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+// The installed program, from cmake --install into a scratch prefix or
+// from the Debian package unpacked into a scratch root with dpkg-deb -x,
+// started under Xvfb with a scratch HOME from an empty folder that has
+// nothing to do with the game.
+class played_as_installed : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        if (access((binary_dir + "/zantik").c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "import", "numlockx"}) {
+            if (!have_program(tool))
+                GTEST_SKIP() << tool << " is not installed (./run-tests installs it)";
+        }
+        if (std::string(GetParam()) == "prefix") {
+            const command_run install = run_for_output(
+                "cmake --install '" + binary_dir + "' --prefix '" + scratch_ + "/prefix'",
+                scratch_);
+            ASSERT_EQ(install.status, 0) << install.output;
+            program_ = scratch_ + "/prefix/bin/zantik";
+        } else {
+            if (!have_program("dpkg-shlibdeps"))
+                GTEST_SKIP() << "dpkg-shlibdeps is not installed (Debian package dpkg-dev)";
+            const command_run pack =
+                run_for_output("cpack --config '" + binary_dir + "/CPackConfig.cmake' -B '" +
+                                   scratch_ + "/deb' && dpkg-deb -x '" + scratch_ + "/deb/zantik_" +
+                                   ZANTIK_VERSION + "_amd64.deb' '" + scratch_ + "/root'",
+                               scratch_);
+            ASSERT_EQ(pack.status, 0) << pack.output;
+            program_ = scratch_ + "/root/usr/games/zantik";
+        }
+        ASSERT_EQ(access(program_.c_str(), X_OK), 0) << program_;
+        if (!x_.start())
+            GTEST_SKIP() << "Xvfb cannot start here";
+        if (const char* home = std::getenv("HOME"))
+            saved_home_ = home;
+        unsetenv("SDL_RENDER_DRIVER");
+    }
+
+    void TearDown() override {
+        if (!saved_home_.empty())
+            setenv("HOME", saved_home_.c_str(), 1);
+    }
+
+    std::string scratch_ = make_scratch_folder();
+    std::string program_;
+    std::string saved_home_;
+    x_session x_;
+};
+
+TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_players_folder) {
+    // The same intro page from the build tree, started in a folder with
+    // the art, as ./play starts it.
+    const std::string built = scratch_ + "/built";
+    ASSERT_EQ(run_command("mkdir -p '" + built + "'"), 0);
+    copy_game_art(built);
+    rgb_picture wanted;
+    {
+        zantik_window window;
+        ASSERT_TRUE(window.start(binary_dir + "/zantik", built, built + "/output.txt",
+                                 scratch_ + "/built.log"))
+            << "no window from the build tree";
+        ASSERT_TRUE(window.wait_for_loads(101)) << "the build tree's intro did not fade in";
+        ASSERT_TRUE(window.capture(wanted));
+    }
+    ASSERT_TRUE(wait_for_no_window());
+
+    const std::string home = scratch_ + "/home", elsewhere = scratch_ + "/elsewhere";
+    ASSERT_EQ(run_command("mkdir -p '" + home + "' '" + elsewhere + "'"), 0);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    zantik_window window;
+    ASSERT_TRUE(window.start(program_, elsewhere, scratch_ + "/output.txt", scratch_ + "/play.log"))
+        << "no window from " << program_;
+    ASSERT_TRUE(window.wait_for_loads(101)) << "the intro did not fade in";
+    rgb_picture shown;
+    ASSERT_TRUE(window.capture(shown));
+    ASSERT_EQ(shown.width, wanted.width);
+    ASSERT_EQ(shown.height, wanted.height);
+    int differing = 0, lit = 0;
+    for (int y = 0; y < shown.height; ++y) {
+        for (int x = 0; x < shown.width; ++x) {
+            differing += std::memcmp(shown.at(x, y), wanted.at(x, y), 3) != 0 ? 1 : 0;
+            lit += shown.black(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the installed game's intro differs from the build tree's";
+    EXPECT_GT(lit, shown.width * shown.height / 4) << "the intro shows no art";
+
+    // A game to a ranked score: past the intro's two pages, a drop scores,
+    // t ends the game, Space leaves the game-over picture, the name, End.
+    window.key("space");
+    std::this_thread::sleep_for(300ms);
+    window.key("space");
+    ASSERT_TRUE(window.wait_for_loads(303)) << "the game screen did not fade in";
+    window.key("2 t space a b Return e");
+    EXPECT_EQ(window.wait_for_exit(20000ms), 0);
+
+    const std::string own = home + "/.local/share/zantik";
+    EXPECT_EQ(folder_listing(own), (std::vector<std::string>{"topnames.top", "topscore.top"}));
+    EXPECT_EQ(mode_of(own), 0700);
+    const std::vector<uint8_t> names = read_file(own + "/topnames.top");
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::string(names.begin(), names.begin() + 4), "ab\r\n");
+    const std::vector<uint8_t> scores = read_file(own + "/topscore.top");
+    ASSERT_EQ(scores.size(), 20u);
+    EXPECT_GT(scores[0] | (scores[1] << 8), 0);
+    EXPECT_EQ(folder_listing(elsewhere), std::vector<std::string>{});
+    // Nothing was said about missing art.
+    EXPECT_EQ(text_of(scratch_ + "/output.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(from, played_as_installed, ::testing::Values("prefix", "package"));
+
+}  // namespace

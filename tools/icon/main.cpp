@@ -1,0 +1,53 @@
+// zantik-icon EMBLEM.pic PALETTE.pal SIZE OUT.png: one of the desktop's
+// icons, a SIZE x SIZE PNG with transparency, for the install.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "display/sdl/emblem.h"
+#include "display/whole_file.h"
+#include "icon_image.h"
+
+namespace {
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "zantik-icon: %s\n", why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: zantik-icon EMBLEM.pic PALETTE.pal SIZE OUT.png\n");
+        return 2;
+    }
+    const int size = std::atoi(argv[3]);
+    if (size < 1 || size > 1024) {
+        std::fprintf(stderr, "zantik-icon: SIZE must be 1 to 1024\n");
+        return 2;
+    }
+    std::vector<uint8_t> picture, palette;
+    std::string error;
+    if (!read_whole_file(argv[1], picture, error) || !read_whole_file(argv[2], palette, error))
+        return fail(error);
+    uint8_t registers[768];
+    if (!decode_palette_file(palette, registers))
+        return fail(std::string(argv[2]) + ": not a palette file");
+    emblem_picture emblem;
+    if (!decode_emblem(picture, registers, emblem))
+        return fail(std::string(argv[1]) + ": not a picture file");
+    rgba_image icon = icon_from_emblem(emblem, size);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(icon.width);
+    image.height = static_cast<png_uint_32>(icon.height);
+    image.format = PNG_FORMAT_RGBA;
+    if (png_image_write_to_file(&image, argv[4], 0, icon.rgba.data(), 0, nullptr) == 0)
+        return fail(std::string("cannot write ") + argv[4] + ": " + image.message);
+    return 0;
+}
