@@ -24,8 +24,13 @@ bool key_byte_waiting(const key_queue& queue) {
 
 int wait_key_byte(key_queue& queue) {
     std::unique_lock<std::mutex> guard(queue.lock);
-    queue.changed.wait(
-        guard, [&] { return queue.count > 0 || queue.stopped.load(std::memory_order_relaxed); });
+    auto ready = [&] { return queue.count > 0 || queue.stopped.load(std::memory_order_relaxed); };
+    if (!ready()) {
+        // The lock is held from the count to the wait, which gives it up.
+        queue.readers_waiting.fetch_add(1, std::memory_order_release);
+        queue.changed.wait(guard, ready);
+        queue.readers_waiting.fetch_sub(1, std::memory_order_relaxed);
+    }
     if (queue.stopped.load(std::memory_order_relaxed))
         return -1;
     queued_key& key = queue.keys[queue.first];
@@ -37,6 +42,10 @@ int wait_key_byte(key_queue& queue) {
         queue.keys_held.store(queue.count, std::memory_order_release);
     }
     return byte;
+}
+
+int key_readers_waiting(const key_queue& queue) {
+    return queue.readers_waiting.load(std::memory_order_acquire);
 }
 
 void stop_key_queue(key_queue& queue) {
