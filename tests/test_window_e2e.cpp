@@ -4,6 +4,13 @@
 // The window's timing log (ZANTIK_LATENCY_LOG) tells which bytes each key
 // gave and how far the game's fades have got. Where Xvfb or the tools are
 // missing, or the window was not built, the tests are skipped.
+//
+// Every step waits for what it needs (a line in the log, a size, a picture)
+// up to wait_limit, which holds on a slow machine under heavy load; none
+// waits a fixed time. Each test has an X server of its own on a display
+// number Xvfb chooses (-displayfd), so tests and test runs side by side
+// never share one; CTest runs them one at a time (RESOURCE_LOCK), so that
+// they do not starve each other.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -31,6 +38,9 @@ using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
 
 const std::string zantik_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik";
+// Each X tool gets this long: one that never returns (import now and then
+// never comes back from its grab of the server) is ended.
+const std::string x_tool = "timeout -k 5 60 ";
 
 bool have_program(const char* name) {
     return run_command(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
@@ -99,6 +109,16 @@ void end_process(pid_t& pid) {
     pid = -1;
 }
 
+// Asks first, so that an X server takes its socket and lock file away.
+void end_process_politely(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    if (wait_for_exit(pid, 30s) >= 0)
+        pid = -1;
+    end_process(pid);
+}
+
 struct rgb_picture {
     int width = 0;
     int height = 0;
@@ -164,12 +184,15 @@ class window_test : public ::testing::TestWithParam<const char*> {
     void SetUp() override {
         if (access(zantik_binary.c_str(), X_OK) != 0)
             GTEST_SKIP() << "zantik was not built";
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "import", "numlockx"}) {
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "import", "numlockx", "timeout"}) {
             if (!have_program(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }
-        if (!start_x())
+        if (!start_xvfb())
             GTEST_SKIP() << "Xvfb cannot start here";
+        start_desktop();
+        if (HasFatalFailure())
+            return;
         folder_ = make_scratch_folder();
         copy_game_art(folder_);
         start_zantik();
@@ -178,10 +201,12 @@ class window_test : public ::testing::TestWithParam<const char*> {
     void TearDown() override {
         end_process(zantik_);
         end_process(openbox_);
-        end_process(xvfb_);
+        end_process_politely(xvfb_);
     }
 
-    bool start_x() {
+    // False when Xvfb ends without a display: it cannot run here. One that
+    // is only slow fails the test.
+    bool start_xvfb() {
         int fds[2];
         if (pipe(fds) != 0)
             return false;
@@ -191,32 +216,53 @@ class window_test : public ::testing::TestWithParam<const char*> {
                       "", "");
         close(fds[1]);
         std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        auto deadline = steady::now() + 10s;
-        while (steady::now() < deadline && number.find('\n') == std::string::npos) {
-            if (poll(&wait, 1, 100) > 0) {
+        bool ended = false;
+        const bool told = wait_until([&] {
+            pollfd ready{fds[0], POLLIN, 0};
+            while (!ended && poll(&ready, 1, 0) > 0) {
                 char c;
-                if (read(fds[0], &c, 1) != 1)
-                    break;
-                number += c;
+                if (read(fds[0], &c, 1) != 1) {
+                    ended = true;  // Xvfb closed the pipe: it is gone
+                } else {
+                    number += c;
+                }
             }
-        }
+            return ended || number.find('\n') != std::string::npos;
+        });
         close(fds[0]);
-        if (number.find('\n') == std::string::npos)
-            return false;
+        if (number.find('\n') == std::string::npos) {
+            if (!told)
+                ADD_FAILURE() << "Xvfb gave no display number";
+            return !told;
+        }
         number.pop_back();
         setenv("DISPLAY", (":" + number).c_str(), 1);
+        return true;
+    }
+
+    void start_desktop() {
         openbox_ = spawn({"openbox"}, "", "");
         // openbox is up once it has claimed the screen.
-        for (int i = 0; i < 100; ++i) {
-            if (output_of("timeout -k 2 20 xprop -root _NET_SUPPORTING_WM_CHECK")
-                    .find("window id") != std::string::npos) {
-                break;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        run_command("timeout -k 2 20 numlockx on");
-        return true;
+        ASSERT_TRUE(wait_until([&] {
+            return output_of(x_tool + "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
+                   std::string::npos;
+        })) << "openbox did not take the screen";
+        ASSERT_EQ(run_command(x_tool + "numlockx on"), 0);
+    }
+
+    bool zantik_running() {
+        if (zantik_ <= 0)
+            return false;
+        int status = 0;
+        if (waitpid(zantik_, &status, WNOHANG) != zantik_)
+            return true;
+        zantik_ = -1;
+        return false;
+    }
+
+    std::string zantik_output() {
+        std::vector<uint8_t> bytes = read_file(folder_ + "/output.txt");
+        return std::string(bytes.begin(), bytes.end());
     }
 
     void start_zantik() {
@@ -230,10 +276,24 @@ class window_test : public ::testing::TestWithParam<const char*> {
             unsetenv("SDL_RENDER_DRIVER");
         }
         zantik_ = spawn({zantik_binary}, folder_, folder_ + "/output.txt");
-        window_ = output_of("timeout 10 xdotool search --sync --name '^zantik$' | head -1");
-        ASSERT_FALSE(window_.empty()) << "no window appeared";
-        run_command("timeout -k 2 20 xdotool windowactivate --sync " + window_ +
-                    " >/dev/null 2>&1");
+        // SDL may make the window anew for its renderer; the window that
+        // showed the first frame is the one that stays.
+        ASSERT_TRUE(wait_until([&] { return !log_lines("first_present").empty() || !zantik_running(); }))
+            << "no first frame";
+        ASSERT_TRUE(zantik_running()) << "zantik ended at the start: " << zantik_output();
+        // A search that meets a window as it goes away fails: it is asked
+        // again, until exactly one window has the name.
+        ASSERT_TRUE(wait_until([&] {
+            window_ = output_of(x_tool + "xdotool search --name '^zantik$'");
+            return !window_.empty() && window_.find('\n') == std::string::npos;
+        })) << "no one window named zantik: " << window_;
+        // The keys xdotool sends go to the window that has the focus.
+        ASSERT_TRUE(wait_until([&] {
+            if (output_of(x_tool + "xdotool getwindowfocus") == window_)
+                return true;
+            run_command(x_tool + "xdotool windowactivate --sync " + window_ + " >/dev/null 2>&1");
+            return false;
+        })) << "the window never got the keyboard";
     }
 
     std::vector<std::string> log_lines(const std::string& kind) {
@@ -247,15 +307,21 @@ class window_test : public ::testing::TestWithParam<const char*> {
         return lines;
     }
 
+    size_t log_count(const std::string& kind) { return log_lines(kind).size(); }
+
     // Waits until the game has loaded the colour registers count times in
-    // all (a fade is 101 loads) and the window has presented after that.
+    // all (a fade is 101 loads).
     void wait_for_loads(size_t count) {
-        auto deadline = steady::now() + 20s;
-        while (steady::now() < deadline && log_lines("load").size() < count) {
-            std::this_thread::sleep_for(50ms);
-        }
-        ASSERT_GE(log_lines("load").size(), count) << "the game did not get that far";
-        std::this_thread::sleep_for(200ms);
+        ASSERT_TRUE(wait_until([&] { return log_count("load") >= count; }))
+            << "the game did not get that far: " << log_count("load") << " of " << count
+            << " loads";
+    }
+
+    // Waits until the window has put count keys into the game's queue in
+    // all.
+    void wait_for_keys(size_t count) {
+        ASSERT_TRUE(wait_until([&] { return log_count("key") >= count; }))
+            << "the window took " << log_count("key") << " of " << count << " keys";
     }
 
     // The intro page after its fade-in: the game waits there for SPACE.
@@ -265,34 +331,54 @@ class window_test : public ::testing::TestWithParam<const char*> {
     void wait_for_game_screen() {
         wait_for_intro();
         key("space");
-        std::this_thread::sleep_for(300ms);
+        wait_for_keys(1);
         key("space");
         wait_for_loads(303);
     }
 
     void key(const std::string& keys) {
-        run_command("timeout -k 2 20 xdotool key --delay 30 " + keys);
+        EXPECT_EQ(run_command(x_tool + "xdotool key --delay 30 " + keys), 0) << keys;
     }
 
+    // Sends keys and waits until the window has put lines more keys into
+    // the queue. The window handles keys in order: every key sent before
+    // has then been handled too.
+    void send(const std::string& keys, size_t lines) {
+        size_t before = log_count("key");
+        key(keys);
+        wait_for_keys(before + lines);
+    }
+
+    // A picture of the window; an import that fails or never returns is
+    // tried again.
     rgb_picture capture() {
-        // import now and then never returns from its grab of the server:
-        // give each try a time limit and try again.
         std::string path = folder_ + "/capture.png";
         rgb_picture picture;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        bool taken = wait_until([&] {
             std::remove(path.c_str());
-            run_command("timeout -k 2 15 import -window " + window_ + " " + path +
-                        " >/dev/null 2>&1");
-            if (read_png(path, picture)) {
-                return picture;
-            }
-        }
-        ADD_FAILURE() << "no picture of the window";
+            run_command(x_tool + "import -window " + window_ + " " + path + " >/dev/null 2>&1");
+            return read_png(path, picture);
+        });
+        if (!taken)
+            ADD_FAILURE() << "no picture of the window";
+        return picture;
+    }
+
+    // Pictures of the window until one shows what shown wants, or the wait
+    // ends; the last one. The window presents at its own pace: a picture
+    // may come before the frame the test waits for.
+    template <typename wanted>
+    rgb_picture capture_until(wanted shown) {
+        rgb_picture picture;
+        wait_until([&] {
+            picture = capture();
+            return picture.width > 0 && shown(picture);
+        });
         return picture;
     }
 
     window_geometry geometry() {
-        std::string out = output_of("timeout -k 2 20 xdotool getwindowgeometry --shell " + window_);
+        std::string out = output_of(x_tool + "xdotool getwindowgeometry --shell " + window_);
         window_geometry g;
         std::istringstream in(out);
         std::string line;
@@ -308,18 +394,15 @@ class window_test : public ::testing::TestWithParam<const char*> {
     // Waits for the window to take a size; the last size seen.
     window_geometry wait_for_size(int w, int h) {
         window_geometry g;
-        for (int i = 0; i < 60; ++i) {
+        wait_until([&] {
             g = geometry();
-            if (g.w == w && g.h == h)
-                break;
-            std::this_thread::sleep_for(50ms);
-        }
-        std::this_thread::sleep_for(250ms);  // and a present at that size
+            return g.w == w && g.h == h;
+        });
         return g;
     }
 
-    int wait_for_zantik(std::chrono::milliseconds limit) {
-        int status = wait_for_exit(zantik_, limit);
+    int wait_for_zantik() {
+        int status = wait_for_exit(zantik_, wait_limit);
         if (status >= 0)
             zantik_ = -1;
         return status;
@@ -333,6 +416,12 @@ class window_test : public ::testing::TestWithParam<const char*> {
     pid_t zantik_ = -1;
 };
 
+bool near_box(const rgb_picture& picture, const box& expected) {
+    box b = picture_box(picture);
+    return std::abs(b.x - expected.x) <= 2 && std::abs(b.y - expected.y) <= 2 &&
+           std::abs(b.w - expected.w) <= 2 && std::abs(b.h - expected.h) <= 2;
+}
+
 void expect_picture_box(const rgb_picture& picture, const box& expected, const std::string& name) {
     box b = picture_box(picture);
     EXPECT_NEAR(b.x, expected.x, 2) << name;
@@ -343,41 +432,43 @@ void expect_picture_box(const rgb_picture& picture, const box& expected, const s
 
 TEST_P(window_test, shows_the_game_and_closing_the_window_ends_with_status_0) {
     wait_for_game_screen();
-    rgb_picture picture = capture();
+    // The well: screen columns 80..200, rows 10..195, at 3 x 3.6 window pixels each.
+    auto lit_in_well = [](const rgb_picture& picture) {
+        int lit = 0;
+        for (int y = 36; y < 702; ++y) {
+            for (int x = 240; x < 600; ++x)
+                lit += picture.black(x, y) ? 0 : 1;
+        }
+        return lit;
+    };
+    rgb_picture picture = capture_until([&](const rgb_picture& p) {
+        return p.width == 960 && p.height == 720 && lit_in_well(p) > 2000;
+    });
     ASSERT_EQ(picture.width, 960);
     ASSERT_EQ(picture.height, 720);
-    // The well: screen columns 80..200, rows 10..195, at 3 x 3.6 window pixels each.
-    int lit = 0;
-    for (int y = 36; y < 702; ++y) {
-        for (int x = 240; x < 600; ++x)
-            lit += picture.black(x, y) ? 0 : 1;
-    }
-    EXPECT_GT(lit, 2000) << "the well area is black";
+    EXPECT_GT(lit_in_well(picture), 2000) << "the well area is black";
     key("alt+F4");  // openbox closes the window
-    EXPECT_EQ(wait_for_zantik(3000ms), 0);
+    EXPECT_EQ(wait_for_zantik(), 0);
 }
 
 TEST_P(window_test, the_exit_command_ends_the_program_with_status_0) {
     wait_for_game_screen();
-    run_command("timeout -k 2 20 xdotool type X");
-    EXPECT_EQ(wait_for_zantik(5000ms), 0);
+    EXPECT_EQ(run_command(x_tool + "xdotool type X"), 0);
+    EXPECT_EQ(wait_for_zantik(), 0);
 }
 
 TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     wait_for_intro();
-    // Sent one by one: each waits until the window has taken it.
-    auto send = [&](const std::string& keys) {
-        size_t before = log_lines("key").size();
-        key(keys);
-        for (int i = 0; i < 20 && log_lines("key").size() == before; ++i) {
-            std::this_thread::sleep_for(25ms);
-        }
-    };
-    send("a");
-    run_command("timeout -k 2 20 xdotool type --delay 30 '+Q'");
-    send(
-        "Return KP_Enter BackSpace Tab Escape Up Down Left Right Home End Prior Next Insert "
-        "Delete F1 F10");
+    // Sent one by one, each once the one before is in the queue: the
+    // queue holds 15 keys, and a busy game may read them late.
+    send("a", 1);
+    EXPECT_EQ(run_command(x_tool + "xdotool type --delay 30 '+Q'"), 0);
+    wait_for_keys(3);
+    for (const char* name : {"Return", "KP_Enter", "BackSpace", "Tab", "Escape", "Up", "Down",
+                             "Left", "Right", "Home", "End", "Prior", "Next", "Insert", "Delete",
+                             "F1", "F10"}) {
+        send(name, 1);
+    }
     key("F11");  // fullscreen and back: no byte
     wait_for_size(1280, 1024);
     key("F11");
@@ -388,14 +479,13 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     wait_for_size(960, 720);
     key("F12");  // a screenshot: no byte
     // The keypad by its key code, so that Num Lock decides what it is.
-    send("83");
-    run_command("timeout -k 2 20 numlockx off");
-    std::this_thread::sleep_for(100ms);
-    send("84 83 80");
-    run_command("timeout -k 2 20 numlockx on");
-    std::this_thread::sleep_for(100ms);
-    send("80 91");
-    std::this_thread::sleep_for(300ms);
+    // numlockx returns once the server has the new lock; the key events
+    // that follow carry it.
+    send("83", 1);
+    EXPECT_EQ(run_command(x_tool + "numlockx off"), 0);
+    send("84 83 80", 2);
+    EXPECT_EQ(run_command(x_tool + "numlockx on"), 0);
+    send("80 91", 2);
 
     std::vector<std::string> keys;
     for (const std::string& line : log_lines("key")) {
@@ -421,16 +511,22 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
 TEST_P(window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping_4_to_3) {
     wait_for_intro();
     for (const char* keys : {"F11", "alt+Return", "alt+KP_Enter"}) {
+        const box full_picture{0, 32, 1280, 960};
+        const box back_picture{0, 0, 960, 720};
         key(keys);
         window_geometry full = wait_for_size(1280, 1024);
         EXPECT_EQ(full.w, 1280) << keys;
         EXPECT_EQ(full.h, 1024) << keys;
-        expect_picture_box(capture(), {0, 32, 1280, 960}, std::string(keys) + " fullscreen");
+        expect_picture_box(
+            capture_until([&](const rgb_picture& p) { return near_box(p, full_picture); }),
+            full_picture, std::string(keys) + " fullscreen");
         key(keys);
         window_geometry back = wait_for_size(960, 720);
         EXPECT_EQ(back.w, 960) << keys;
         EXPECT_EQ(back.h, 720) << keys;
-        expect_picture_box(capture(), {0, 0, 960, 720}, std::string(keys) + " back");
+        expect_picture_box(
+            capture_until([&](const rgb_picture& p) { return near_box(p, back_picture); }),
+            back_picture, std::string(keys) + " back");
     }
 }
 
@@ -446,16 +542,18 @@ TEST_P(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
         {1000, 750, {0, 0, 1000, 750}},
     };
     for (const resize_case& c : cases) {
-        run_command("timeout -k 2 20 xdotool windowsize " + window_ + " " + std::to_string(c.w) +
-                    " " + std::to_string(c.h));
+        EXPECT_EQ(run_command(x_tool + "xdotool windowsize " + window_ + " " +
+                              std::to_string(c.w) + " " + std::to_string(c.h)),
+                  0);
         window_geometry g = wait_for_size(c.w, c.h);
         ASSERT_EQ(g.w, c.w);
         ASSERT_EQ(g.h, c.h);
-        rgb_picture picture = capture();
+        rgb_picture picture =
+            capture_until([&](const rgb_picture& p) { return near_box(p, c.picture); });
         expect_picture_box(picture, c.picture, std::to_string(c.w) + "x" + std::to_string(c.h));
     }
     // The desktop is told not to let it become smaller than 320 x 240.
-    std::string hints = output_of("timeout -k 2 20 xprop -id " + window_ + " WM_NORMAL_HINTS");
+    std::string hints = output_of(x_tool + "xprop -id " + window_ + " WM_NORMAL_HINTS");
     EXPECT_NE(hints.find("minimum size: 320 by 240"), std::string::npos) << hints;
 }
 
@@ -467,30 +565,24 @@ TEST_P(window_test, the_emblem_is_the_window_icon) {
     std::string expected = "Icon (" + std::to_string(width) + " x " + std::to_string(height) + ")";
     // The window manager may show its own icon until the window's arrives.
     std::string icon;
-    for (int i = 0; i < 40 && icon.find(expected) == std::string::npos; ++i) {
-        if (i > 0)
-            std::this_thread::sleep_for(50ms);
-        icon = output_of("timeout -k 2 20 xprop -id " + window_ + " _NET_WM_ICON | head -1");
-    }
+    wait_until([&] {
+        icon = output_of(x_tool + "xprop -id " + window_ + " _NET_WM_ICON | head -1");
+        return icon.find(expected) != std::string::npos;
+    });
     EXPECT_NE(icon.find(expected), std::string::npos) << icon;
 }
 
 TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
     wait_for_intro();
-    rgb_picture window = capture();
-    ASSERT_EQ(window.width, 960);
-    ASSERT_EQ(window.height, 720);
-    key("F12");
+    // The intro ignores the letter after F12; once it is in the queue,
+    // the window has written F12's shot.
+    send("F12 a", 1);
     std::string first = folder_ + "/zantik-0001.png";
-    for (int i = 0; i < 40 && !file_exists(first); ++i)
-        std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(200ms);
     rgb_picture shot;
     ASSERT_TRUE(read_png(first, shot));
     EXPECT_TRUE(shot.indexed);
     ASSERT_EQ(shot.width, 1600);
     ASSERT_EQ(shot.height, 1200);
-    int mismatches = 0;
     int lit = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
@@ -502,17 +594,32 @@ TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
                         << "block " << x << "," << y << " is not one colour";
                 }
             }
-            // The window shows screen pixel (x, y) around (3x + 1.5, 3.6y + 1.8).
-            const uint8_t* shown = window.at(3 * x + 1, (36 * y + 18) / 10);
-            if (std::abs(shown[0] - colour[0]) > 2 || std::abs(shown[1] - colour[1]) > 2 ||
-                std::abs(shown[2] - colour[2]) > 2) {
-                ++mismatches;
-            }
             lit += shot.black(5 * x, 6 * y) ? 0 : 1;
         }
     }
     EXPECT_GT(lit, 1000) << "the shot is black";
-    EXPECT_EQ(mismatches, 0) << "the shot differs from the window";
+    // The screen pixels where the window differs from the shot.
+    auto mismatches = [&](const rgb_picture& window) {
+        int count = 0;
+        for (int y = 0; y < 200; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const uint8_t* colour = shot.at(5 * x, 6 * y);
+                // The window shows screen pixel (x, y) around (3x + 1.5, 3.6y + 1.8).
+                const uint8_t* shown = window.at(3 * x + 1, (36 * y + 18) / 10);
+                if (std::abs(shown[0] - colour[0]) > 2 || std::abs(shown[1] - colour[1]) > 2 ||
+                    std::abs(shown[2] - colour[2]) > 2) {
+                    ++count;
+                }
+            }
+        }
+        return count;
+    };
+    rgb_picture window = capture_until([&](const rgb_picture& p) {
+        return p.width == 960 && p.height == 720 && mismatches(p) == 0;
+    });
+    ASSERT_EQ(window.width, 960);
+    ASSERT_EQ(window.height, 720);
+    EXPECT_EQ(mismatches(window), 0) << "the shot differs from the window";
 
     // Scaled down, it is the headless runner's shot of the same moment: the
     // first intro page, faded in, waiting for SPACE.
@@ -536,10 +643,8 @@ TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
 
     // The next shot takes the next number and leaves the first alone.
     std::vector<uint8_t> first_bytes = read_file(first);
-    key("F12");
+    send("F12 a", 1);
     std::string second = folder_ + "/zantik-0002.png";
-    for (int i = 0; i < 40 && !file_exists(second); ++i)
-        std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(file_exists(second));
     EXPECT_EQ(read_file(first), first_bytes);
 }
