@@ -278,15 +278,17 @@ class window_test : public ::testing::TestWithParam<const char*> {
         zantik_ = spawn({zantik_binary}, folder_, folder_ + "/output.txt");
         // SDL may make the window anew for its renderer; the window that
         // showed the first frame is the one that stays.
-        ASSERT_TRUE(wait_until([&] { return !log_lines("first_present").empty() || !zantik_running(); }))
-            << "no first frame";
+        ASSERT_TRUE(wait_until([&] {
+            return !log_lines("first_present").empty() || !zantik_running();
+        })) << "no first frame";
         ASSERT_TRUE(zantik_running()) << "zantik ended at the start: " << zantik_output();
         // A search that meets a window as it goes away fails: it is asked
         // again, until exactly one window has the name.
         ASSERT_TRUE(wait_until([&] {
             window_ = output_of(x_tool + "xdotool search --name '^zantik$'");
             return !window_.empty() && window_.find('\n') == std::string::npos;
-        })) << "no one window named zantik: " << window_;
+        })) << "no one window named zantik: "
+            << window_;
         // The keys xdotool sends go to the window that has the focus.
         ASSERT_TRUE(wait_until([&] {
             if (output_of(x_tool + "xdotool getwindowfocus") == window_)
@@ -464,9 +466,9 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     send("a", 1);
     EXPECT_EQ(run_command(x_tool + "xdotool type --delay 30 '+Q'"), 0);
     wait_for_keys(3);
-    for (const char* name : {"Return", "KP_Enter", "BackSpace", "Tab", "Escape", "Up", "Down",
-                             "Left", "Right", "Home", "End", "Prior", "Next", "Insert", "Delete",
-                             "F1", "F10"}) {
+    for (const char* name :
+         {"Return", "KP_Enter", "BackSpace", "Tab", "Escape", "Up", "Down", "Left", "Right", "Home",
+          "End", "Prior", "Next", "Insert", "Delete", "F1", "F10"}) {
         send(name, 1);
     }
     key("F11");  // fullscreen and back: no byte
@@ -542,8 +544,8 @@ TEST_P(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
         {1000, 750, {0, 0, 1000, 750}},
     };
     for (const resize_case& c : cases) {
-        EXPECT_EQ(run_command(x_tool + "xdotool windowsize " + window_ + " " +
-                              std::to_string(c.w) + " " + std::to_string(c.h)),
+        EXPECT_EQ(run_command(x_tool + "xdotool windowsize " + window_ + " " + std::to_string(c.w) +
+                              " " + std::to_string(c.h)),
                   0);
         window_geometry g = wait_for_size(c.w, c.h);
         ASSERT_EQ(g.w, c.w);

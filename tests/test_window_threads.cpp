@@ -339,8 +339,7 @@ TEST(window_threads, game_and_presenter_share_screen_registers_and_keys) {
     std::thread game_thread([&] { run_game_thread(run, game); });
     std::thread presenter_thread([&] { run_presenter_thread(run, presenter); });
     presenter_thread.join();
-    const bool woke =
-        wait_until([&] { return run.game_returned.load(std::memory_order_acquire); });
+    const bool woke = wait_until([&] { return run.game_returned.load(std::memory_order_acquire); });
     if (!woke) {
         // Lost wake-up: a push wakes the read again, so that the thread can
         // be joined and the test can report.

@@ -18,6 +18,7 @@ ctest_args=("$@")
 [ ${#ctest_args[@]} -eq 0 ] && ctest_args=(-R window --repeat until-fail:20 --output-on-failure)
 
 load_pids=()
+# shellcheck disable=SC2317  # run by the trap
 end_load() {
     [ ${#load_pids[@]} -eq 0 ] && return 0
     kill "${load_pids[@]}" 2>/dev/null || true
