@@ -27,10 +27,13 @@ ensure_packages() {
 
 build_packages=(cmake make g++ pkg-config libpng-dev)
 
-# configure_and_build BUILD_DIR CMAKE_ARGS...
+# Parallel jobs for builds and tests; ZANTIK_JOBS on a shared machine.
+jobs=${ZANTIK_JOBS:-$(nproc)}
+
+# configure_and_build BUILD_DIR CMAKE_ARGS...: its status is the first
+# failing step's, also where the caller tests it.
 configure_and_build() {
     local dir=$1
     shift
-    cmake -S "$root_dir" -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+    cmake -S "$root_dir" -B "$dir" "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
