@@ -190,11 +190,11 @@ class window_test : public ::testing::TestWithParam<const char*> {
         }
         if (!start_xvfb())
             GTEST_SKIP() << "Xvfb cannot start here";
+        folder_ = make_scratch_folder();
+        copy_game_art(folder_);
         start_desktop();
         if (HasFatalFailure())
             return;
-        folder_ = make_scratch_folder();
-        copy_game_art(folder_);
         start_zantik();
     }
 
@@ -241,12 +241,13 @@ class window_test : public ::testing::TestWithParam<const char*> {
     }
 
     void start_desktop() {
-        openbox_ = spawn({"openbox"}, "", "");
-        // openbox is up once it has claimed the screen.
-        ASSERT_TRUE(wait_until([&] {
-            return output_of(x_tool + "xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
-                   std::string::npos;
-        })) << "openbox did not take the screen";
+        // openbox claims the screen long before it handles windows: a
+        // window mapped in between may never be shown, and SDL then waits
+        // for it for ever. Its startup command runs once it is ready.
+        const std::string ready = folder_ + "/openbox-ready";
+        openbox_ = spawn({"openbox", "--startup", "touch " + ready}, "", "");
+        ASSERT_TRUE(wait_until([&] { return file_exists(ready); }))
+            << "openbox did not get ready";
         ASSERT_EQ(run_command(x_tool + "numlockx on"), 0);
     }
 
