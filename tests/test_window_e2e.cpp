@@ -246,8 +246,7 @@ class window_test : public ::testing::TestWithParam<const char*> {
         // for it for ever. Its startup command runs once it is ready.
         const std::string ready = folder_ + "/openbox-ready";
         openbox_ = spawn({"openbox", "--startup", "touch " + ready}, "", "");
-        ASSERT_TRUE(wait_until([&] { return file_exists(ready); }))
-            << "openbox did not get ready";
+        ASSERT_TRUE(wait_until([&] { return file_exists(ready); })) << "openbox did not get ready";
         ASSERT_EQ(run_command(x_tool + "numlockx on"), 0);
     }
 
