@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window tests while every core is busy: starts one busy process per
-# core, runs ctest in a build folder and ends the load on every way out.
+# core, runs ctest in a build folder and ends the load, by the processes'
+# ids, on every way out (and ctest with its tests when interrupted).
 #
 #   tests/window_under_load.sh BUILD_DIR [CTEST_ARGS...]
 #
@@ -18,7 +19,21 @@ ctest_args=("$@")
 [ ${#ctest_args[@]} -eq 0 ] && ctest_args=(-R window --repeat until-fail:20 --output-on-failure)
 
 load_pids=()
-# shellcheck disable=SC2317  # run by the trap
+ctest_group=""
+# shellcheck disable=SC2317  # run by the traps
+end_tests() {
+    [ -n "$ctest_group" ] || return 0
+    # ctest and the tests it started, as one process group; what does not
+    # end when asked is ended.
+    kill -TERM -- "-$ctest_group" 2>/dev/null || true
+    for _ in $(seq 50); do
+        kill -0 -- "-$ctest_group" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL -- "-$ctest_group" 2>/dev/null || true
+    ctest_group=""
+}
+# shellcheck disable=SC2317
 end_load() {
     [ ${#load_pids[@]} -eq 0 ] && return 0
     kill "${load_pids[@]}" 2>/dev/null || true
@@ -27,8 +42,8 @@ end_load() {
     load_pids=()
 }
 trap end_load EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM HUP
+trap 'end_tests; exit 130' INT
+trap 'end_tests; exit 143' TERM HUP
 
 processes=${ZANTIK_LOAD_PROCESSES:-$(nproc)}
 for ((i = 0; i < processes; ++i)); do
@@ -40,7 +55,13 @@ echo "ctest ${ctest_args[*]}"
 
 start=$(date +%s)
 status=0
-(cd "$build_dir" && ctest "${ctest_args[@]}") || status=$?
+cd "$build_dir"
+# In the background, so that a signal reaches the traps at once; in a
+# process group of its own, so that the traps can end it with its tests.
+setsid ctest "${ctest_args[@]}" &
+ctest_group=$!
+wait "$ctest_group" || status=$?
+ctest_group=""
 echo "ctest ended with status $status after $(($(date +%s) - start)) s;" \
     "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 exit $status
