@@ -36,16 +36,11 @@ build_packages=(cmake make ninja-build g++ pkg-config libpng-dev)
 # dpkg-shlibdeps (dpkg-dev), the programs with file, and strips them.
 package_packages=(libsdl2-dev dpkg-dev file binutils)
 
-# configure_and_build BUILD_DIR CMAKE_ARGS...
-# A new build folder uses Ninja; one made earlier keeps its generator.
-configure_and_build() {
-    local dir=$1
-    shift
-    configure "$dir" "$@"
-    cmake --build "$dir" -j "$(nproc)"
-}
+# Parallel jobs for builds and tests; ZANTIK_JOBS on a shared machine.
+jobs=${ZANTIK_JOBS:-$(nproc)}
 
-# configure BUILD_DIR CMAKE_ARGS...
+# configure BUILD_DIR CMAKE_ARGS...: a new build folder uses Ninja; one
+# made earlier keeps its generator.
 configure() {
     local dir=$1
     shift
@@ -56,6 +51,14 @@ configure() {
     cmake -S "$root_dir" -B "$dir" "${generator[@]}" "$@" >/dev/null
 }
 
+# configure_and_build BUILD_DIR CMAKE_ARGS...: its status is the first
+# failing step's, also where the caller tests it.
+configure_and_build() {
+    local dir=$1
+    shift
+    configure "$dir" "$@" && cmake --build "$dir" -j "$jobs"
+}
+
 # The browser edition's site, built with Debian's emscripten into
 # build/web/site.
 web_packages=(cmake make emscripten)
@@ -64,6 +67,5 @@ build_site() {
     local dir="$root_dir/build/web"
     # emcc's tools need Debian's node modules, whichever node runs them.
     NODE_PATH=/usr/share/nodejs emcmake cmake -S "$root_dir" -B "$dir" \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$dir" -j "$(nproc)"
+        -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build "$dir" -j "$jobs"
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -366,20 +365,23 @@ TEST(key_queue, a_waiting_read_wakes_on_a_push) {
     key_queue queue;
     int got = -2;
     std::thread reader([&] { got = wait_key_byte(queue); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const bool asleep = wait_until([&] { return key_readers_waiting(queue) == 1; });
     uint8_t key = 'q';
     push_key(queue, &key, 1);
     reader.join();
+    EXPECT_TRUE(asleep);
     EXPECT_EQ(got, 'q');
+    EXPECT_EQ(key_readers_waiting(queue), 0);
 }
 
 TEST(key_queue, a_stop_ends_waits_even_with_keys_left) {
     key_queue queue;
     int got = -2;
     std::thread reader([&] { got = wait_key_byte(queue); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const bool asleep = wait_until([&] { return key_readers_waiting(queue) == 1; });
     stop_key_queue(queue);
     reader.join();
+    EXPECT_TRUE(asleep);
     EXPECT_EQ(got, -1);
     EXPECT_TRUE(key_queue_stopped(queue));
 

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/headless/headless.h"
@@ -90,3 +92,19 @@ int status_of_stop(const std::function<void()>& action);
 // A palette file of 768 words 0, 1, .. 63, 0, 1, ..: every intensity in
 // range.
 std::vector<uint8_t> sample_palette_file();
+
+// How long a test waits for one thing to happen before it fails: enough
+// for a slow machine under heavy load. What happens ends the wait at once.
+constexpr std::chrono::seconds wait_limit{180};
+// Asks holds() every 10 ms until it is true or limit has passed; whether it
+// held.
+template <typename condition>
+bool wait_until(condition holds, std::chrono::milliseconds limit = wait_limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}

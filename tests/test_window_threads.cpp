@@ -85,6 +85,7 @@ struct shared_run {
     std::atomic<bool> drawing_done{false};
     std::atomic<bool> at_last_read{false};
     std::atomic<bool> game_returned{false};
+    bool last_read_asleep = false;  // the presenter's; read after it is joined
 };
 
 // What the game thread saw; read only after it is joined.
@@ -288,11 +289,12 @@ void run_presenter_thread(shared_run& run, presenter_record& record) {
         if (last_round)
             break;
     }
-    // The game ends on a blocking read; the stop must end it.
-    const auto deadline = steady::now() + std::chrono::seconds(30);
-    while (!run.at_last_read.load(std::memory_order_acquire) && steady::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The game ends on a blocking read; the stop must end it. Stopped only
+    // once that read is asleep (or never, which the test reports).
+    run.last_read_asleep = wait_until([&] {
+        return run.at_last_read.load(std::memory_order_acquire) &&
+               key_readers_waiting(run.keys) == 1;
+    });
     stop_key_queue(run.keys);
 }
 
@@ -337,10 +339,7 @@ TEST(window_threads, game_and_presenter_share_screen_registers_and_keys) {
     std::thread game_thread([&] { run_game_thread(run, game); });
     std::thread presenter_thread([&] { run_presenter_thread(run, presenter); });
     presenter_thread.join();
-    const auto deadline = steady::now() + std::chrono::seconds(10);
-    while (!run.game_returned.load(std::memory_order_acquire) && steady::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const bool woke = run.game_returned.load(std::memory_order_acquire);
+    const bool woke = wait_until([&] { return run.game_returned.load(std::memory_order_acquire); });
     if (!woke) {
         // Lost wake-up: a push wakes the read again, so that the thread can
         // be joined and the test can report.
@@ -351,6 +350,7 @@ TEST(window_threads, game_and_presenter_share_screen_registers_and_keys) {
     std::fclose(run.log.file);
     run.log.file = nullptr;
 
+    EXPECT_TRUE(run.last_read_asleep) << "the game's last read never waited";
     EXPECT_TRUE(woke) << "the stop did not end the blocked read";
     EXPECT_EQ(game.last_read, -1);
 

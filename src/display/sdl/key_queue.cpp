@@ -37,10 +37,14 @@ void remove_first(key_queue& queue) {
 
 int wait_key_byte(key_queue& queue, key_reader reader) {
     std::unique_lock<std::mutex> guard(queue.lock);
+    auto ready = [&] { return queue.count > 0 || queue.stopped.load(std::memory_order_relaxed); };
     for (;;) {
-        queue.changed.wait(guard, [&] {
-            return queue.count > 0 || queue.stopped.load(std::memory_order_relaxed);
-        });
+        if (!ready()) {
+            // The lock is held from the count to the wait, which gives it up.
+            queue.readers_waiting.fetch_add(1, std::memory_order_release);
+            queue.changed.wait(guard, ready);
+            queue.readers_waiting.fetch_sub(1, std::memory_order_relaxed);
+        }
         if (queue.stopped.load(std::memory_order_relaxed))
             return -1;
         if (reader == key_reader::key || !queue.keys[queue.first].not_for_line)
@@ -54,6 +58,10 @@ int wait_key_byte(key_queue& queue, key_reader reader) {
     if (queue.first_read == key.count)
         remove_first(queue);
     return byte;
+}
+
+int key_readers_waiting(const key_queue& queue) {
+    return queue.readers_waiting.load(std::memory_order_acquire);
 }
 
 void stop_key_queue(key_queue& queue) {

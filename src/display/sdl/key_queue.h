@@ -33,6 +33,8 @@ struct key_queue {
     // Mirrors count for the game's hot polling loop, which takes no lock.
     std::atomic<int> keys_held{0};
     std::atomic<bool> stopped{false};
+    // Reads asleep for want of a key; counted under the lock.
+    std::atomic<int> readers_waiting{0};
 };
 
 // Adds a key of one or two bytes; false (the key dropped) when full. A
@@ -46,6 +48,9 @@ bool key_byte_waiting(const key_queue& queue);
 // The next byte, waiting without spinning until there is one; -1 once the
 // queue is stopped (the program is ending), even if keys are left.
 int wait_key_byte(key_queue& queue, key_reader reader = key_reader::key);
+// How many reads are asleep in wait_key_byte now. Once it is seen above
+// zero, such a read is inside its wait: a push or a stop must wake it.
+int key_readers_waiting(const key_queue& queue);
 // Ends every wait, now and later.
 void stop_key_queue(key_queue& queue);
 bool key_queue_stopped(const key_queue& queue);
