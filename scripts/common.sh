@@ -37,7 +37,7 @@ build_packages=(cmake make ninja-build g++ pkg-config libpng-dev)
 package_packages=(libsdl2-dev dpkg-dev file binutils)
 
 # Parallel jobs for builds and tests; ZANTIK_JOBS on a shared machine.
-jobs=${ZANTIK_JOBS:-$(nproc)}
+jobs=${ZANTIK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # configure BUILD_DIR CMAKE_ARGS...: a new build folder uses Ninja; one
 # made earlier keeps its generator.
