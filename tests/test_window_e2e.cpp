@@ -4,12 +4,9 @@
 // The window's timing log (ZANTIK_LATENCY_LOG) tells which bytes each key
 // gave and how far the game's fades have got. Where Xvfb or the tools are
 // missing, or the window was not built, the tests are skipped.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,71 +29,27 @@ using steady = std::chrono::steady_clock;
 
 const std::string zantik_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik";
 
-bool have_program(const char* name) {
-    return run_command(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
+// The first line of a program's output.
+std::string first_line(const std::string& text) {
+    return text.substr(0, text.find('\n'));
 }
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        out += buffer;
-    pclose(pipe);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
-        out.pop_back();
-    return out;
+// The X tools, each with a time limit.
+void x_tool(const std::vector<std::string>& args) {
+    run_process(args, {}, 20s);
 }
 
 // Starts a program in folder with stdout and stderr into output (or
 // nowhere). It inherits the test's open descriptors.
-pid_t spawn(const std::vector<std::string>& args, const std::string& folder,
-            const std::string& output) {
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const char* out_path = output.empty() ? "/dev/null" : output.c_str();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!folder.empty() && chdir(folder.c_str()) != 0)
-            _exit(126);
-        int fd = open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        int null_in = open("/dev/null", O_RDONLY);
-        if (null_in >= 0)
-            dup2(null_in, 0);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// The exit status, or -1 when the program is still running at the end.
-int wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
-    auto deadline = steady::now() + limit;
-    for (;;) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (steady::now() > deadline)
-            return -1;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
-void end_process(pid_t& pid) {
-    if (pid <= 0)
-        return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    pid = -1;
+process spawn(const std::vector<std::string>& args, const std::string& folder,
+              const std::string& output) {
+    process_options options;
+    options.folder = folder;
+    options.output_file = output;
+    options.error_file = output;
+    process child;
+    start_process(args, options, child);
+    return child;
 }
 
 struct rgb_picture {
@@ -159,8 +112,8 @@ class window_test : public ::testing::TestWithParam<const char*> {
     void SetUp() override {
         if (access(zantik_binary.c_str(), X_OK) != 0)
             GTEST_SKIP() << "zantik was not built";
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "import", "numlockx"}) {
-            if (!have_program(tool))
+        for (const char* tool : {"Xvfb", "openbox", "xdotool", "import", "numlockx", "xprop"}) {
+            if (!program_on_path(tool))
                 GTEST_SKIP() << tool << " is not installed";
         }
         if (!start_x())
@@ -204,13 +157,13 @@ class window_test : public ::testing::TestWithParam<const char*> {
         openbox_ = spawn({"openbox"}, "", "");
         // openbox is up once it has claimed the screen.
         for (int i = 0; i < 100; ++i) {
-            if (output_of("timeout -k 2 20 xprop -root _NET_SUPPORTING_WM_CHECK")
+            if (output_of_process({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
                     .find("window id") != std::string::npos) {
                 break;
             }
             std::this_thread::sleep_for(50ms);
         }
-        run_command("timeout -k 2 20 numlockx on");
+        x_tool({"numlockx", "on"});
         return true;
     }
 
@@ -225,10 +178,10 @@ class window_test : public ::testing::TestWithParam<const char*> {
             unsetenv("SDL_RENDER_DRIVER");
         }
         zantik_ = spawn({zantik_binary}, folder_, folder_ + "/output.txt");
-        window_ = output_of("timeout 10 xdotool search --sync --name '^zantik$' | head -1");
+        window_ = first_line(
+            output_of_process({"xdotool", "search", "--sync", "--name", "^zantik$"}, 10s));
         ASSERT_FALSE(window_.empty()) << "no window appeared";
-        run_command("timeout -k 2 20 xdotool windowactivate --sync " + window_ +
-                    " >/dev/null 2>&1");
+        x_tool({"xdotool", "windowactivate", "--sync", window_});
     }
 
     std::vector<std::string> log_lines(const std::string& kind) {
@@ -265,8 +218,13 @@ class window_test : public ::testing::TestWithParam<const char*> {
         wait_for_loads(303);
     }
 
+    // Key names separated by spaces, as xdotool takes them.
     void key(const std::string& keys) {
-        run_command("timeout -k 2 20 xdotool key --delay 30 " + keys);
+        std::vector<std::string> args = {"xdotool", "key", "--delay", "30"};
+        std::istringstream names(keys);
+        for (std::string name; names >> name;)
+            args.push_back(name);
+        x_tool(args);
     }
 
     rgb_picture capture() {
@@ -276,8 +234,7 @@ class window_test : public ::testing::TestWithParam<const char*> {
         rgb_picture picture;
         for (int attempt = 0; attempt < 3; ++attempt) {
             std::remove(path.c_str());
-            run_command("timeout -k 2 15 import -window " + window_ + " " + path +
-                        " >/dev/null 2>&1");
+            run_process({"import", "-window", window_, path}, {}, 15s);
             if (read_png(path, picture)) {
                 return picture;
             }
@@ -287,7 +244,7 @@ class window_test : public ::testing::TestWithParam<const char*> {
     }
 
     window_geometry geometry() {
-        std::string out = output_of("timeout -k 2 20 xdotool getwindowgeometry --shell " + window_);
+        std::string out = output_of_process({"xdotool", "getwindowgeometry", "--shell", window_});
         window_geometry g;
         std::istringstream in(out);
         std::string line;
@@ -314,18 +271,15 @@ class window_test : public ::testing::TestWithParam<const char*> {
     }
 
     int wait_for_zantik(std::chrono::milliseconds limit) {
-        int status = wait_for_exit(zantik_, limit);
-        if (status >= 0)
-            zantik_ = -1;
-        return status;
+        return wait_for_process(zantik_, limit);
     }
 
     std::string folder_;
     std::string log_path_;
     std::string window_;
-    pid_t xvfb_ = -1;
-    pid_t openbox_ = -1;
-    pid_t zantik_ = -1;
+    process xvfb_;
+    process openbox_;
+    process zantik_;
 };
 
 void expect_picture_box(const rgb_picture& picture, const box& expected, const std::string& name) {
@@ -354,7 +308,7 @@ TEST_P(window_test, shows_the_game_and_closing_the_window_ends_with_status_0) {
 
 TEST_P(window_test, the_exit_command_ends_the_program_with_status_0) {
     wait_for_game_screen();
-    run_command("timeout -k 2 20 xdotool type X");
+    x_tool({"xdotool", "type", "X"});
     EXPECT_EQ(wait_for_zantik(5000ms), 0);
 }
 
@@ -369,7 +323,7 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
         }
     };
     send("a");
-    run_command("timeout -k 2 20 xdotool type --delay 30 '+Q'");
+    x_tool({"xdotool", "type", "--delay", "30", "+Q"});
     send(
         "Return KP_Enter BackSpace Tab Escape Up Down Left Right Home End Prior Next Insert "
         "Delete F1 F10");
@@ -384,10 +338,10 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     key("F12");  // a screenshot: no byte
     // The keypad by its key code, so that Num Lock decides what it is.
     send("83");
-    run_command("timeout -k 2 20 numlockx off");
+    x_tool({"numlockx", "off"});
     std::this_thread::sleep_for(100ms);
     send("84 83 80");
-    run_command("timeout -k 2 20 numlockx on");
+    x_tool({"numlockx", "on"});
     std::this_thread::sleep_for(100ms);
     send("80 91");
     std::this_thread::sleep_for(300ms);
@@ -441,8 +395,7 @@ TEST_P(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
         {1000, 750, {0, 0, 1000, 750}},
     };
     for (const resize_case& c : cases) {
-        run_command("timeout -k 2 20 xdotool windowsize " + window_ + " " + std::to_string(c.w) +
-                    " " + std::to_string(c.h));
+        x_tool({"xdotool", "windowsize", window_, std::to_string(c.w), std::to_string(c.h)});
         window_geometry g = wait_for_size(c.w, c.h);
         ASSERT_EQ(g.w, c.w);
         ASSERT_EQ(g.h, c.h);
@@ -450,7 +403,7 @@ TEST_P(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
         expect_picture_box(picture, c.picture, std::to_string(c.w) + "x" + std::to_string(c.h));
     }
     // The desktop is told not to let it become smaller than 320 x 240.
-    std::string hints = output_of("timeout -k 2 20 xprop -id " + window_ + " WM_NORMAL_HINTS");
+    std::string hints = output_of_process({"xprop", "-id", window_, "WM_NORMAL_HINTS"});
     EXPECT_NE(hints.find("minimum size: 320 by 240"), std::string::npos) << hints;
 }
 
@@ -465,7 +418,7 @@ TEST_P(window_test, the_emblem_is_the_window_icon) {
     for (int i = 0; i < 40 && icon.find(expected) == std::string::npos; ++i) {
         if (i > 0)
             std::this_thread::sleep_for(50ms);
-        icon = output_of("timeout -k 2 20 xprop -id " + window_ + " _NET_WM_ICON | head -1");
+        icon = first_line(output_of_process({"xprop", "-id", window_, "_NET_WM_ICON"}));
     }
     EXPECT_NE(icon.find(expected), std::string::npos) << icon;
 }
@@ -514,9 +467,8 @@ TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
     const std::string headless_folder = make_scratch_folder();
     copy_game_art(headless_folder);
     write_file(headless_folder + "/keys.txt", {'<', 's', 'h', 'o', 't', ' ', 'i', '>'});
-    ASSERT_EQ(run_command(std::string(ZANTIK_BINARY_DIR) + "/zantik-headless --dir " +
-                          headless_folder + " --keys " + headless_folder + "/keys.txt --shots " +
-                          headless_folder + " >/dev/null 2>&1"),
+    ASSERT_EQ(run_process({ZANTIK_BINARY_DIR "/zantik-headless", "--dir", headless_folder, "--keys",
+                           headless_folder + "/keys.txt", "--shots", headless_folder}),
               3);
     rgb_picture headless;
     ASSERT_TRUE(read_png(headless_folder + "/i.png", headless));
@@ -543,11 +495,15 @@ TEST(window, without_a_desktop_it_says_so_in_one_line_and_ends_with_status_1) {
     if (access(zantik_binary.c_str(), X_OK) != 0)
         GTEST_SKIP() << "zantik was not built";
     std::string folder = make_scratch_folder();
-    std::string command = "cd " + folder +
-                          " && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999 "
-                          "ASAN_OPTIONS=detect_leaks=0 " +
-                          zantik_binary + " >out.txt 2>err.txt";
-    int status = run_command(command);
+    process_options options;
+    options.folder = folder;
+    options.output_file = folder + "/out.txt";
+    options.error_file = folder + "/err.txt";
+    options.environment = {{"WAYLAND_DISPLAY", ""},
+                           {"SDL_VIDEODRIVER", ""},
+                           {"DISPLAY", ":64999"},
+                           {"ASAN_OPTIONS", "detect_leaks=0"}};
+    int status = run_process({zantik_binary}, options);
     EXPECT_EQ(status, 1);
     std::ifstream in(folder + "/err.txt");
     std::vector<std::string> lines;

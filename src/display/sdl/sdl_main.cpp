@@ -274,11 +274,12 @@ int main() {
     shared_state& s = shared();
     s.start = steady::now();
     if (const char* path = std::getenv("ZANTIK_LATENCY_LOG")) {
-        s.log.file = std::fopen(path, "w");
+        s.log.file = std::fopen(path, "wb");
         if (s.log.file != nullptr)
             std::setvbuf(s.log.file, nullptr, _IOLBF, 0);
     }
     window_parts parts;
+    SDL_SetMainReady();
     if (with_quiet_stderr([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0) {
         std::fprintf(stderr, "zantik: cannot open a window: %s\n", SDL_GetError());
         return 1;
