@@ -116,9 +116,8 @@ bool start_process(const std::vector<std::string>& args, const process_options& 
         append_argument(line, wide(arg));
     HANDLE input = inheritable(options.input_file, false);
     HANDLE output = inheritable(options.output_file, true);
-    HANDLE error = options.error_file == options.output_file
-                       ? output
-                       : inheritable(options.error_file, true);
+    HANDLE error =
+        options.error_file == options.output_file ? output : inheritable(options.error_file, true);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -198,7 +197,8 @@ bool start_process(const std::vector<std::string>& args, const process_options& 
         }
         const int in = open(input.c_str(), O_RDONLY);
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = error == output ? out : open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err =
+            error == output ? out : open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
             _exit(126);
         execvp(argv[0], argv.data());

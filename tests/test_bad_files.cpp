@@ -120,12 +120,16 @@ run_result run_on(const std::string& folder, bool as_nobody = false) {
     if (as_nobody) {
         command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
     }
-    for (const std::string& arg :
-         {std::string(ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE), std::string("--dir"), folder,
-          std::string("--keys"), keys, std::string("--ticks"), std::string("20"),
-          std::string("--shots"), result.shots}) {
-        command.push_back(arg);
-    }
+    const std::vector<std::string> run = {ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE,
+                                          "--dir",
+                                          folder,
+                                          "--keys",
+                                          keys,
+                                          "--ticks",
+                                          "20",
+                                          "--shots",
+                                          result.shots};
+    command.insert(command.end(), run.begin(), run.end());
     process_options options;
     options.error_file = errors;
     result.status = run_process(command, options, std::chrono::seconds(60));

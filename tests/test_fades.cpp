@@ -253,7 +253,8 @@ std::string run_and_read_stderr(const std::string& folder, const std::string& sc
     process_options options;
     options.error_file = errors;
     const int status = run_process(
-        {ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE, "--dir", folder, "--keys", keys}, options);
+        {ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE, "--dir", folder, "--keys", keys},
+        options);
     EXPECT_EQ(status, 0);
     const std::vector<uint8_t> bytes = read_file(errors);
     return std::string(bytes.begin(), bytes.end());

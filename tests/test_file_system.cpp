@@ -1,6 +1,7 @@
 // Tests of the file system layer under the file service, on both systems:
 // a replacement that replaces, opens that refuse what is not a regular
 // file, exclusive unique new files, flushing and the lock.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,8 +13,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fcntl.h>
 #ifdef _WIN32
 #include <io.h>
 #else

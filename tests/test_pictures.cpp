@@ -2,8 +2,8 @@
 // zero, short and missing files, colour 0 drawn like any other colour, and
 // clipping at the screen's edges.
 #include <gtest/gtest.h>
-#include <filesystem>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 

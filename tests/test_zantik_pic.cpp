@@ -159,8 +159,7 @@ TEST(ZantikPic, EveryGamePictureSurvivesPngAndBack) {
     }
     // The same through the command line.
     std::string pic = dir + "/toptions.pic";
-    EXPECT_EQ(
-        run_tool(dir, {"to-png", pic, dir + "/o.png"}).status, 0);
+    EXPECT_EQ(run_tool(dir, {"to-png", pic, dir + "/o.png"}).status, 0);
     EXPECT_EQ(run_tool(dir, {"from-png", dir + "/o.png", dir + "/o.pic"}).status, 0);
     EXPECT_TRUE(read_file(dir + "/o.pic") == read_file(pic));
 }
