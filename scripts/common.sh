@@ -62,8 +62,11 @@ start_wine() {
         echo "Making the wine prefix $WINEPREFIX"
         mkdir -p "$(dirname "$WINEPREFIX")"
         timeout -k 5 300 "$wine64" wineboot -i >/dev/null 2>&1 </dev/null || return 1
+        # The server that made it lingers: let it go, for a persistent one.
+        timeout -k 5 60 "$wineserver" -w >/dev/null 2>&1 </dev/null
     fi
-    "$wineserver" -p >/dev/null 2>&1 </dev/null || return 1
+    # Fails where a server of the prefix runs already; that one serves too.
+    "$wineserver" -p >/dev/null 2>&1 </dev/null || true
     timeout -k 5 120 "$wine64" cmd /c exit 0 >/dev/null 2>&1 </dev/null
 }
 
