@@ -113,6 +113,36 @@ TEST(file_system, kinds_of_paths) {
     EXPECT_EQ(kind_of_path(folder + "/missing"), path_kind::missing);
 }
 
+TEST(file_system, final_path_of_a_plain_file_or_a_missing_name_leads_to_it) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder + "/file", bytes_of("old"));
+    const std::string file = final_path(folder + "/file");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.find('\\'), std::string::npos) << file;
+    write_file(file, bytes_of("new"));
+    EXPECT_EQ(text_of(folder + "/file"), "new") << file;
+    EXPECT_EQ(final_path(folder + "/missing"), folder + "/missing");
+}
+
+#ifndef _WIN32
+TEST(file_system, final_path_follows_links_absolute_and_relative) {
+    const std::string folder = make_scratch_folder();
+    ASSERT_TRUE(fs::create_directory(folder + "/elsewhere"));
+    write_file(folder + "/elsewhere/topnames.top", bytes_of("x"));
+    fs::create_symlink("elsewhere/topnames.top", folder + "/relative");
+    fs::create_symlink(folder + "/relative", folder + "/absolute");
+    fs::create_symlink("nothing", folder + "/dangling");
+    EXPECT_EQ(final_path(folder + "/absolute"), folder + "/elsewhere/topnames.top");
+    EXPECT_EQ(final_path(folder + "/relative"), folder + "/elsewhere/topnames.top");
+    EXPECT_EQ(final_path(folder + "/dangling"), folder + "/nothing");
+    fs::create_symlink("loop-b", folder + "/loop-a");
+    fs::create_symlink("loop-a", folder + "/loop-b");
+    errno = 0;
+    EXPECT_EQ(final_path(folder + "/loop-a"), "");
+    EXPECT_EQ(errno, ELOOP);
+}
+#endif
+
 TEST(file_system, open_regular_file_reads_bytes_and_refuses_the_rest) {
     const std::string folder = make_scratch_folder();
     write_file(folder + "/file", {'a', 13, 10, 26, 'b'});

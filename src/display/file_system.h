@@ -12,6 +12,12 @@ enum class path_kind { missing, regular, other };
 // What is at path, following links; missing also when it cannot be told.
 path_kind kind_of_path(const std::string& path);
 
+// The name of what path leads to, its links followed (an existing file or
+// folder, or a name that is not there: that name). Empty with ELOOP for
+// links that go round. A link to nothing gives its target on POSIX
+// systems and its own name on Windows.
+std::string final_path(const std::string& path);
+
 // An existing regular file, opened for reading bytes. The open never
 // waits (a FIFO or a device is refused, not opened), and anything but a
 // regular file is refused with EINVAL.

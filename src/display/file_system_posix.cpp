@@ -18,6 +18,26 @@ path_kind kind_of_path(const std::string& path) {
     return S_ISREG(info.st_mode) ? path_kind::regular : path_kind::other;
 }
 
+std::string final_path(const std::string& path) {
+    std::string current = path;
+    // As many links as the system itself follows.
+    for (int depth = 0; depth < 40; ++depth) {
+        char target[4096];
+        const ssize_t length = readlink(current.c_str(), target, sizeof target);
+        if (length < 0 || length == static_cast<ssize_t>(sizeof target)) {
+            return current;
+        }
+        std::string next(target, static_cast<size_t>(length));
+        const auto slash = current.find_last_of('/');
+        if (next[0] != '/' && slash != std::string::npos) {
+            next = current.substr(0, slash + 1) + next;
+        }
+        current = next;
+    }
+    errno = ELOOP;
+    return "";
+}
+
 std::FILE* open_regular_file(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {

@@ -38,6 +38,18 @@ std::wstring wide(const std::string& path) {
     return result;
 }
 
+std::string utf8(const std::wstring& text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, nullptr);
+    std::string result(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
+                        length, nullptr, nullptr);
+    return result;
+}
+
 int errno_of(DWORD error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
@@ -115,6 +127,41 @@ path_kind kind_of_path(const std::string& path) {
                          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     CloseHandle(handle);
     return regular ? path_kind::regular : path_kind::other;
+}
+
+std::string final_path(const std::string& path) {
+    HANDLE handle = CreateFileW(wide(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_CANT_RESOLVE_FILENAME) {
+            errno = ELOOP;
+            return "";
+        }
+        return path;
+    }
+    std::wstring name(32768, L'\0');
+    const DWORD length =
+        GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    CloseHandle(handle);
+    if (length == 0 || length >= name.size()) {
+        return path;
+    }
+    name.resize(length);
+    // The long-path forms \\?\C:\... and \\?\UNC\server\... as plain names,
+    // which the wide functions also take with forward slashes.
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        name = L"\\\\" + name.substr(8);
+    } else if (name.rfind(L"\\\\?\\", 0) == 0) {
+        name = name.substr(4);
+    }
+    // Forward slashes, as the file service joins names.
+    for (wchar_t& c : name) {
+        if (c == L'\\') {
+            c = L'/';
+        }
+    }
+    return utf8(name);
 }
 
 std::FILE* open_regular_file(const std::string& path) {
