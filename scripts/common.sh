@@ -69,3 +69,39 @@ build_site() {
     NODE_PATH=/usr/share/nodejs emcmake cmake -S "$root_dir" -B "$dir" \
         -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build "$dir" -j "$jobs"
 }
+
+windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev)
+wine64=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+# start_wine: the project's own wine prefix (build/wine, or WINEPREFIX),
+# made once, and a wineserver that stays while the Windows builds and
+# tests run. Started before any build, with its output to /dev/null, so
+# that no background wine service holds a build's pipes open. False when
+# wine cannot start here.
+start_wine() {
+    export WINEPREFIX=${WINEPREFIX:-$root_dir/build/wine} WINEDEBUG=-all
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Making the wine prefix $WINEPREFIX"
+        mkdir -p "$(dirname "$WINEPREFIX")"
+        timeout -k 5 300 "$wine64" wineboot -i >/dev/null 2>&1 </dev/null || return 1
+        # The server that made it lingers: let it go, for a persistent one.
+        timeout -k 5 60 "$wineserver" -w >/dev/null 2>&1 </dev/null
+    fi
+    # Fails where a server of the prefix runs already; that one serves too.
+    "$wineserver" -p >/dev/null 2>&1 </dev/null || true
+    timeout -k 5 120 "$wine64" cmd /c exit 0 >/dev/null 2>&1 </dev/null
+}
+
+# stop_wine: ends the prefix's wine processes.
+stop_wine() {
+    "$wineserver" -k >/dev/null 2>&1 </dev/null || true
+}
+
+# configure_windows BUILD_DIR CMAKE_ARGS...: a cross-build for Windows
+# against the sysroot of scripts/build-win-deps.
+configure_windows() {
+    local dir=$1
+    shift
+    configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$root_dir/cmake/mingw-w64.cmake" "$@"
+}

@@ -357,10 +357,10 @@ TEST(art_files, generator_writes_the_same_bytes_every_run) {
     for (size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(files[i].name, names[i]);
 
-    const std::string tool = ZANTIK_BINARY_DIR "/tools/art/zantik-art";
+    const std::string tool = ZANTIK_BINARY_DIR "/tools/art/zantik-art" ZANTIK_EXE;
     std::string first = make_scratch_folder(), second = make_scratch_folder();
-    ASSERT_EQ(run_command("'" + tool + "' '" + first + "'"), 0);
-    ASSERT_EQ(run_command("'" + tool + "' '" + second + "'"), 0);
+    ASSERT_EQ(run_process({tool, first}), 0);
+    ASSERT_EQ(run_process({tool, second}), 0);
     for (const art_file& f : files) {
         SCOPED_TRACE(f.name);
         std::vector<uint8_t> a = read_file(first + "/" + f.name);

@@ -116,10 +116,23 @@ run_result run_on(const std::string& folder, bool as_nobody = false) {
     const std::string errors = result.shots + "/errors.txt";
     write_file(keys, bytes_of(game_keys));
     chmod(keys.c_str(), 0644);
-    const std::string user = as_nobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-    result.status =
-        run_command("timeout 60 " + user + ZANTIK_BINARY_DIR "/zantik-headless --dir " + folder +
-                    " --keys " + keys + " --ticks 20 --shots " + result.shots + " 2>" + errors);
+    std::vector<std::string> command;
+    if (as_nobody) {
+        command = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+    const std::vector<std::string> run = {ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE,
+                                          "--dir",
+                                          folder,
+                                          "--keys",
+                                          keys,
+                                          "--ticks",
+                                          "20",
+                                          "--shots",
+                                          result.shots};
+    command.insert(command.end(), run.begin(), run.end());
+    process_options options;
+    options.error_file = errors;
+    result.status = run_process(command, options, std::chrono::seconds(60));
     const bytes text = read_file(errors);
     result.errors.assign(text.begin(), text.end());
     return result;
@@ -464,7 +477,16 @@ TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+#ifdef _WIN32
+        // A folder's permission bits and another user are a POSIX system's.
+        if (c.as_nobody) {
+            std::printf("skipped \"%s\": a POSIX system's case\n", c.what);
+            continue;
+        }
+        const bool root = false;
+#else
         const bool root = geteuid() == 0;
+#endif
         const std::string folder = art_folder();
         c.make(folder);
         if (c.as_nobody && !root && access(folder.c_str(), W_OK) == 0) {

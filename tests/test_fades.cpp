@@ -250,8 +250,11 @@ std::string run_and_read_stderr(const std::string& folder, const std::string& sc
     const std::string keys = folder + "/keys.txt";
     const std::string errors = folder + "/stderr.txt";
     write_file(keys, std::vector<uint8_t>(script.begin(), script.end()));
-    const int status = run_command(std::string(ZANTIK_BINARY_DIR) + "/zantik-headless --dir " +
-                                   folder + " --keys " + keys + " 2> " + errors);
+    process_options options;
+    options.error_file = errors;
+    const int status = run_process(
+        {ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE, "--dir", folder, "--keys", keys},
+        options);
     EXPECT_EQ(status, 0);
     const std::vector<uint8_t> bytes = read_file(errors);
     return std::string(bytes.begin(), bytes.end());

@@ -283,6 +283,9 @@ TEST(open_file, the_write_modes_create_or_empty_the_file) {
 }
 
 TEST(open_file, a_new_file_is_readable_by_everyone_the_mask_allows) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's test: permission bits and the mask";
+#else
     const std::string folder = fresh_folder();
     const mode_t old_mask = umask(022);
     game_file file = open_file("topnames.top", file_mode::write_text);
@@ -293,6 +296,7 @@ TEST(open_file, a_new_file_is_readable_by_everyone_the_mask_allows) {
     struct stat info {};
     ASSERT_EQ(stat((folder + "/topnames.top").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
+#endif
 }
 
 TEST(close_file, a_dropped_writing_handle_leaves_the_old_file_untouched) {

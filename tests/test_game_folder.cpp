@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,11 +35,11 @@ bool is_folder(const std::string& path) {
 }
 
 void make_folder(const std::string& path, int mode = 0755) {
-    ASSERT_EQ(
-        run_command("mkdir -p '" + path + "' && chmod " + std::to_string(mode / 64) +
-                    std::to_string(mode / 8 % 8) + std::to_string(mode % 8) + " '" + path + "'"),
-        0)
-        << path;
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    ASSERT_FALSE(error) << path << ": " << error.message();
+    std::filesystem::permissions(path, static_cast<std::filesystem::perms>(mode), error);
+    ASSERT_FALSE(error) << path << ": " << error.message();
 }
 
 std::vector<std::string> lines_of(const std::string& path) {
@@ -313,13 +314,25 @@ struct program_run {
     std::vector<std::string> err;
 };
 
+using variables = std::vector<std::pair<std::string, std::string>>;
+
+// The program's words are separated by spaces; a variable of an empty value
+// is removed from the program's environment.
 program_run run_zantik(const std::string& binary, const std::string& arguments,
-                       const std::string& folder, const std::string& environment = "") {
+                       const std::string& folder, variables environment = {}) {
     program_run run;
     const std::string out = folder + "/.out.txt", err = folder + "/.err.txt";
-    run.status =
-        run_command("cd '" + folder + "' && env " + environment + " ASAN_OPTIONS=detect_leaks=0 '" +
-                    binary + "' " + arguments + " >'" + out + "' 2>'" + err + "'");
+    std::vector<std::string> args = {binary};
+    std::istringstream words(arguments);
+    for (std::string word; words >> word;)
+        args.push_back(word);
+    process_options options;
+    options.folder = folder;
+    options.output_file = out;
+    options.error_file = err;
+    options.environment = std::move(environment);
+    options.environment.push_back({"ASAN_OPTIONS", "detect_leaks=0"});
+    run.status = run_process(args, options);
     run.out = text_of(out);
     run.err = lines_of(err);
     std::remove(out.c_str());
@@ -338,7 +351,7 @@ class zantik_start : public ::testing::Test {
 
 TEST_F(zantik_start, help_is_one_screen_on_standard_output_with_status_0) {
     for (const char* option : {"--help", "-h"}) {
-        program_run run = run_zantik(zantik_binary, option, folder_, "-u DISPLAY");
+        program_run run = run_zantik(zantik_binary, option, folder_, {{"DISPLAY", ""}});
         EXPECT_EQ(run.status, 0) << option;
         EXPECT_EQ(run.out.rfind("usage: zantik", 0), 0u) << run.out;
         int lines = 0;
@@ -355,7 +368,7 @@ TEST_F(zantik_start, help_is_one_screen_on_standard_output_with_status_0) {
 }
 
 TEST_F(zantik_start, version_is_one_line_with_status_0) {
-    program_run run = run_zantik(zantik_binary, "--version", folder_, "-u DISPLAY");
+    program_run run = run_zantik(zantik_binary, "--version", folder_, {{"DISPLAY", ""}});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string("zantik ") + ZANTIK_VERSION + "\n");
     EXPECT_EQ(run.err, std::vector<std::string>{});
@@ -363,7 +376,7 @@ TEST_F(zantik_start, version_is_one_line_with_status_0) {
 
 TEST_F(zantik_start, an_unknown_option_is_one_line_and_status_2) {
     for (const char* arguments : {"--frobnicate", "game", "--help --frobnicate", "-x"}) {
-        program_run run = run_zantik(zantik_binary, arguments, folder_, "-u DISPLAY");
+        program_run run = run_zantik(zantik_binary, arguments, folder_, {{"DISPLAY", ""}});
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
         ASSERT_EQ(run.err.size(), 1u) << arguments;
@@ -379,11 +392,15 @@ TEST_F(zantik_start, without_a_palette_anywhere_it_lists_the_folders_looked_in) 
     make_folder(bin);
     make_folder(home);
     make_folder(here);
-    ASSERT_EQ(run_command("cp '" + zantik_binary + "' '" + bin + "/zantik'"), 0);
-    program_run run =
-        run_zantik(bin + "/zantik", "", here,
-                   "-u XDG_DATA_HOME -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999 HOME='" +
-                       home + "'");
+    std::error_code error;
+    std::filesystem::copy_file(zantik_binary, bin + "/zantik", error);
+    ASSERT_FALSE(error) << error.message();
+    program_run run = run_zantik(bin + "/zantik", "", here,
+                                 {{"XDG_DATA_HOME", ""},
+                                  {"WAYLAND_DISPLAY", ""},
+                                  {"SDL_VIDEODRIVER", ""},
+                                  {"DISPLAY", ":64999"},
+                                  {"HOME", home}});
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.err.size(), 2u);
     const std::string own = home + "/.local/share/zantik";
@@ -397,10 +414,12 @@ TEST_F(zantik_start, without_a_palette_anywhere_it_lists_the_folders_looked_in) 
 TEST_F(zantik_start, the_build_trees_art_is_found_from_anywhere) {
     const std::string home = folder_ + "/home";
     make_folder(home);
-    program_run run =
-        run_zantik(zantik_binary, "", folder_,
-                   "-u XDG_DATA_HOME -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:64999 HOME='" +
-                       home + "'");
+    program_run run = run_zantik(zantik_binary, "", folder_,
+                                 {{"XDG_DATA_HOME", ""},
+                                  {"WAYLAND_DISPLAY", ""},
+                                  {"SDL_VIDEODRIVER", ""},
+                                  {"DISPLAY", ":64999"},
+                                  {"HOME", home}});
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.err.size(), 1u);
     EXPECT_EQ(run.err[0].rfind("zantik: cannot open a window", 0), 0u) << run.err[0];

@@ -22,15 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string binary = ZANTIK_BINARY_DIR "/zantik-headless";
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) {
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return out + "'";
-}
+const std::string binary = ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE;
 
 std::string text_of(const std::string& path) {
     const std::vector<uint8_t> bytes = read_file(path);
@@ -56,13 +48,14 @@ struct run_result {
 run_result run_binary(const std::vector<std::string>& args, const std::string& input = "") {
     const std::string here = make_scratch_folder();
     write_file(here + "/stdin", std::vector<uint8_t>(input.begin(), input.end()));
-    std::string command = "cd " + quoted(here) + " && " + quoted(binary);
-    for (const std::string& arg : args) {
-        command += " " + quoted(arg);
-    }
-    command += " < stdin 2> stderr";
+    std::vector<std::string> command = {binary};
+    command.insert(command.end(), args.begin(), args.end());
+    process_options options;
+    options.folder = here;
+    options.input_file = here + "/stdin";
+    options.error_file = here + "/stderr";
     run_result result;
-    result.status = run_command(command);
+    result.status = run_process(command, options);
     result.error = text_of(here + "/stderr");
     return result;
 }

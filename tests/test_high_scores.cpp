@@ -1,9 +1,11 @@
 // Tests of the top-ten table: placing a score, inserting it, the bytes of
 // both files, loading missing, short and odd files, and saves that fail.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -333,8 +335,8 @@ TEST_F(high_scores, missing_or_short_files_give_empty_entries_with_score_0) {
 
 TEST_F(high_scores, folders_in_place_of_the_files_load_as_missing_files) {
     start();
-    ASSERT_EQ(mkdir(path(names_file).c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(path(scores_file).c_str(), 0755), 0);
+    ASSERT_TRUE(fs::create_directory(path(names_file)));
+    ASSERT_TRUE(fs::create_directory(path(scores_file)));
     EXPECT_EQ(names_of(loaded()), std::vector<std::string>(10));
     EXPECT_EQ(scores_of(loaded()), std::vector<int>(10, 0));
 }
@@ -345,7 +347,7 @@ TEST_F(high_scores, a_failed_save_keeps_the_new_entry_in_the_table_and_the_old_f
     start("Ann<enter>");
     write_file(path(scores_file), word_bytes(falling));
     // A folder where the names file should be: it cannot be replaced.
-    ASSERT_EQ(mkdir(path(names_file).c_str(), 0755), 0);
+    ASSERT_TRUE(fs::create_directory(path(names_file)));
     high_score_table table = table_of(falling, letters);
     testing::internal::CaptureStderr();
     enter_high_score(table, 500);
@@ -362,6 +364,7 @@ TEST_F(high_scores, a_failed_save_keeps_the_new_entry_in_the_table_and_the_old_f
     EXPECT_EQ(headless_counters().register_loads, 202) << "the screen still fades out";
 }
 
+#ifndef _WIN32
 namespace {
 
 // In a child process that cannot write into the folder (as root: one that
@@ -390,8 +393,12 @@ int save_in_read_only_folder(const std::string& folder, const high_score_table& 
 }
 
 }  // namespace
+#endif
 
 TEST_F(high_scores, a_save_into_a_read_only_folder_fails_with_one_line_and_keeps_the_files) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's test: a folder's permission bits and another user";
+#else
     start();
     write_files(falling, letters);
     const auto names_before = read_file(path(names_file));
@@ -417,4 +424,5 @@ TEST_F(high_scores, a_save_into_a_read_only_folder_fails_with_one_line_and_keeps
     EXPECT_EQ(read_file(path(names_file)), names_before);
     EXPECT_EQ(read_file(path(scores_file)), scores_before);
     EXPECT_EQ(folder_listing(folder), listing);
+#endif
 }

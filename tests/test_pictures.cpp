@@ -2,8 +2,8 @@
 // zero, short and missing files, colour 0 drawn like any other colour, and
 // clipping at the screen's edges.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -176,7 +176,7 @@ TEST_F(pictures, a_file_that_ends_before_its_pixels_draws_nothing) {
 TEST_F(pictures, a_missing_or_unreadable_file_leaves_the_screen_as_it_was) {
     draw_picture(50, 50, "nothere.pic");
     EXPECT_EQ(first_difference(background_screen()), "");
-    ASSERT_EQ(mkdir((folder + "/folder.pic").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "/folder.pic"));
     draw_picture(50, 50, "folder.pic");
     EXPECT_EQ(first_difference(background_screen()), "");
 }

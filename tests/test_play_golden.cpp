@@ -115,10 +115,10 @@ run_result run_scripted_game() {
     copy_game_art(folder);
     const std::string script = folder + "/keys.txt";
     write_file(script, std::vector<uint8_t>(game_script, game_script + sizeof game_script - 1));
-    const std::string command = std::string(ZANTIK_BINARY_DIR) + "/zantik-headless --dir " +
-                                folder + " --keys " + script + " --start-time 13415 --shots " +
-                                folder + " --log " + folder + "/log.txt";
-    return {run_command(command), folder};
+    return {run_process({ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE, "--dir", folder, "--keys",
+                         script, "--start-time", "13415", "--shots", folder, "--log",
+                         folder + "/log.txt"}),
+            folder};
 }
 
 std::string text_of(const std::vector<uint8_t>& bytes) {

@@ -2,14 +2,17 @@
 // killed at random moments, and each file must then hold either the old
 // table's bytes or the new table's, whole. Saves that cannot write fail
 // with one line on standard error and leave the old files as they were.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+// The children that are killed or limited are a POSIX system's.
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -57,6 +60,7 @@ file_bytes saved_bytes(const high_score_table& table) {
     return {read_file(folder + "/topnames.top"), read_file(folder + "/topscore.top")};
 }
 
+#ifndef _WIN32
 // Counters shared with the child: saves begun and saves completed.
 struct save_counts {
     std::atomic<int> begun{0};
@@ -176,17 +180,27 @@ void kill_saves_at_random(bool in_a_loop, int kills, long spread_per_save, unsig
     }
     munmap(counts, sizeof(save_counts));
 }
+#endif
 
 }  // namespace
 
 TEST(save_crash, killed_during_repeated_saves_each_file_is_old_or_new_whole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's test: a forked child killed by a signal";
+#else
     kill_saves_at_random(true, 50, 6, 12345);
+#endif
 }
 
 TEST(save_crash, killed_during_one_save_each_file_is_old_or_new_whole) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's test: a forked child killed by a signal";
+#else
     kill_saves_at_random(false, 50, 1, 777);
+#endif
 }
 
+#ifndef _WIN32
 namespace {
 
 // ---- saves that cannot write ---------------------------------------------------------------
@@ -248,8 +262,12 @@ int save_with_failure(failure kind, const std::string& folder, std::string& erro
 }
 
 }  // namespace
+#endif
 
 TEST(save_failure, a_save_that_cannot_write_reports_one_line_and_keeps_the_old_files) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's test: resource limits and permission bits in a forked child";
+#else
     struct failure_case {
         const char* what;
         failure kind;
@@ -283,6 +301,7 @@ TEST(save_failure, a_save_that_cannot_write_reports_one_line_and_keeps_the_old_f
                   (std::vector<std::string>{"topnames.top", "topscore.top"}))
             << "a new file was left behind";
     }
+#endif
 }
 
 TEST(save_failure, a_scores_file_that_cannot_be_replaced_keeps_both_old_files) {
@@ -290,7 +309,7 @@ TEST(save_failure, a_scores_file_that_cannot_be_replaced_keeps_both_old_files) {
     const std::string folder = make_scratch_folder();
     set_game_folder(folder.c_str());
     write_file(folder + "/topnames.top", old_bytes.names);
-    ASSERT_EQ(mkdir((folder + "/topscore.top").c_str(), 0755), 0);
+    ASSERT_TRUE(fs::create_directory(folder + "/topscore.top"));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(save_high_scores(new_table));
     const std::string errors = testing::internal::GetCapturedStderr();

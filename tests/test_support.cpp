@@ -1,8 +1,6 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <utility>
 
 #include "display/backend.h"
@@ -21,11 +20,22 @@
 namespace fs = std::filesystem;
 
 std::string make_scratch_folder() {
-    std::string pattern = (fs::temp_directory_path() / "zantik-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "cannot make a scratch folder";
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static std::random_device random;
+    const fs::path base = fs::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "zantik-test-";
+        for (int i = 0; i < 8; ++i) {
+            name += letters[random() % (sizeof letters - 1)];
+        }
+        std::error_code error;
+        if (fs::create_directory(base / name, error)) {
+            // Forward slashes on every system, as the tests join names.
+            return (base / name).generic_string();
+        }
     }
-    return pattern;
+    ADD_FAILURE() << "cannot make a scratch folder";
+    return "";
 }
 
 std::vector<uint8_t> read_file(const std::string& path) {
@@ -82,11 +92,6 @@ std::vector<uint8_t> screen_pixels() {
     std::vector<uint8_t> pixels(320 * 200);
     copy_screen(pixels.data());
     return pixels;
-}
-
-int run_command(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<uint8_t> read_shot_pixels(const std::string& path) {

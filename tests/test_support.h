@@ -10,6 +10,14 @@
 #include <vector>
 
 #include "display/headless/headless.h"
+#include "process.h"
+
+// The build's programs: ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE.
+#ifdef _WIN32
+#define ZANTIK_EXE ".exe"
+#else
+#define ZANTIK_EXE ""
+#endif
 
 // A new empty folder under the system's temporary folder.
 std::string make_scratch_folder();
@@ -27,8 +35,6 @@ int run_game(headless_options options);
 std::vector<script_item> script_of(const std::string& text);
 // The screen as 64000 indices.
 std::vector<uint8_t> screen_pixels();
-// Runs a command line; returns its exit status.
-int run_command(const std::string& command);
 // The palette indices of an 8-bit indexed 320 x 200 PNG (a shot), row by
 // row; empty when the file cannot be read or is not such a picture.
 std::vector<uint8_t> read_shot_pixels(const std::string& path);

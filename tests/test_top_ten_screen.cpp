@@ -2,7 +2,6 @@
 // zantik-headless: their texts and shading, the echoed name, the End or
 // Restart prompt, restarts that keep the table and the exit command.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -58,9 +57,8 @@ run_result run_zantik(const std::string& folder, const std::string& script) {
     const std::string keys = result.shots + "/keys.txt";
     const std::string log = result.shots + "/log.txt";
     write_file(keys, std::vector<uint8_t>(script.begin(), script.end()));
-    result.status =
-        run_command(std::string(ZANTIK_BINARY_DIR) + "/zantik-headless --dir " + folder +
-                    " --keys " + keys + " --shots " + result.shots + " --log " + log);
+    result.status = run_process({ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE, "--dir", folder,
+                                 "--keys", keys, "--shots", result.shots, "--log", log});
     std::ifstream in(log);
     for (std::string line; std::getline(in, line);) {
         result.log.push_back(line);
@@ -329,8 +327,8 @@ TEST(top_ten, a_restart_keeps_the_table_in_memory_when_the_files_could_not_be_sa
     const int score = short_game_score();
     const std::string folder = game_folder();
     // Folders in place of both files: nothing loads and nothing saves.
-    ASSERT_EQ(mkdir((folder + "/topnames.top").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((folder + "/topscore.top").c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "/topnames.top"));
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "/topscore.top"));
     const run_result run =
         run_zantik(folder, intro + short_game + "Alice<enter>rt<space><shot top2>e");
     ASSERT_EQ(run.status, 0);
@@ -354,7 +352,8 @@ TEST(top_ten, x_during_play_ranks_nothing_and_writes_no_file) {
             }
             std::vector<std::pair<std::string, std::vector<uint8_t>>> before;
             for (const auto& entry : fs::directory_iterator(folder)) {
-                before.emplace_back(entry.path().filename().string(), read_file(entry.path()));
+                before.emplace_back(entry.path().filename().string(),
+                                    read_file(entry.path().string()));
             }
             std::sort(before.begin(), before.end());
             const run_result run = run_zantik(folder, intro + play);
@@ -362,7 +361,8 @@ TEST(top_ten, x_during_play_ranks_nothing_and_writes_no_file) {
             EXPECT_EQ(run.count("mode 3"), 1);
             std::vector<std::pair<std::string, std::vector<uint8_t>>> after;
             for (const auto& entry : fs::directory_iterator(folder)) {
-                after.emplace_back(entry.path().filename().string(), read_file(entry.path()));
+                after.emplace_back(entry.path().filename().string(),
+                                   read_file(entry.path().string()));
             }
             std::sort(after.begin(), after.end());
             EXPECT_EQ(after, before);

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <iterator>
+#include <sstream>
 
 #include "art.h"
 #include "display/png/png_read.h"
@@ -17,23 +18,24 @@
 
 namespace {
 
-const std::string tool = ZANTIK_BINARY_DIR "/tools/pic/zantik-pic";
-
-std::string shell_quoted(const std::string& s) {
-    return "'" + s + "'";
-}
+const std::string tool = ZANTIK_BINARY_DIR "/tools/pic/zantik-pic" ZANTIK_EXE;
 
 struct tool_result {
     int status;
     std::string out, err;
 };
 
-tool_result run_tool(const std::string& folder, const std::string& args) {
-    std::string out = folder + "/stdout.txt", err = folder + "/stderr.txt";
+// Runs zantik-pic in folder with its output kept in files there.
+tool_result run_tool(const std::string& folder, const std::vector<std::string>& args) {
+    process_options options;
+    options.folder = folder;
+    options.output_file = folder + "/stdout.txt";
+    options.error_file = folder + "/stderr.txt";
+    std::vector<std::string> command = {tool};
+    command.insert(command.end(), args.begin(), args.end());
     tool_result r;
-    r.status = run_command(shell_quoted(tool) + " " + args + " >" + shell_quoted(out) + " 2>" +
-                           shell_quoted(err));
-    std::vector<uint8_t> o = read_file(out), e = read_file(err);
+    r.status = run_process(command, options);
+    std::vector<uint8_t> o = read_file(options.output_file), e = read_file(options.error_file);
     r.out.assign(o.begin(), o.end());
     r.err.assign(e.begin(), e.end());
     return r;
@@ -157,13 +159,8 @@ TEST(zantik_pic, every_game_picture_survives_png_and_back) {
     }
     // The same through the command line.
     std::string pic = dir + "/toptions.pic";
-    EXPECT_EQ(
-        run_tool(dir, "to-png " + shell_quoted(pic) + " " + shell_quoted(dir + "/o.png")).status,
-        0);
-    EXPECT_EQ(run_tool(dir, "from-png " + shell_quoted(dir + "/o.png") + " " +
-                                shell_quoted(dir + "/o.pic"))
-                  .status,
-              0);
+    EXPECT_EQ(run_tool(dir, {"to-png", pic, dir + "/o.png"}).status, 0);
+    EXPECT_EQ(run_tool(dir, {"from-png", dir + "/o.png", dir + "/o.pic"}).status, 0);
     EXPECT_TRUE(read_file(dir + "/o.pic") == read_file(pic));
 }
 
@@ -186,10 +183,11 @@ TEST(zantik_pic, png_shows_the_palette_colours) {
                                                             {dir + "/own.pal", own}};
     for (const auto& [palette, registers] : cases) {
         SCOPED_TRACE(palette.empty() ? "standard palette" : palette);
-        std::string args =
-            "to-png " + shell_quoted(dir + "/all.pic") + " " + shell_quoted(dir + "/all.png");
-        if (!palette.empty())
-            args += " --palette " + shell_quoted(palette);
+        std::vector<std::string> args = {"to-png", dir + "/all.pic", dir + "/all.png"};
+        if (!palette.empty()) {
+            args.push_back("--palette");
+            args.push_back(palette);
+        }
         ASSERT_EQ(run_tool(dir, args).status, 0);
         int w = 0, h = 0;
         std::vector<uint8_t> rgb = read_as_rgb(dir + "/all.png", w, h);
@@ -229,8 +227,7 @@ TEST(zantik_pic, colour_pngs_take_the_nearest_palette_colour) {
     for (const char* name : {"rgb", "rgba"}) {
         SCOPED_TRACE(name);
         std::string png = dir + "/" + name + ".png", pic = dir + "/" + name + ".pic";
-        ASSERT_EQ(run_tool(dir, "from-png " + shell_quoted(png) + " " + shell_quoted(pic)).status,
-                  0);
+        ASSERT_EQ(run_tool(dir, {"from-png", png, pic}).status, 0);
         picture p;
         std::string error;
         ASSERT_TRUE(parse_pic_file(read_file(pic), p, error)) << error;
@@ -248,9 +245,8 @@ TEST(zantik_pic, colour_pngs_take_the_nearest_palette_colour) {
         own[250 * 3 + c] = 63;  // white
     write_file(dir + "/own.pal", palette_file_bytes(own));
     write_plain_png(dir + "/grey.png", 4, 1, PNG_FORMAT_GRAY, {0, 150, 170, 240});
-    ASSERT_EQ(run_tool(dir, "from-png " + shell_quoted(dir + "/grey.png") + " " +
-                                shell_quoted(dir + "/grey.pic") + " --palette " +
-                                shell_quoted(dir + "/own.pal"))
+    ASSERT_EQ(run_tool(dir, {"from-png", dir + "/grey.png", dir + "/grey.pic", "--palette",
+                             dir + "/own.pal"})
                   .status,
               0);
     std::vector<uint8_t> bytes = read_file(dir + "/grey.pic");
@@ -291,8 +287,7 @@ TEST(zantik_pic, pictures_over_the_limit_are_refused) {
         std::string png = dir + "/big.png";
         write_plain_png(png, s[0], s[1], PNG_FORMAT_GRAY,
                         std::vector<uint8_t>(static_cast<size_t>(s[0]) * s[1], 9));
-        tool_result r =
-            run_tool(dir, "from-png " + shell_quoted(png) + " " + shell_quoted(dir + "/big.pic"));
+        tool_result r = run_tool(dir, {"from-png", png, dir + "/big.pic"});
         EXPECT_NE(r.status, 0);
         EXPECT_EQ(line_count(r.err), 1) << r.err;
         EXPECT_NE(r.err.find("too big"), std::string::npos) << r.err;
@@ -300,10 +295,7 @@ TEST(zantik_pic, pictures_over_the_limit_are_refused) {
     }
     // The largest picture there is goes through.
     write_plain_png(dir + "/max.png", 255, 255, PNG_FORMAT_GRAY, std::vector<uint8_t>(255 * 255));
-    EXPECT_EQ(run_tool(dir, "from-png " + shell_quoted(dir + "/max.png") + " " +
-                                shell_quoted(dir + "/m.pic"))
-                  .status,
-              0);
+    EXPECT_EQ(run_tool(dir, {"from-png", dir + "/max.png", dir + "/m.pic"}).status, 0);
     EXPECT_EQ(read_file(dir + "/m.pic").size(), 1540u + 2u * 255 * 255);
 }
 
@@ -325,7 +317,6 @@ TEST(zantik_pic, bad_input_gives_one_line_and_a_failing_status) {
     damaged[damaged.size() / 2] ^= 0x55;  // inside the image data: its check sum fails
     write_file(dir + "/damaged.png", damaged);
 
-    const std::string d = shell_quoted(dir) + "/";
     const char* cases[][2] = {
         {"no arguments", ""},
         {"unknown command", "to-gif a b"},
@@ -346,13 +337,11 @@ TEST(zantik_pic, bad_input_gives_one_line_and_a_failing_status) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
         // Run inside the scratch folder so that relative names land there.
-        tool_result r;
-        std::string out = dir + "/stdout.txt", err = dir + "/stderr.txt";
-        r.status = run_command("cd " + shell_quoted(dir) + " && " + shell_quoted(tool) + " " +
-                               c[1] + " >" + shell_quoted(out) + " 2>" + shell_quoted(err));
-        std::vector<uint8_t> o = read_file(out), e = read_file(err);
-        r.out.assign(o.begin(), o.end());
-        r.err.assign(e.begin(), e.end());
+        std::vector<std::string> args;
+        std::istringstream words(c[1]);
+        for (std::string word; words >> word;)
+            args.push_back(word);
+        tool_result r = run_tool(dir, args);
         EXPECT_NE(r.status, 0);
         EXPECT_LT(r.status, 128) << "killed by a signal";
         EXPECT_EQ(line_count(r.err), 1) << r.err;
@@ -365,10 +354,7 @@ TEST(zantik_pic, bad_input_gives_one_line_and_a_failing_status) {
 TEST(zantik_pic, palette_chart_shows_each_colour_with_its_number) {
     std::string dir = make_scratch_folder();
     write_file(dir + "/std.pal", palette_file());
-    ASSERT_EQ(run_tool(dir, "show-palette " + shell_quoted(dir + "/std.pal") + " " +
-                                shell_quoted(dir + "/chart.png"))
-                  .status,
-              0);
+    ASSERT_EQ(run_tool(dir, {"show-palette", dir + "/std.pal", dir + "/chart.png"}).status, 0);
     decoded_png chart;
     std::string error;
     ASSERT_TRUE(read_png_file(dir + "/chart.png", 1000, chart, error)) << error;

@@ -16,6 +16,10 @@
 
 using steady = std::chrono::steady_clock;
 
+int run_command(const std::string& command) {
+    return run_process({"sh", "-c", command}, {}, std::chrono::minutes(5));
+}
+
 bool have_program(const char* name) {
     return run_command(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
 }

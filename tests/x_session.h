@@ -12,6 +12,9 @@
 #include <vector>
 
 bool have_program(const char* name);
+// A shell command line (the X tests run on POSIX systems only): its exit
+// status.
+int run_command(const std::string& command);
 // What a command line prints on standard output, without the line feeds
 // and spaces at its end.
 std::string output_of(const std::string& command);

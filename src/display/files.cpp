@@ -1,12 +1,11 @@
 // Files of the game's folder, read and written whole within one operation.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "display/file_system.h"
 #include "display/game_folder.h"
 #include "display/services.h"
 
@@ -71,22 +70,9 @@ game_file open_for_writing(const std::string& path, file_mode mode) {
     }
     const auto slash = path.find_last_of('/');
     std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        set_error(path, "cannot create a new", errno);
-        return nullptr;
-    }
-    fchmod(
-        fd, 0644 & ~[] {
-            const mode_t mask = umask(0);
-            umask(mask);
-            return mask;
-        }());
-    FILE* stream = fdopen(fd, "wb");
+    FILE* stream = create_unique_file(temp);
     if (stream == nullptr) {
         set_error(path, "cannot create a new", errno);
-        close(fd);
-        unlink(temp.c_str());
         return nullptr;
     }
     game_file file(new game_file_data);
@@ -126,7 +112,7 @@ void game_file_closer::operator()(game_file_data* file) const {
         std::fclose(file->stream);
     }
     if (!file->temp_path.empty()) {
-        unlink(file->temp_path.c_str());
+        remove_file(file->temp_path);
     }
     delete file;
 }
@@ -221,7 +207,7 @@ bool make_file_durable(game_file& file) {
     if (file->durable) {
         return true;
     }
-    if (std::fflush(file->stream) != 0 || fsync(fileno(file->stream)) != 0) {
+    if (!flush_to_disk(file->stream)) {
         set_error(file->target_path, "cannot write", errno);
         file->write_failed = true;
         return false;
@@ -245,18 +231,13 @@ bool close_file(game_file& file) {
             set_error(file->target_path, "cannot write", errno);
             ok = false;
         }
-        if (ok && std::rename(file->temp_path.c_str(), file->target_path.c_str()) != 0) {
+        if (ok && !replace_file(file->temp_path, file->target_path)) {
             set_error(file->target_path, "cannot replace", errno);
             ok = false;
         }
         if (ok) {
             file->temp_path.clear();
-            const auto slash = file->target_path.find_last_of('/');
-            const int dir = open(file->target_path.substr(0, slash + 1).c_str(), O_RDONLY);
-            if (dir >= 0) {
-                fsync(dir);
-                close(dir);
-            }
+            flush_folder_of(file->target_path);
         }
     }
     file.reset();

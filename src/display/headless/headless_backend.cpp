@@ -180,7 +180,7 @@ void start_headless(const headless_options& options) {
     h.on_poll = nullptr;
     h.on_key = nullptr;
     if (!options.log_path.empty()) {
-        h.log_file.reset(std::fopen(options.log_path.c_str(), "w"));
+        h.log_file.reset(std::fopen(options.log_path.c_str(), "wb"));
     }
     reset_machine();
     set_game_folder(options.dir.c_str());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <utility>
@@ -27,7 +28,7 @@ constexpr named_key named_keys[] = {
 
 // A decimal number, nothing else. Values past what a poll count can
 // reach in any run are taken as the largest int.
-bool parse_number(const std::string& text, long& value) {
+bool parse_number(const std::string& text, int64_t& value) {
     if (text.empty()) {
         return false;
     }
@@ -36,7 +37,7 @@ bool parse_number(const std::string& text, long& value) {
         if (!std::isdigit(static_cast<unsigned char>(c))) {
             return false;
         }
-        value = std::min<long>(value * 10 + (c - '0'), std::numeric_limits<int>::max());
+        value = std::min<int64_t>(value * 10 + (c - '0'), std::numeric_limits<int>::max());
     }
     return true;
 }
@@ -69,7 +70,7 @@ bool parse_token(const std::string& token, std::vector<script_item>& items) {
     }
     const std::string word = token.substr(0, space);
     const std::string argument = token.substr(space + 1);
-    long value = 0;
+    int64_t value = 0;
     if (word == "byte" && parse_number(argument, value) && value <= 255) {
         items.push_back({script_kind::key, static_cast<int>(value), {}});
         return true;

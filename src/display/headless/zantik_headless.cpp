@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.log_path.empty()) {
-        std::FILE* log = std::fopen(options.log_path.c_str(), "w");
+        std::FILE* log = std::fopen(options.log_path.c_str(), "wb");
         if (log == nullptr) {
             return bad_arguments("cannot write the log " + options.log_path + ": " +
                                  std::strerror(errno));

@@ -21,6 +21,7 @@
 #include <ctime>
 #include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -227,6 +228,17 @@ void follow_video_mode(window_parts& parts, present_state& present, int& mode_sh
     }
 }
 
+// Why the window cannot open, in one line on standard error; on Windows,
+// where a window program has no console, in a message box as well.
+int cannot_open_window(const char* why) {
+    std::fprintf(stderr, "zantik: cannot open a window: %s\n", why);
+#ifdef _WIN32
+    const std::string text = std::string("zantik cannot open a window: ") + why;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "zantik", text.c_str(), nullptr);
+#endif
+    return 1;
+}
+
 int wait_for_game(std::thread& game) {
     shared_state& s = shared();
     auto deadline = steady::now() + game_exit_grace;
@@ -313,26 +325,30 @@ int main(int argc, char** argv) {
     shared_state& s = shared();
     s.start = steady::now();
     if (const char* path = std::getenv("ZANTIK_LATENCY_LOG")) {
-        s.log.file = std::fopen(path, "w");
+        s.log.file = std::fopen(path, "wb");
+        // Line by line, so that a test can read it while the game runs.
+        // Windows' C runtime has no line buffering: there each call is
+        // written at once.
+#ifdef _WIN32
+        if (s.log.file != nullptr)
+            std::setvbuf(s.log.file, nullptr, _IONBF, 0);
+#else
         if (s.log.file != nullptr)
             std::setvbuf(s.log.file, nullptr, _IOLBF, 0);
+#endif
     }
     window_parts parts;
-    if (with_quiet_stderr([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0) {
-        std::fprintf(stderr, "zantik: cannot open a window: %s\n", SDL_GetError());
-        return 1;
-    }
+    SDL_SetMainReady();
+    if (with_quiet_stderr([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0)
+        return cannot_open_window(SDL_GetError());
     if (!on_a_desktop()) {
-        std::fprintf(stderr,
-                     "zantik: cannot open a window: no desktop to show it on"
-                     " (is DISPLAY or WAYLAND_DISPLAY set?)\n");
         SDL_Quit();
-        return 1;
+        return cannot_open_window("no desktop to show it on (is DISPLAY or WAYLAND_DISPLAY set?)");
     }
     if (!open_window(parts)) {
-        std::fprintf(stderr, "zantik: cannot open a window: %s\n", SDL_GetError());
+        int status = cannot_open_window(SDL_GetError());
         SDL_Quit();
-        return 1;
+        return status;
     }
     // Gamepads where the system has them; the keyboard in any case.
     with_quiet_stderr([] { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); });

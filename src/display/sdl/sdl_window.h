@@ -91,7 +91,11 @@ template <typename Work>
 auto with_quiet_stderr(Work work) {
     std::fflush(stderr);
     int saved_stderr = ::dup(2);
+#ifdef _WIN32
+    int null_fd = ::open("NUL", O_WRONLY);
+#else
     int null_fd = ::open("/dev/null", O_WRONLY);
+#endif
     if (saved_stderr >= 0 && null_fd >= 0)
         ::dup2(null_fd, 2);
     auto result = work();

@@ -1,0 +1,239 @@
+// Tests of the file system layer under the file service, on both systems:
+// a replacement that replaces, opens that refuse what is not a regular
+// file, exclusive unique new files, flushing and the lock.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "display/file_system.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+int open_for_lock(const std::string& path) {
+    return _open(path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, 0600);
+}
+void close_descriptor(int fd) {
+    _close(fd);
+}
+#else
+int open_for_lock(const std::string& path) {
+    return open(path.c_str(), O_RDWR | O_CREAT, 0600);
+}
+void close_descriptor(int fd) {
+    close(fd);
+}
+#endif
+
+std::string text_of(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TEST(file_system, replace_file_puts_the_new_file_in_the_old_ones_place) {
+    const std::string folder = make_scratch_folder();
+    const std::string target = folder + "/topnames.top";
+    write_file(target, bytes_of("old"));
+    // Twice: the second replacement meets a file that the first put there.
+    for (const char* text : {"new", "newer"}) {
+        SCOPED_TRACE(text);
+        write_file(folder + "/new", bytes_of(text));
+        ASSERT_TRUE(replace_file(folder + "/new", target));
+        EXPECT_EQ(text_of(target), text);
+        EXPECT_EQ(folder_listing(folder), std::vector<std::string>{"topnames.top"});
+    }
+}
+
+TEST(file_system, replace_file_onto_a_folder_fails_and_keeps_both) {
+    const std::string folder = make_scratch_folder();
+    ASSERT_TRUE(fs::create_directory(folder + "/topnames.top"));
+    write_file(folder + "/new", bytes_of("new"));
+    EXPECT_FALSE(replace_file(folder + "/new", folder + "/topnames.top"));
+    EXPECT_NE(errno, 0);
+    EXPECT_TRUE(fs::is_directory(folder + "/topnames.top"));
+    EXPECT_EQ(text_of(folder + "/new"), "new");
+}
+
+// A POSIX system replaces a file that is open; Windows cannot remove an
+// open file's name, so there the replacement fails (after its retries)
+// and leaves both files whole.
+TEST(file_system, a_file_open_for_reading_is_replaced_or_both_are_kept) {
+    const std::string folder = make_scratch_folder();
+    const std::string target = folder + "/topscore.top";
+    write_file(target, bytes_of("old"));
+    std::FILE* reading = open_regular_file(target);
+    ASSERT_NE(reading, nullptr);
+    write_file(folder + "/new", bytes_of("new"));
+#ifdef _WIN32
+    EXPECT_FALSE(replace_file(folder + "/new", target));
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(text_of(folder + "/new"), "new");
+#else
+    EXPECT_TRUE(replace_file(folder + "/new", target));
+#endif
+    // The open file still reads the old bytes.
+    char got[4] = {};
+    EXPECT_EQ(std::fread(got, 1, 3, reading), 3u);
+    EXPECT_EQ(std::string(got), "old");
+    std::fclose(reading);
+#ifdef _WIN32
+    EXPECT_EQ(text_of(target), "old");
+    // Once the reader is gone the replacement goes through.
+    EXPECT_TRUE(replace_file(folder + "/new", target));
+#endif
+    EXPECT_EQ(text_of(target), "new");
+}
+
+TEST(file_system, kinds_of_paths) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder + "/file", bytes_of("x"));
+    ASSERT_TRUE(fs::create_directory(folder + "/folder"));
+    EXPECT_EQ(kind_of_path(folder + "/file"), path_kind::regular);
+    EXPECT_EQ(kind_of_path(folder + "/folder"), path_kind::other);
+    EXPECT_EQ(kind_of_path(folder + "/missing"), path_kind::missing);
+}
+
+TEST(file_system, final_path_of_a_plain_file_or_a_missing_name_leads_to_it) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder + "/file", bytes_of("old"));
+    const std::string file = final_path(folder + "/file");
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file.find('\\'), std::string::npos) << file;
+    write_file(file, bytes_of("new"));
+    EXPECT_EQ(text_of(folder + "/file"), "new") << file;
+    EXPECT_EQ(final_path(folder + "/missing"), folder + "/missing");
+}
+
+#ifndef _WIN32
+TEST(file_system, final_path_follows_links_absolute_and_relative) {
+    const std::string folder = make_scratch_folder();
+    ASSERT_TRUE(fs::create_directory(folder + "/elsewhere"));
+    write_file(folder + "/elsewhere/topnames.top", bytes_of("x"));
+    fs::create_symlink("elsewhere/topnames.top", folder + "/relative");
+    fs::create_symlink(folder + "/relative", folder + "/absolute");
+    fs::create_symlink("nothing", folder + "/dangling");
+    EXPECT_EQ(final_path(folder + "/absolute"), folder + "/elsewhere/topnames.top");
+    EXPECT_EQ(final_path(folder + "/relative"), folder + "/elsewhere/topnames.top");
+    EXPECT_EQ(final_path(folder + "/dangling"), folder + "/nothing");
+    fs::create_symlink("loop-b", folder + "/loop-a");
+    fs::create_symlink("loop-a", folder + "/loop-b");
+    errno = 0;
+    EXPECT_EQ(final_path(folder + "/loop-a"), "");
+    EXPECT_EQ(errno, ELOOP);
+}
+#endif
+
+TEST(file_system, open_regular_file_reads_bytes_and_refuses_the_rest) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder + "/file", {'a', 13, 10, 26, 'b'});
+    std::FILE* stream = open_regular_file(folder + "/file");
+    ASSERT_NE(stream, nullptr);
+    std::vector<uint8_t> got(8);
+    got.resize(std::fread(got.data(), 1, got.size(), stream));
+    std::fclose(stream);
+    EXPECT_EQ(got, (std::vector<uint8_t>{'a', 13, 10, 26, 'b'})) << "read as text";
+
+    ASSERT_TRUE(fs::create_directory(folder + "/folder"));
+    errno = 0;
+    EXPECT_EQ(open_regular_file(folder + "/folder"), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+    errno = 0;
+    EXPECT_EQ(open_regular_file(folder + "/missing"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+#ifndef _WIN32
+TEST(file_system, open_regular_file_refuses_a_fifo_without_waiting_for_a_writer) {
+    const std::string fifo = make_scratch_folder() + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    errno = 0;
+    EXPECT_EQ(open_regular_file(fifo), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+}
+#endif
+
+TEST(file_system, create_unique_file_makes_new_names_and_never_reuses_one) {
+    const std::string folder = make_scratch_folder();
+    std::set<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        std::string name = folder + "/.topnames.top.XXXXXX";
+        std::FILE* stream = create_unique_file(name);
+        ASSERT_NE(stream, nullptr);
+        EXPECT_EQ(name.rfind(folder + "/.topnames.top.", 0), 0u) << name;
+        EXPECT_EQ(name.size(), folder.size() + 21) << name;
+        EXPECT_NE(name.substr(name.size() - 6), "XXXXXX") << name;
+        const uint8_t bytes[2] = {13, 10};
+        EXPECT_EQ(std::fwrite(bytes, 1, 2, stream), 2u);
+        EXPECT_TRUE(flush_to_disk(stream));
+        std::fclose(stream);
+        EXPECT_EQ(read_file(name), (std::vector<uint8_t>{13, 10})) << "written as text";
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 20u);
+    EXPECT_EQ(folder_listing(folder).size(), 20u);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(remove_file(name));
+    }
+    EXPECT_TRUE(folder_listing(folder).empty());
+    EXPECT_FALSE(remove_file(folder + "/missing"));
+}
+
+TEST(file_system, create_unique_file_wants_six_xs) {
+    std::string name = make_scratch_folder() + "/name";
+    errno = 0;
+    EXPECT_EQ(create_unique_file(name), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+// A second holder waits until the first lets go. The other holder is a
+// second descriptor of the same file, which the lock tells apart from the
+// first as it would another process.
+TEST(file_system, lock_file_keeps_a_second_holder_waiting_until_unlock) {
+    const std::string path = make_scratch_folder() + "/lock";
+    const int first = open_for_lock(path);
+    const int second = open_for_lock(path);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_TRUE(lock_file(first));
+    std::atomic<bool> released{false};
+    std::atomic<bool> second_held_early{false};
+    std::atomic<bool> second_done{false};
+    std::thread other([&] {
+        const bool locked = lock_file(second);
+        second_held_early = locked && !released.load();
+        second_done = true;
+        if (locked) {
+            unlock_file(second);
+        }
+    });
+    // However long the other thread takes to reach its lock, it must not
+    // get it before the release below.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    released = true;
+    EXPECT_TRUE(unlock_file(first));
+    other.join();
+    EXPECT_TRUE(second_done.load());
+    EXPECT_FALSE(second_held_early.load());
+    close_descriptor(first);
+    close_descriptor(second);
+}
