@@ -207,6 +207,34 @@ TEST(key_queue, a_stop_ends_waits_even_with_keys_left) {
     EXPECT_EQ(wait_key_byte(full), -1);
 }
 
+// The game's processor waits on the queue between polls: a key pushed
+// after the count it last saw ends the wait, a key it has seen does not.
+TEST(key_queue, a_wait_for_a_push_ends_with_a_new_key_or_the_stop_only) {
+    using steady = std::chrono::steady_clock;
+    key_queue queue;
+    const uint8_t key = 'w';
+    ASSERT_TRUE(push_key(queue, &key, 1));
+    const uint32_t seen = key_pushes(queue);
+    EXPECT_EQ(seen, 1u);
+    EXPECT_FALSE(wait_for_push(queue, seen, steady::now() + std::chrono::milliseconds(20)))
+        << "a key already seen ended the wait";
+    // A push before or during the wait ends it, long before the deadline.
+    bool woke = false;
+    std::thread waiter(
+        [&] { woke = wait_for_push(queue, seen, steady::now() + std::chrono::seconds(60)); });
+    ASSERT_TRUE(push_key(queue, &key, 1));
+    waiter.join();
+    EXPECT_TRUE(woke);
+    EXPECT_EQ(key_pushes(queue), 2u);
+    // A stop ends it too.
+    bool stopped = false;
+    std::thread stopped_waiter(
+        [&] { stopped = wait_for_push(queue, 2, steady::now() + std::chrono::seconds(60)); });
+    stop_key_queue(queue);
+    stopped_waiter.join();
+    EXPECT_TRUE(stopped);
+}
+
 TEST(key_queue, bytes_cross_threads_in_order) {
     key_queue queue;
     constexpr int total = 2000;

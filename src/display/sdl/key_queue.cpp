@@ -12,6 +12,8 @@ bool push_key(key_queue& queue, const uint8_t* bytes, int count) {
         key.bytes[1] = count == 2 ? bytes[1] : 0;
         key.count = count;
         ++queue.count;
+        queue.pushes.store(queue.pushes.load(std::memory_order_relaxed) + 1,
+                           std::memory_order_release);
         queue.keys_held.store(queue.count, std::memory_order_release);
     }
     queue.changed.notify_one();
@@ -37,6 +39,19 @@ int wait_key_byte(key_queue& queue) {
         queue.keys_held.store(queue.count, std::memory_order_release);
     }
     return byte;
+}
+
+uint32_t key_pushes(const key_queue& queue) {
+    return queue.pushes.load(std::memory_order_acquire);
+}
+
+bool wait_for_push(key_queue& queue, uint32_t pushes,
+                   std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> guard(queue.lock);
+    return queue.changed.wait_until(guard, deadline, [&] {
+        return queue.pushes.load(std::memory_order_relaxed) != pushes ||
+               queue.stopped.load(std::memory_order_relaxed);
+    });
 }
 
 void stop_key_queue(key_queue& queue) {

@@ -8,6 +8,12 @@
 // game thread wakes the presenter with one SDL event per change it finds,
 // so a frame follows a key or a fade step at the next refresh.
 //
+// The game thread runs the emulated processor of fixed speed
+// (display/paced_processor.h): its polls and clock reads cost emulated
+// time, and whenever it is a millisecond ahead of the real clock it waits
+// on the key queue, so that a key ends the wait and is seen at the next
+// poll.
+//
 // The keys, the presenting, the screenshot, the icon and the bell are in
 // sdl_keyboard.cpp, sdl_present.cpp, sdl_screenshot.cpp, sdl_icon.cpp and
 // sdl_sound.cpp; what they share is in sdl_window.h.
@@ -18,13 +24,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <mutex>
 #include <thread>
 
 #include "display/backend.h"
 #include "display/machine.h"
+#include "display/paced_processor.h"
 #include "display/services.h"
 #include "display/sdl/scaling.h"
 #include "display/sdl/sdl_window.h"
@@ -46,6 +52,32 @@ constexpr auto register_load_time = std::chrono::microseconds(2400);
 constexpr auto game_exit_grace = std::chrono::milliseconds(1000);
 
 // ---- the game thread's side -------------------------------------------------
+
+// The emulated processor and the key pushes it has seen; only the game
+// thread touches them.
+struct game_processor {
+    paced_processor processor;
+    uint32_t pushes_seen = 0;
+};
+
+game_processor game_cpu;
+
+int64_t real_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - shared().start)
+        .count();
+}
+
+// The processor starts when the game does; its calendar clock is the
+// system's at that moment.
+void start_game_processor() {
+    const int64_t now = real_ns();
+    const int64_t wall_now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    game_cpu.processor = start_processor(wall_now - now);
+    resume_at(game_cpu.processor, now);
+    game_cpu.pushes_seen = key_pushes(shared().keys);
+}
 
 void leave_if_stopped() {
     if (shared().stop.load(std::memory_order_acquire))
@@ -75,6 +107,7 @@ void wake_presenter() {
 }
 
 void run_game() {
+    start_game_processor();
     int status = 0;
     try {
         zantik_main();
@@ -226,18 +259,42 @@ int wait_for_game(std::thread& game) {
 
 // ---- the back end's functions (called on the game thread) ------------------------
 
+// Emulated time: the steps run at once while the processor is less than a
+// millisecond ahead of the real clock; then it waits for the real clock,
+// or for a key, which the poll that follows finds.
+void backend_run_steps(int32_t count) {
+    paced_processor& processor = game_cpu.processor;
+    if (!add_steps(processor, count))
+        return;
+    leave_if_stopped();
+    wake_presenter_on_change();  // what was drawn is shown during the wait
+    while (pace(processor, real_ns()) > 0) {
+        const auto deadline = shared().start + std::chrono::nanoseconds(emulated_ns(processor));
+        if (wait_for_push(shared().keys, game_cpu.pushes_seen, deadline)) {
+            game_cpu.pushes_seen = key_pushes(shared().keys);
+            leave_if_stopped();
+            return;
+        }
+    }
+}
+
 bool backend_key_waiting() {
     leave_if_stopped();
     wake_presenter_on_change();
+    game_cpu.pushes_seen = key_pushes(shared().keys);
     return key_byte_waiting(shared().keys);
 }
 
 int backend_read_key() {
     leave_if_stopped();
     wake_presenter_on_change();
+    const bool waits = !key_byte_waiting(shared().keys);
     int byte = wait_key_byte(shared().keys);
     if (byte < 0)
         throw program_stop{0};
+    if (waits)
+        resume_at(game_cpu.processor, real_ns());
+    game_cpu.pushes_seen = key_pushes(shared().keys);
     return byte;
 }
 
@@ -251,10 +308,11 @@ void backend_sound_bell() {
     shared().bells.fetch_add(1, std::memory_order_release);
 }
 
+// The emulated PC's clock ticks in emulated time.
 int32_t backend_current_time() {
     leave_if_stopped();
     wake_presenter_on_change();
-    return static_cast<int32_t>(std::time(nullptr));
+    return clock_seconds(game_cpu.processor);
 }
 
 void backend_registers_loaded() {
@@ -267,6 +325,7 @@ void backend_registers_loaded() {
                            [&] { return s.stop.load(std::memory_order_relaxed); });
     guard.unlock();
     leave_if_stopped();
+    resume_at(game_cpu.processor, real_ns());
 }
 
 int main() {
