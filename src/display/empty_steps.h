@@ -30,3 +30,8 @@ constexpr int16_t poll_steps = 160;
 // firmware that a poll and a measuring pass make besides their empty steps.
 constexpr int32_t key_test_steps = 16;
 constexpr int32_t clock_read_steps = 100;
+// A load of all 256 colour registers took about 2.4 ms on the PC (768 port
+// writes), so that a fade of 101 loads lasts a quarter of a second. The
+// window charges it to the processor, so that a fade's loads come 2.4 ms
+// apart in emulated time.
+constexpr int32_t register_load_steps = 96'000;

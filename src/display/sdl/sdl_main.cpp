@@ -25,10 +25,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 #include "display/backend.h"
+#include "display/empty_steps.h"
 #include "display/machine.h"
 #include "display/paced_processor.h"
 #include "display/services.h"
@@ -46,9 +46,6 @@ int64_t microseconds_since_start() {
 
 namespace {
 
-// A load of all 256 colour registers took about this long on the PC
-// (768 port writes): a 101-step fade then lasts a quarter of a second.
-constexpr auto register_load_time = std::chrono::microseconds(2400);
 constexpr auto game_exit_grace = std::chrono::milliseconds(1000);
 
 // ---- the game thread's side -------------------------------------------------
@@ -126,11 +123,8 @@ void run_game() {
 
 void request_stop() {
     shared_state& s = shared();
-    {
-        std::lock_guard<std::mutex> guard(s.stop_lock);
-        s.stop.store(true, std::memory_order_release);
-    }
-    s.stop_signal.notify_all();
+    s.stop.store(true, std::memory_order_release);
+    // Ends the game's blocking read and its processor's wait.
     stop_key_queue(s.keys);
 }
 
@@ -315,17 +309,13 @@ int32_t backend_current_time() {
     return clock_seconds(game_cpu.processor);
 }
 
+// A load of the colour registers costs the processor 2.4 ms, as the 768
+// port writes did on the PC: the loads of a fade come at absolute moments,
+// 2.4 ms apart in emulated time, however late a wake-up is.
 void backend_registers_loaded() {
     leave_if_stopped();
-    wake_presenter_on_change();
     log_registers_loaded(shared().log, microseconds_since_start());
-    shared_state& s = shared();
-    std::unique_lock<std::mutex> guard(s.stop_lock);
-    s.stop_signal.wait_for(guard, register_load_time,
-                           [&] { return s.stop.load(std::memory_order_relaxed); });
-    guard.unlock();
-    leave_if_stopped();
-    resume_at(game_cpu.processor, real_ns());
+    backend_run_steps(register_load_steps);
 }
 
 int main() {

@@ -9,10 +9,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -23,8 +21,8 @@
 
 using steady = std::chrono::steady_clock;
 
-// Everything the two threads share: atomics, the key queue and the lock
-// of the stop signal.
+// Everything the two threads share: atomics and the key queue, whose stop
+// also ends the game thread's waits.
 struct shared_state {
     key_queue keys;
     std::atomic<bool> stop{false};
@@ -33,8 +31,6 @@ struct shared_state {
     std::atomic<bool> wake_pending{false};
     std::atomic<bool> game_done{false};
     std::atomic<int> game_status{0};
-    std::mutex stop_lock;
-    std::condition_variable stop_signal;
     Uint32 wake_event = 0;  // set before the game thread starts
     latency_log log;        // file set before the game thread starts
     steady::time_point start;
