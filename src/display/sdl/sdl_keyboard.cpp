@@ -102,11 +102,15 @@ key_id key_from_sdl(const SDL_Keysym& sym) {
     }
 }
 
+// The time and the change counter are read before the push: once the key
+// is in the queue the game may answer it before the log would read them,
+// and the key would then wait for a later change.
 void deliver_key(const uint8_t* bytes, int count) {
+    const int64_t time = microseconds_since_start();
+    const uint32_t changes = machine().changes.load(std::memory_order_acquire);
     if (!push_key(shared().keys, bytes, count))
         return;  // full: dropped, as on the PC
-    log_key(shared().log, microseconds_since_start(),
-            machine().changes.load(std::memory_order_acquire), bytes, count);
+    log_key(shared().log, time, changes, bytes, count);
 }
 
 // Whether a keypad digit or point brings its character (Num Lock on). SDL
