@@ -13,14 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "display/sdl/argb_pixels.h"
 #include "display/sdl/bell_wave.h"
 #include "display/sdl/emblem.h"
-#include "display/sdl/argb_pixels.h"
-#include "display/sdl/screenshot_image.h"
+#include "display/sdl/frame_pacing.h"
 #include "display/sdl/key_map.h"
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
 #include "display/sdl/scaling.h"
+#include "display/sdl/screenshot_image.h"
 #include "display/sdl/sharp_scale.h"
 #include "test_support.h"
 
@@ -600,6 +601,69 @@ TEST(frame, shot_names_take_the_first_free_number_and_overwrite_nothing) {
     EXPECT_EQ(read_file(folder + "/zantik-0001.png"), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(read_file(folder + "/zantik-0003.png"), (std::vector<uint8_t>{4, 5}));
     EXPECT_EQ(reserve_shot_name(folder + "/no-such-folder"), "");
+}
+
+// ---- when a frame is presented ---------------------------------------------------------
+
+TEST(frame_pacing, a_change_waits_for_its_slot_unless_a_key_came_or_a_present_is_forced) {
+    struct pacing_case {
+        const char* what;
+        bool forced, key, framed_once;
+        uint32_t changes;  // the picture shown is at counter 5, its frame at 1000 us
+        int64_t now_us;
+        present_step step;
+        int64_t wait_us;
+    };
+    const pacing_case cases[] = {
+        {"nothing new", false, false, true, 5, 1200, present_step::idle, 0},
+        {"a key but nothing new yet", false, true, true, 5, 1200, present_step::idle, 0},
+        {"a change 200 us after a frame", false, false, true, 6, 1200, present_step::wait_for_slot,
+         16467},
+        {"a change at the slot", false, false, true, 6, 17667, present_step::build, 0},
+        {"a change after a key", false, true, true, 6, 1200, present_step::build, 0},
+        {"a change before any frame", false, false, false, 6, 1200, present_step::build, 0},
+        {"an expose", true, false, true, 5, 1200, present_step::build, 0},
+    };
+    for (const pacing_case& c : cases) {
+        present_state present;
+        present.forced = c.forced;
+        present.key_since_frame = c.key;
+        present.framed_once = c.framed_once;
+        present.shown_changes = 5;
+        present.last_frame_us = 1000;
+        int64_t wait_us = -1;
+        EXPECT_EQ(next_present_step(present, c.changes, c.now_us, 16667, wait_us), c.step)
+            << c.what;
+        EXPECT_EQ(wait_us, c.wait_us) << c.what;
+    }
+}
+
+TEST(frame_pacing, a_picture_that_changes_no_pixel_is_no_frame) {
+    present_state present;
+    std::vector<uint32_t> picture(320 * 200, 0xFF000000u);
+    // The black first picture (the game draws under a black palette): the
+    // window is black already.
+    EXPECT_FALSE(take_picture(present, picture.data(), 3, 500));
+    present.forced = false;  // drawn all the same, as the first present is
+    EXPECT_EQ(present.shown_changes, 3u);
+    EXPECT_FALSE(present.framed_once);
+    int64_t wait_us = -1;
+    EXPECT_EQ(next_present_step(present, 4, 600, 16667, wait_us), present_step::build);
+    // The first visible fade step is a frame at once, and paces the next.
+    picture[320 * 100 + 160] = 0xFF040404u;
+    present.key_since_frame = true;
+    EXPECT_TRUE(take_picture(present, picture.data(), 4, 700));
+    EXPECT_TRUE(present.framed_once);
+    EXPECT_FALSE(present.key_since_frame);
+    EXPECT_EQ(present.last_frame_us, 700);
+    EXPECT_EQ(next_present_step(present, 5, 800, 16667, wait_us), present_step::wait_for_slot);
+    EXPECT_EQ(wait_us, 16567);
+    // The same pixels again (a fade's first load) neither count nor move
+    // the slot.
+    EXPECT_FALSE(take_picture(present, picture.data(), 5, 20000));
+    EXPECT_EQ(present.last_frame_us, 700);
+    EXPECT_EQ(present.shown_changes, 5u);
+    EXPECT_EQ(present.shown_picture[320 * 100 + 160], 0xFF040404u);
 }
 
 // ---- the icon ----------------------------------------------------------------------------------

@@ -105,11 +105,13 @@ key_id key_from_sdl(const SDL_Keysym& sym) {
 // The time and the change counter are read before the push: once the key
 // is in the queue the game may answer it before the log would read them,
 // and the key would then wait for a later change.
-void deliver_key(const uint8_t* bytes, int count) {
+// A key in the queue makes the next change a frame at once.
+void deliver_key(const uint8_t* bytes, int count, present_state& present) {
     const int64_t time = microseconds_since_start();
     const uint32_t changes = machine().changes.load(std::memory_order_acquire);
     if (!push_key(shared().keys, bytes, count))
         return;  // full: dropped, as on the PC
+    present.key_since_frame = true;
     log_key(shared().log, time, changes, bytes, count);
 }
 
@@ -140,16 +142,16 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
     press.repeat = key.repeat != 0;
     key_result result = map_key_down(press);
     if (result.count > 0)
-        deliver_key(result.bytes, result.count);
+        deliver_key(result.bytes, result.count, present);
     if (result.action == window_action::toggle_fullscreen)
         toggle_fullscreen(parts, present);
     if (result.action == window_action::screenshot)
         save_screenshot();
 }
 
-void handle_text(const char* text) {
+void handle_text(const char* text, present_state& present) {
     uint8_t chars[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int count = map_text_input(text, chars, static_cast<int>(sizeof chars));
     for (int i = 0; i < count; ++i)
-        deliver_key(&chars[i], 1);
+        deliver_key(&chars[i], 1, present);
 }

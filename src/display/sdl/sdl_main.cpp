@@ -182,7 +182,7 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
             handle_key_down(event.key, parts, present);
             break;
         case SDL_TEXTINPUT:
-            handle_text(event.text.text);
+            handle_text(event.text.text, present);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)

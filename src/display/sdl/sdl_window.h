@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/sdl/frame_pacing.h"
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
 #include "display/sdl/scaling.h"
@@ -67,13 +68,6 @@ struct window_parts {
     SDL_AudioDeviceID audio = 0;
 };
 
-struct present_state {
-    uint32_t shown_changes = 0;
-    bool forced = true;  // present even without a change (resize, expose)
-    steady::time_point last_present{};
-    bool presented_once = false;
-};
-
 // Runs work with stderr sent nowhere: the libraries below SDL tell there
 // that they found no sound card or no Wayland desktop, which SDL reports
 // to us anyway.
@@ -98,7 +92,7 @@ auto with_quiet_stderr(Work work) {
 // sdl_keyboard.cpp: a key-down or typed text into key bytes for the game,
 // or the window's own action.
 void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_state& present);
-void handle_text(const char* text);
+void handle_text(const char* text, present_state& present);
 
 // sdl_present.cpp: the renderer (or the surface) for a new window, a frame
 // when one is due (else the milliseconds to wait), and fullscreen.
