@@ -160,8 +160,7 @@ bool open_window(window_parts& parts) {
 }
 
 void close_window(window_parts& parts) {
-    if (parts.audio != 0)
-        SDL_CloseAudioDevice(parts.audio);
+    stop_bell_player();
     if (parts.enlarged != nullptr)
         SDL_DestroyTexture(parts.enlarged);
     if (parts.screen != nullptr)
@@ -300,6 +299,7 @@ void backend_set_video_mode(int mode) {
 
 void backend_sound_bell() {
     shared().bells.fetch_add(1, std::memory_order_release);
+    ring_bell_player();
 }
 
 // The emulated PC's clock ticks in emulated time.
@@ -350,7 +350,7 @@ int main() {
     present_state present;
     int mode_shown = 19;
     present_if_due(parts, present);  // the first, black frame at once
-    parts.audio = open_bell_audio();
+    start_bell_player();
     std::thread game(run_game);
 
     while (!s.stop.load(std::memory_order_acquire) &&

@@ -20,8 +20,9 @@
 namespace {
 
 constexpr double paced_refresh_hz = 60.0;
-// Without a wake-up the presenter still looks at the counter this often.
-constexpr int idle_check_ms = 100;
+// Nothing to present: wait for an event (the game's wake-up among them)
+// however long it takes.
+constexpr int wait_for_events = -1;
 
 // The whole-multiple enlargement, made again when the multiples change.
 SDL_Texture* enlarged_texture(window_parts& parts, int w, int h) {
@@ -210,16 +211,16 @@ bool make_renderer(window_parts& parts) {
 // Presents when the machine changed (or a present is forced) and the last
 // frame is at least one refresh old, or a key came since it; a picture
 // that changes no pixel is no frame (frame_pacing.h). Otherwise tells how
-// long to wait.
+// long to wait (wait_for_events: until an event comes).
 int present_if_due(window_parts& parts, present_state& present) {
     if (shared().video_mode.load(std::memory_order_relaxed) == 3)
-        return idle_check_ms;
+        return wait_for_events;
     const uint32_t changes = machine().changes.load(std::memory_order_acquire);
     const int64_t now = microseconds_since_start();
     int64_t wait_us = 0;
     switch (next_present_step(present, changes, now, frame_interval(parts).count(), wait_us)) {
         case present_step::idle:
-            return idle_check_ms;
+            return wait_for_events;
         case present_step::wait_for_slot:
             return static_cast<int>((wait_us + 999) / 1000);
         case present_step::build:
@@ -236,7 +237,7 @@ int present_if_due(window_parts& parts, present_state& present) {
     const bool full = present.forced;
     const bool frame = take_picture(present, picture, changes, now);
     if (!frame && !full)
-        return idle_check_ms;  // no pixel changed: nothing to send, the pacing goes on
+        return wait_for_events;  // no pixel changed: nothing to send, the pacing goes on
     present.forced = false;
     const int64_t draw_start = microseconds_since_start();
     draw_frame(parts, screen, colours, full);

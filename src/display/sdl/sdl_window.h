@@ -65,7 +65,6 @@ struct window_parts {
     int max_texture_h = 0;
     double refresh_hz = 0;  // 0 where the display tells none
     bool vsync = false;
-    SDL_AudioDeviceID audio = 0;
 };
 
 // Runs work with stderr sent nowhere: the libraries below SDL tell there
@@ -95,7 +94,8 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
 void handle_text(const char* text, present_state& present);
 
 // sdl_present.cpp: the renderer (or the surface) for a new window, a frame
-// when one is due (else the milliseconds to wait), and fullscreen.
+// when one is due (else the milliseconds to wait, -1 for as long as no
+// event comes), and fullscreen.
 bool make_renderer(window_parts& parts);
 int present_if_due(window_parts& parts, present_state& present);
 void toggle_fullscreen(window_parts& parts, present_state& present);
@@ -106,5 +106,9 @@ void save_screenshot();
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.
 void set_emblem_icon(SDL_Window* window);
 
-// sdl_sound.cpp: the bell's audio device, playing; 0 without a sound card.
-SDL_AudioDeviceID open_bell_audio();
+// sdl_sound.cpp: the bell's thread, which opens the audio device only
+// while bells are to be played; the game thread rings it after counting a
+// bell. Stopping closes the device.
+void start_bell_player();
+void ring_bell_player();
+void stop_bell_player();
