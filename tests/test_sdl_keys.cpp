@@ -640,30 +640,46 @@ TEST(frame_pacing, a_change_waits_for_its_slot_unless_a_key_came_or_a_present_is
 
 TEST(frame_pacing, a_picture_that_changes_no_pixel_is_no_frame) {
     present_state present;
-    std::vector<uint32_t> picture(320 * 200, 0xFF000000u);
-    // The black first picture (the game draws under a black palette): the
-    // window is black already.
-    EXPECT_FALSE(take_picture(present, picture.data(), 3, 500));
+    std::vector<uint8_t> screen(320 * 200, 0);
+    std::vector<uint32_t> colours(256, 0xFF000000u);
+    // The game draws its first page under a black palette: the window is
+    // black already.
+    for (int x = 0; x < 320; ++x)
+        screen[100 * 320 + x] = 7;
+    EXPECT_FALSE(take_picture(present, screen.data(), colours.data(), 3, 500));
     present.forced = false;  // drawn all the same, as the first present is
     EXPECT_EQ(present.shown_changes, 3u);
     EXPECT_FALSE(present.framed_once);
     int64_t wait_us = -1;
     EXPECT_EQ(next_present_step(present, 4, 600, 16667, wait_us), present_step::build);
     // The first visible fade step is a frame at once, and paces the next.
-    picture[320 * 100 + 160] = 0xFF040404u;
+    colours[7] = 0xFF040404u;
     present.key_since_frame = true;
-    EXPECT_TRUE(take_picture(present, picture.data(), 4, 700));
+    EXPECT_TRUE(take_picture(present, screen.data(), colours.data(), 4, 700));
     EXPECT_TRUE(present.framed_once);
     EXPECT_FALSE(present.key_since_frame);
     EXPECT_EQ(present.last_frame_us, 700);
+    EXPECT_EQ(present.shown_picture[100 * 320 + 160], 0xFF040404u);
+    EXPECT_EQ(present.shown_picture[99 * 320 + 160], 0xFF000000u);
     EXPECT_EQ(next_present_step(present, 5, 800, 16667, wait_us), present_step::wait_for_slot);
     EXPECT_EQ(wait_us, 16567);
-    // The same pixels again (a fade's first load) neither count nor move
+    // The same colours again (a fade's first load) neither count nor move
     // the slot.
-    EXPECT_FALSE(take_picture(present, picture.data(), 5, 20000));
+    EXPECT_FALSE(take_picture(present, screen.data(), colours.data(), 5, 20000));
     EXPECT_EQ(present.last_frame_us, 700);
     EXPECT_EQ(present.shown_changes, 5u);
-    EXPECT_EQ(present.shown_picture[320 * 100 + 160], 0xFF040404u);
+    // Indices changed to ones of the same colour: no frame either.
+    colours[9] = 0xFF040404u;
+    screen[100 * 320 + 5] = 9;
+    EXPECT_FALSE(take_picture(present, screen.data(), colours.data(), 6, 21000));
+    // One pixel of another colour in a row the colours did not touch.
+    colours[9] = 0xFFFFFFFFu;
+    EXPECT_TRUE(take_picture(present, screen.data(), colours.data(), 7, 22000));
+    EXPECT_EQ(present.shown_picture[100 * 320 + 5], 0xFFFFFFFFu);
+    screen[150 * 320 + 1] = 9;
+    EXPECT_TRUE(take_picture(present, screen.data(), colours.data(), 8, 23000));
+    EXPECT_EQ(present.shown_picture[150 * 320 + 1], 0xFFFFFFFFu);
+    EXPECT_EQ(present.last_frame_us, 23000);
 }
 
 // ---- the icon ----------------------------------------------------------------------------------

@@ -16,8 +16,11 @@ struct present_state {
     int64_t last_frame_us = 0;
     bool framed_once = false;  // a frame has been counted
     bool drawn_once = false;   // something has been drawn into the window
-    // The 320 x 200 picture shown, 0xAARRGGBB; black before the first frame,
+    // The picture shown: its 320 x 200 indices, its 256 colours
+    // (0xAARRGGBB) and the pixels they give; black before the first frame,
     // as the window is.
+    std::vector<uint8_t> shown_screen = std::vector<uint8_t>(320 * 200, 0);
+    std::vector<uint32_t> shown_colours = std::vector<uint32_t>(256, 0xFF000000u);
     std::vector<uint32_t> shown_picture = std::vector<uint32_t>(320 * 200, 0xFF000000u);
 };
 
@@ -32,9 +35,10 @@ enum class present_step {
 present_step next_present_step(const present_state& present, uint32_t changes, int64_t now_us,
                                int64_t interval_us, int64_t& wait_us);
 
-// After the picture at change counter `changes` was built: true when it
-// differs from the picture shown, which it then becomes: a frame, counted
-// from now_us. False: no pixel changed, nothing counts (a forced present
-// draws it all the same).
-bool take_picture(present_state& present, const uint32_t* picture_320x200, uint32_t changes,
-                  int64_t now_us);
+// After the screen's indices and colours at change counter `changes` were
+// copied: true when their pixels differ from the picture shown, which they
+// then become: a frame, counted from now_us. False: no pixel changed,
+// nothing counts (a forced present draws it all the same). While the
+// colours stay, only the rows whose indices changed are looked at.
+bool take_picture(present_state& present, const uint8_t* screen_320x200,
+                  const uint32_t* colours_256, uint32_t changes, int64_t now_us);

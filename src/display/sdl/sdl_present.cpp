@@ -229,13 +229,11 @@ int present_if_due(window_parts& parts, present_state& present) {
     static uint8_t screen[320 * 200];
     static uint8_t registers[768];
     static uint32_t colours[256];
-    static uint32_t picture[320 * 200];
     copy_registers(registers);
     copy_screen(screen);
     registers_to_argb(registers, colours);
-    screen_to_argb(screen, colours, picture, 320);
     const bool full = present.forced;
-    const bool frame = take_picture(present, picture, changes, now);
+    const bool frame = take_picture(present, screen, colours, changes, now);
     if (!frame && !full)
         return wait_for_events;  // no pixel changed: nothing to send, the pacing goes on
     present.forced = false;
