@@ -6,7 +6,7 @@
 // Nothing is locked per pixel: the presenter reads the machine's atomics
 // whenever the change counter moved, and the game never waits for it. The
 // game thread wakes the presenter with one SDL event per change it finds,
-// so a frame follows a key or a fade step at the next refresh.
+// so a frame follows a fade step at the next refresh and a key at once.
 //
 // The game thread runs the emulated processor of fixed speed
 // (display/paced_processor.h): its polls and clock reads cost emulated
