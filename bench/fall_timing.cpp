@@ -1,15 +1,30 @@
 // Measures on the real clock what fall timing rests on: speed_count, the
-// time of one keyboard poll and of one measuring pass, and the fall-step
-// times they give at level 1 and level 10. Run by hand:
+// time of one keyboard poll and of one measuring pass, the fall-step times
+// they give at level 1 and level 10, and what the paced processor costs the
+// host meanwhile. Run by hand:
 //   build/bench/fall_timing
 // The polls go through the same service as in the game, against the null
-// back end (no key is ever waiting) and the real clock.
+// back end (no key is ever waiting), whose emulated processor is paced to
+// the real clock as in the window.
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 
 #include "display/empty_steps.h"
 #include "display/services.h"
 #include "game/measure_speed.h"
+
+namespace {
+
+double processor_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           1e-6 * (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+}  // namespace
 
 int main() {
     using clock = std::chrono::steady_clock;
@@ -42,16 +57,21 @@ int main() {
         }
         return std::chrono::duration<double>(clock::now() - begin).count();
     };
+    const double busy_before = processor_seconds();
     const double level_1 = fall_step(1);
     const double level_10 = fall_step(10);
+    const double host_share = 100 * (processor_seconds() - busy_before) / (level_1 + level_10);
 
-    std::printf("speed_count            %d passes per second\n", count);
+    std::printf("speed_count            %d passes per second (36364 when the host keeps up)\n",
+                count);
     std::printf("measuring pass         %.3f us\n", pass_seconds * 1e6);
     std::printf("poll (key_waiting)     %.3f us\n", poll_seconds * 1e6);
     std::printf("poll / pass            %.4f (target 0.16)\n", poll_seconds / pass_seconds);
-    std::printf("fall step, level 1     %.3f s (target 0.80 s +-15%%)\n", level_1);
-    std::printf("fall step, level 10    %.3f s (target 0.08 s +-15%%)\n", level_10);
+    std::printf("fall step, level 1     %.3f s (target 0.80 s +-3%%)\n", level_1);
+    std::printf("fall step, level 10    %.3f s (target 0.08 s +-5%%)\n", level_10);
     std::printf("predicted from ratio   level 1 %.3f s, level 10 %.3f s\n",
                 5.0 * poll_seconds / pass_seconds, 0.5 * poll_seconds / pass_seconds);
+    std::printf("host processor use     %.2f %% of a core while polling (target <= 3 %%)\n",
+                host_share);
     return found == 0 ? 0 : 1;
 }

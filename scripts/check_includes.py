@@ -11,7 +11,7 @@ root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 platform = {"machine", "graphics", "text", "font", "console", "files", "game_folder",
-            "file_system", "file_system_posix", "file_system_windows",
+            "file_system", "file_system_posix", "file_system_windows", "paced_processor",
             "standard_palette", "service_state", "services", "backend", "empty_steps"}
 formats = {"picture_format", "whole_file"}
 

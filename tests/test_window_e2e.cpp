@@ -118,6 +118,22 @@ class window_test : public ::testing::TestWithParam<const char*> {
         return picture;
     }
 
+    // A picture of the window once it shows the picture in `expected`
+    // (within 2 pixels), or the last one taken after 10 s: a present at a
+    // new size may come a little after the size.
+    rgb_picture capture_showing(const box& expected) {
+        const auto deadline = steady::now() + 10s;
+        for (;;) {
+            rgb_picture picture = capture();
+            const box b = picture_box(picture);
+            const bool shown = std::abs(b.x - expected.x) <= 2 && std::abs(b.y - expected.y) <= 2 &&
+                               std::abs(b.w - expected.w) <= 2 && std::abs(b.h - expected.h) <= 2;
+            if (shown || steady::now() > deadline)
+                return picture;
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+
     window_geometry geometry() {
         std::string out = output_of("timeout -k 2 20 xdotool getwindowgeometry --shell " + window_);
         window_geometry g;
@@ -264,12 +280,14 @@ TEST_P(window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping_4_to_3)
         window_geometry full = wait_for_size(1280, 1024);
         EXPECT_EQ(full.w, 1280) << keys;
         EXPECT_EQ(full.h, 1024) << keys;
-        expect_picture_box(capture(), {0, 32, 1280, 960}, std::string(keys) + " fullscreen");
+        expect_picture_box(capture_showing({0, 32, 1280, 960}), {0, 32, 1280, 960},
+                           std::string(keys) + " fullscreen");
         key(keys);
         window_geometry back = wait_for_size(960, 720);
         EXPECT_EQ(back.w, 960) << keys;
         EXPECT_EQ(back.h, 720) << keys;
-        expect_picture_box(capture(), {0, 0, 960, 720}, std::string(keys) + " back");
+        expect_picture_box(capture_showing({0, 0, 960, 720}), {0, 0, 960, 720},
+                           std::string(keys) + " back");
     }
 }
 
@@ -290,8 +308,8 @@ TEST_P(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
         window_geometry g = wait_for_size(c.w, c.h);
         ASSERT_EQ(g.w, c.w);
         ASSERT_EQ(g.h, c.h);
-        rgb_picture picture = capture();
-        expect_picture_box(picture, c.picture, std::to_string(c.w) + "x" + std::to_string(c.h));
+        expect_picture_box(capture_showing(c.picture), c.picture,
+                           std::to_string(c.w) + "x" + std::to_string(c.h));
     }
     // The desktop is told not to let it become smaller than 320 x 240.
     std::string hints = output_of("timeout -k 2 20 xprop -id " + window_ + " WM_NORMAL_HINTS");

@@ -91,6 +91,8 @@ struct shared_run {
 // What the game thread saw; read only after it is joined.
 struct game_record {
     std::vector<int> bytes;
+    // The change counter when the first byte of each key was taken.
+    std::vector<uint32_t> changes_at_key;
     // The change counter once step n's progress pixel was set.
     std::vector<uint32_t> changes_after_step;
     int split_keys = 0;  // an extended key whose second byte was not there with the first
@@ -104,6 +106,7 @@ bool read_one_key(shared_run& run, game_record& record) {
     if (byte < 0)
         return false;
     record.bytes.push_back(byte);
+    record.changes_at_key.push_back(machine().changes.load(std::memory_order_relaxed));
     if (byte != 0)
         return true;
     if (!key_byte_waiting(run.keys))
@@ -192,6 +195,7 @@ void run_game_thread(shared_run& run, game_record& record) {
 struct presenter_record {
     int frames = 0;
     int keys_pushed = 0;
+    std::vector<uint32_t> logged_changes;  // the counter logged with each key
     int counter_went_back = 0;
     int bad_pixels = 0;
     std::string first_bad_pixel;
@@ -259,10 +263,14 @@ void run_presenter_thread(shared_run& run, presenter_record& record) {
     for (;;) {
         while (record.keys_pushed < keys_to_push) {
             test_key key = key_number(record.keys_pushed);
+            // As the window does: the time and the counter before the push,
+            // so that the game cannot answer the key first.
+            const int64_t time = microseconds_since(run.start);
+            const uint32_t changes = machine().changes.load(std::memory_order_acquire);
             if (!push_key(run.keys, key.bytes, key.count))
                 break;  // full: the same key again next round
-            log_key(run.log, microseconds_since(run.start),
-                    machine().changes.load(std::memory_order_acquire), key.bytes, key.count);
+            log_key(run.log, time, changes, key.bytes, key.count);
+            record.logged_changes.push_back(changes);
             ++record.keys_pushed;
         }
         const bool last_round =
@@ -361,6 +369,14 @@ TEST(window_threads, game_and_presenter_share_screen_registers_and_keys) {
     for (size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(game.bytes[i], expected[i]) << "byte " << i;
     EXPECT_EQ(game.split_keys, 0);
+    // No key is logged with a change the game made after taking it.
+    ASSERT_EQ(game.changes_at_key.size(), presenter.logged_changes.size());
+    int logged_late = 0;
+    for (size_t i = 0; i < game.changes_at_key.size(); ++i) {
+        if (presenter.logged_changes[i] > game.changes_at_key[i])
+            ++logged_late;
+    }
+    EXPECT_EQ(logged_late, 0);
 
     // Frames: the counter only grows, nothing shown that was never drawn,
     // and a frame shows at least every step finished before its counter.

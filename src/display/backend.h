@@ -13,9 +13,15 @@ struct program_stop {
     int status;
 };
 
+// Charges count steps to the emulated processor (display/empty_steps.h). A
+// back end in real time lets them take their emulated time; the headless
+// one only counts them.
+void backend_run_steps(int32_t count);
 // True when a key byte can be read now. Never waits.
 bool backend_key_waiting();
-// The next key byte; waits (without spinning) until there is one.
+// The next key byte; waits (without spinning) until there is one. The
+// processor is halted meanwhile: emulated time goes on from the moment the
+// key came.
 int backend_read_key();
 // The same for the line input (read_line): a window gives a typed letter
 // the case Caps Lock made, where backend_read_key gives it Shift's.

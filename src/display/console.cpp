@@ -4,8 +4,12 @@
 #include "display/service_state.h"
 #include "display/services.h"
 
+void run_empty_steps(int16_t count) {
+    backend_run_steps(count);
+}
+
 bool key_waiting() {
-    run_empty_steps(poll_steps);
+    backend_run_steps(poll_steps + key_test_steps);
     return backend_key_waiting();
 }
 
@@ -18,6 +22,7 @@ void sound_bell() {
 }
 
 int32_t current_time() {
+    backend_run_steps(clock_read_steps);
     return backend_current_time();
 }
 

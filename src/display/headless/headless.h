@@ -25,6 +25,7 @@ struct headless_counts {
     int64_t clock_reads = 0;
     int64_t register_loads = 0;
     int64_t bells = 0;
+    int64_t steps = 0;  // charged to the emulated processor
 };
 
 // Resets the machine and installs the options, without running the game:

@@ -2,6 +2,8 @@
 // start_time + c / ticks. The keyboard is a script consumed only when the
 // game asks for a key: key_waiting carries out the shots standing next and
 // uses up waits one poll at a time; read_key skips what remains of a wait.
+// The emulated processor's steps cost the host nothing here: they are only
+// counted.
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -81,6 +83,10 @@ void finish_wait() {
 }
 
 }  // namespace
+
+void backend_run_steps(int32_t count) {
+    headless().counts.steps += count;
+}
 
 bool backend_key_waiting() {
     auto& h = headless();

@@ -14,6 +14,8 @@ bool push_key(key_queue& queue, const uint8_t* bytes, int count, int line_byte) 
         key.line_byte = count == 1 && line_byte >= 0 ? static_cast<uint8_t>(line_byte) : bytes[0];
         key.not_for_line = count == 1 && line_byte == not_for_line;
         ++queue.count;
+        queue.pushes.store(queue.pushes.load(std::memory_order_relaxed) + 1,
+                           std::memory_order_release);
         queue.keys_held.store(queue.count, std::memory_order_release);
     }
     queue.changed.notify_one();
@@ -62,6 +64,19 @@ int wait_key_byte(key_queue& queue, key_reader reader) {
 
 int key_readers_waiting(const key_queue& queue) {
     return queue.readers_waiting.load(std::memory_order_acquire);
+}
+
+uint32_t key_pushes(const key_queue& queue) {
+    return queue.pushes.load(std::memory_order_acquire);
+}
+
+bool wait_for_push(key_queue& queue, uint32_t pushes,
+                   std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> guard(queue.lock);
+    return queue.changed.wait_until(guard, deadline, [&] {
+        return queue.pushes.load(std::memory_order_relaxed) != pushes ||
+               queue.stopped.load(std::memory_order_relaxed);
+    });
 }
 
 void stop_key_queue(key_queue& queue) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -32,6 +33,7 @@ struct key_queue {
     int first_read = 0;  // bytes of the oldest key already read
     // Mirrors count for the game's hot polling loop, which takes no lock.
     std::atomic<int> keys_held{0};
+    std::atomic<uint32_t> pushes{0};  // keys taken in since the start
     std::atomic<bool> stopped{false};
     // Reads asleep for want of a key; counted under the lock.
     std::atomic<int> readers_waiting{0};
@@ -51,6 +53,13 @@ int wait_key_byte(key_queue& queue, key_reader reader = key_reader::key);
 // How many reads are asleep in wait_key_byte now. Once it is seen above
 // zero, such a read is inside its wait: a push or a stop must wake it.
 int key_readers_waiting(const key_queue& queue);
+// Keys taken in so far; a wait_for_push from this count ends with the next.
+uint32_t key_pushes(const key_queue& queue);
+// Waits until a key comes after the first `pushes`, the queue is stopped,
+// or the deadline passes; true for a key or the stop. Keys already held do
+// not end it: the game's processor waits here between its polls.
+bool wait_for_push(key_queue& queue, uint32_t pushes,
+                   std::chrono::steady_clock::time_point deadline);
 // Ends every wait, now and later.
 void stop_key_queue(key_queue& queue);
 bool key_queue_stopped(const key_queue& queue);

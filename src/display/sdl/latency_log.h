@@ -1,6 +1,8 @@
 // The window's timing log for the benchmarks (ZANTIK_LATENCY_LOG=path):
 // one line per event, times in microseconds since the program started.
-//   key T C B...     a key reached the queue; C = change counter then,
+//   key T C B...     a key reached the queue; T and C (the change counter)
+//                    are read just before it entered, so that the game
+//                    cannot have answered it yet;
 //                    B its bytes
 //   present T C D    a frame was presented (T after the present returned),
 //                    showing the machine at change counter C; drawing and

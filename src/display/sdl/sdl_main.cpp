@@ -6,7 +6,13 @@
 // Nothing is locked per pixel: the presenter reads the machine's atomics
 // whenever the change counter moved, and the game never waits for it. The
 // game thread wakes the presenter with one SDL event per change it finds,
-// so a frame follows a key or a fade step at the next refresh.
+// so a frame follows a fade step at the next refresh and a key at once.
+//
+// The game thread runs the emulated processor of fixed speed
+// (display/paced_processor.h): its polls and clock reads cost emulated
+// time, and whenever it is a millisecond ahead of the real clock it waits
+// on the key queue, so that a key ends the wait and is seen at the next
+// poll.
 //
 // The keys, the presenting, the screenshot, the icon and the bell are in
 // sdl_keyboard.cpp, sdl_present.cpp, sdl_screenshot.cpp, sdl_icon.cpp and
@@ -18,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -26,8 +31,10 @@
 #include <vector>
 
 #include "display/backend.h"
+#include "display/empty_steps.h"
 #include "display/game_folder.h"
 #include "display/machine.h"
+#include "display/paced_processor.h"
 #include "display/sdl/command_line.h"
 #include "display/sdl/scaling.h"
 #include "display/sdl/sdl_window.h"
@@ -44,12 +51,35 @@ int64_t microseconds_since_start() {
 
 namespace {
 
-// A load of all 256 colour registers took about this long on the PC
-// (768 port writes): a 101-step fade then lasts a quarter of a second.
-constexpr auto register_load_time = std::chrono::microseconds(2400);
 constexpr auto game_exit_grace = std::chrono::milliseconds(1000);
 
 // ---- the game thread's side -------------------------------------------------
+
+// The emulated processor and the key pushes it has seen; only the game
+// thread touches them.
+struct game_processor {
+    paced_processor processor;
+    uint32_t pushes_seen = 0;
+};
+
+game_processor game_cpu;
+
+int64_t real_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - shared().start)
+        .count();
+}
+
+// The processor starts when the game does; its calendar clock is the
+// system's at that moment.
+void start_game_processor() {
+    const int64_t now = real_ns();
+    const int64_t wall_now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    game_cpu.processor = start_processor(wall_now - now);
+    resume_at(game_cpu.processor, now);
+    game_cpu.pushes_seen = key_pushes(shared().keys);
+}
 
 void leave_if_stopped() {
     if (shared().stop.load(std::memory_order_acquire))
@@ -79,6 +109,7 @@ void wake_presenter() {
 }
 
 void run_game() {
+    start_game_processor();
     int status = 0;
     try {
         zantik_main();
@@ -97,11 +128,8 @@ void run_game() {
 
 void request_stop() {
     shared_state& s = shared();
-    {
-        std::lock_guard<std::mutex> guard(s.stop_lock);
-        s.stop.store(true, std::memory_order_release);
-    }
-    s.stop_signal.notify_all();
+    s.stop.store(true, std::memory_order_release);
+    // Ends the game's blocking read and its processor's wait.
     stop_key_queue(s.keys);
 }
 
@@ -138,8 +166,7 @@ bool open_window(window_parts& parts) {
 
 void close_window(window_parts& parts) {
     close_pads(parts.pads);
-    if (parts.audio != 0)
-        SDL_CloseAudioDevice(parts.audio);
+    stop_bell_player();
     if (parts.enlarged != nullptr)
         SDL_DestroyTexture(parts.enlarged);
     if (parts.screen != nullptr)
@@ -160,7 +187,7 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
             handle_key_down(event.key, parts, present);
             break;
         case SDL_TEXTINPUT:
-            handle_text(event.text.text);
+            handle_text(event.text.text, present);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -191,7 +218,7 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
         default: {
             std::vector<uint8_t> bytes;
             if (handle_pad_event(event, parts.pads, microseconds_since_start() / 1000, bytes)) {
-                deliver_pad_bytes(bytes);
+                deliver_pad_bytes(bytes, present);
                 break;
             }
             if (event.type == shared().wake_event) {
@@ -206,10 +233,10 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
 
 // A held d-pad or stick repeats: the bytes due now, and the milliseconds
 // until the next (-1: none held).
-int repeat_pad(window_parts& parts) {
+int repeat_pad(window_parts& parts, present_state& present) {
     std::vector<uint8_t> bytes;
     const int wait_ms = pad_repeats(parts.pads.repeat, microseconds_since_start() / 1000, bytes);
-    deliver_pad_bytes(bytes);
+    deliver_pad_bytes(bytes, present);
     return wait_ms;
 }
 
@@ -258,9 +285,29 @@ int wait_for_game(std::thread& game) {
 
 // ---- the back end's functions (called on the game thread) ------------------------
 
+// Emulated time: the steps run at once while the processor is less than a
+// millisecond ahead of the real clock; then it waits for the real clock,
+// or for a key, which the poll that follows finds.
+void backend_run_steps(int32_t count) {
+    paced_processor& processor = game_cpu.processor;
+    if (!add_steps(processor, count))
+        return;
+    leave_if_stopped();
+    wake_presenter_on_change();  // what was drawn is shown during the wait
+    while (pace(processor, real_ns()) > 0) {
+        const auto deadline = shared().start + std::chrono::nanoseconds(emulated_ns(processor));
+        if (wait_for_push(shared().keys, game_cpu.pushes_seen, deadline)) {
+            game_cpu.pushes_seen = key_pushes(shared().keys);
+            leave_if_stopped();
+            return;
+        }
+    }
+}
+
 bool backend_key_waiting() {
     leave_if_stopped();
     wake_presenter_on_change();
+    game_cpu.pushes_seen = key_pushes(shared().keys);
     return key_byte_waiting(shared().keys);
 }
 
@@ -269,9 +316,13 @@ namespace {
 int read_key_byte(key_reader reader) {
     leave_if_stopped();
     wake_presenter_on_change();
+    const bool waits = !key_byte_waiting(shared().keys);
     int byte = wait_key_byte(shared().keys, reader);
     if (byte < 0)
         throw program_stop{0};
+    if (waits)
+        resume_at(game_cpu.processor, real_ns());
+    game_cpu.pushes_seen = key_pushes(shared().keys);
     return byte;
 }
 
@@ -293,24 +344,23 @@ void backend_set_video_mode(int mode) {
 
 void backend_sound_bell() {
     shared().bells.fetch_add(1, std::memory_order_release);
+    ring_bell_player();
 }
 
+// The emulated PC's clock ticks in emulated time.
 int32_t backend_current_time() {
     leave_if_stopped();
     wake_presenter_on_change();
-    return static_cast<int32_t>(std::time(nullptr));
+    return clock_seconds(game_cpu.processor);
 }
 
+// A load of the colour registers costs the processor 2.4 ms, as the 768
+// port writes did on the PC: the loads of a fade come at absolute moments,
+// 2.4 ms apart in emulated time, however late a wake-up is.
 void backend_registers_loaded() {
     leave_if_stopped();
-    wake_presenter_on_change();
     log_registers_loaded(shared().log, microseconds_since_start());
-    shared_state& s = shared();
-    std::unique_lock<std::mutex> guard(s.stop_lock);
-    s.stop_signal.wait_for(guard, register_load_time,
-                           [&] { return s.stop.load(std::memory_order_relaxed); });
-    guard.unlock();
-    leave_if_stopped();
+    backend_run_steps(register_load_steps);
 }
 
 int main(int argc, char** argv) {
@@ -359,14 +409,14 @@ int main(int argc, char** argv) {
     present_state present;
     int mode_shown = 19;
     present_if_due(parts, present);  // the first, black frame at once
-    parts.audio = open_bell_audio();
+    start_bell_player();
     std::thread game(run_game);
 
     while (!s.stop.load(std::memory_order_acquire) &&
            !s.game_done.load(std::memory_order_acquire)) {
         int wait_ms = present_if_due(parts, present);
-        for (int other_ms : {restore_title_when_due(parts), repeat_pad(parts)}) {
-            if (other_ms >= 0 && other_ms < wait_ms)
+        for (int other_ms : {restore_title_when_due(parts), repeat_pad(parts, present)}) {
+            if (other_ms >= 0 && (wait_ms < 0 || other_ms < wait_ms))
                 wait_ms = other_ms;
         }
         SDL_Event event;

@@ -11,6 +11,7 @@
 
 #include "display/machine.h"
 #include "display/sdl/argb_pixels.h"
+#include "display/sdl/frame_pacing.h"
 #include "display/sdl/latency_log.h"
 #include "display/sdl/scaling.h"
 #include "display/sdl/sdl_window.h"
@@ -19,8 +20,9 @@
 namespace {
 
 constexpr double paced_refresh_hz = 60.0;
-// Without a wake-up the presenter still looks at the counter this often.
-constexpr int idle_check_ms = 100;
+// Nothing to present: wait for an event (the game's wake-up among them)
+// however long it takes.
+constexpr int wait_for_events = -1;
 
 // The whole-multiple enlargement, made again when the multiples change.
 SDL_Texture* enlarged_texture(window_parts& parts, int w, int h) {
@@ -118,13 +120,7 @@ void draw_scaled_by_card(window_parts& parts, const uint8_t* screen, const uint3
     }
 }
 
-void draw_frame(window_parts& parts, bool full) {
-    static uint8_t screen[320 * 200];
-    static uint8_t registers[768];
-    static uint32_t colours[256];
-    copy_registers(registers);
-    copy_screen(screen);
-    registers_to_argb(registers, colours);
+void draw_frame(window_parts& parts, const uint8_t* screen, const uint32_t* colours, bool full) {
     if (parts.surface_mode) {
         draw_into_surface(parts, screen, colours, full);
         return;
@@ -213,32 +209,44 @@ bool make_renderer(window_parts& parts) {
     return true;
 }
 // Presents when the machine changed (or a present is forced) and the last
-// frame is at least one refresh old; otherwise tells how long to wait.
+// frame is at least one refresh old, or a key came since it; a picture
+// that changes no pixel is no frame (frame_pacing.h). Otherwise tells how
+// long to wait (wait_for_events: until an event comes).
 int present_if_due(window_parts& parts, present_state& present) {
     if (shared().video_mode.load(std::memory_order_relaxed) == 3)
-        return idle_check_ms;
-    uint32_t changes = machine().changes.load(std::memory_order_acquire);
-    if (changes == present.shown_changes && !present.forced)
-        return idle_check_ms;
-    auto now = steady::now();
-    auto due = present.last_present + frame_interval(parts);
-    if (present.presented_once && now < due) {
-        auto wait = std::chrono::duration_cast<std::chrono::microseconds>(due - now).count();
-        return static_cast<int>((wait + 999) / 1000);
+        return wait_for_events;
+    const uint32_t changes = machine().changes.load(std::memory_order_acquire);
+    const int64_t now = microseconds_since_start();
+    int64_t wait_us = 0;
+    switch (next_present_step(present, changes, now, frame_interval(parts).count(), wait_us)) {
+        case present_step::idle:
+            return wait_for_events;
+        case present_step::wait_for_slot:
+            return static_cast<int>((wait_us + 999) / 1000);
+        case present_step::build:
+            break;
     }
-    bool full = present.forced;
+    static uint8_t screen[320 * 200];
+    static uint8_t registers[768];
+    static uint32_t colours[256];
+    copy_registers(registers);
+    copy_screen(screen);
+    registers_to_argb(registers, colours);
+    const bool full = present.forced;
+    const bool frame = take_picture(present, screen, colours, changes, now);
+    if (!frame && !full)
+        return wait_for_events;  // no pixel changed: nothing to send, the pacing goes on
     present.forced = false;
-    present.shown_changes = changes;
-    present.last_present = now;
-    int64_t draw_start = microseconds_since_start();
-    draw_frame(parts, full);
-    int64_t done = microseconds_since_start();
-    if (!present.presented_once) {
-        present.presented_once = true;
+    const int64_t draw_start = microseconds_since_start();
+    draw_frame(parts, screen, colours, full);
+    const int64_t done = microseconds_since_start();
+    if (!present.drawn_once) {
+        present.drawn_once = true;
         if (shared().log.file != nullptr) {
             std::fprintf(shared().log.file, "first_present %lld\n", static_cast<long long>(done));
         }
     }
-    log_present(shared().log, done, changes, done - draw_start);
+    if (frame)
+        log_present(shared().log, done, changes, done - draw_start);
     return 0;
 }

@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -17,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/sdl/frame_pacing.h"
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
 #include "display/sdl/scaling.h"
@@ -25,8 +25,8 @@
 
 using steady = std::chrono::steady_clock;
 
-// Everything the two threads share: atomics, the key queue and the lock
-// of the stop signal.
+// Everything the two threads share: atomics and the key queue, whose stop
+// also ends the game thread's waits.
 struct shared_state {
     key_queue keys;
     std::atomic<bool> stop{false};
@@ -35,8 +35,6 @@ struct shared_state {
     std::atomic<bool> wake_pending{false};
     std::atomic<bool> game_done{false};
     std::atomic<int> game_status{0};
-    std::mutex stop_lock;
-    std::condition_variable stop_signal;
     Uint32 wake_event = 0;  // set before the game thread starts
     latency_log log;        // file set before the game thread starts
     steady::time_point start;
@@ -70,18 +68,10 @@ struct window_parts {
     int max_texture_h = 0;
     double refresh_hz = 0;  // 0 where the display tells none
     bool vsync = false;
-    SDL_AudioDeviceID audio = 0;
     pad_parts pads;
     // A screenshot's path in the title until then.
     bool title_shown = false;
     steady::time_point title_until{};
-};
-
-struct present_state {
-    uint32_t shown_changes = 0;
-    bool forced = true;  // present even without a change (resize, expose)
-    steady::time_point last_present{};
-    bool presented_once = false;
 };
 
 // Runs work with stderr sent nowhere: the libraries below SDL tell there
@@ -112,12 +102,13 @@ auto with_quiet_stderr(Work work) {
 // sdl_keyboard.cpp: a key-down or typed text into key bytes for the game,
 // or the window's own action.
 void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_state& present);
-void handle_text(const char* text);
+void handle_text(const char* text, present_state& present);
 // A gamepad's bytes, which the name entry passes over.
-void deliver_pad_bytes(const std::vector<uint8_t>& bytes);
+void deliver_pad_bytes(const std::vector<uint8_t>& bytes, present_state& present);
 
 // sdl_present.cpp: the renderer (or the surface) for a new window, a frame
-// when one is due (else the milliseconds to wait), and fullscreen.
+// when one is due (else the milliseconds to wait, -1 for as long as no
+// event comes), and fullscreen.
 bool make_renderer(window_parts& parts);
 int present_if_due(window_parts& parts, present_state& present);
 void toggle_fullscreen(window_parts& parts, present_state& present);
@@ -135,5 +126,9 @@ int restore_title_when_due(window_parts& parts);
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.
 void set_emblem_icon(SDL_Window* window);
 
-// sdl_sound.cpp: the bell's audio device, playing; 0 without a sound card.
-SDL_AudioDeviceID open_bell_audio();
+// sdl_sound.cpp: the bell's thread, which opens the audio device only
+// while bells are to be played; the game thread rings it after counting a
+// bell. Stopping closes the device.
+void start_bell_player();
+void ring_bell_player();
+void stop_bell_player();
