@@ -1,6 +1,6 @@
 // Bad files in the game's folder: missing, empty, short, too long, a
 // folder in a file's place, a folder that cannot be written, names with
-// control bytes, byte 26 or a 300-character line, a picture that announces
+// control bytes, byte 26, zero bytes or a 300-character line, a picture that announces
 // more than it holds, a palette with intensities above 63.
 //
 // One table of cases, each run through zantik-headless with the same short
@@ -349,6 +349,47 @@ const bad_file_case cases[] = {
      },
      table_of({{5, std::string(18, 'W')},
                {5, "L1"},
+               {5, "L2"},
+               {5, "L3"},
+               {5, "L4"},
+               {5, "L5"},
+               {5, "L6"},
+               {5, "L7"},
+               {5, "L8"},
+               {5, "L9"}}),
+     files_after::saved, nullptr},
+    {"a zero byte and 30 more characters in a names line",
+     [](const std::string& f) {
+         std::string names = std::string(1, '\0') + std::string(30, 'Z') + "\r\n";
+         for (int k = 1; k < 10; ++k) {
+             names += "L" + std::to_string(k) + "\r\n";
+         }
+         write_file(f + "/topnames.top", bytes_of(names));
+         write_file(f + "/topscore.top", word_bytes(std::vector<int>(10, 5)));
+     },
+     table_of({{5, ""},
+               {5, "L1"},
+               {5, "L2"},
+               {5, "L3"},
+               {5, "L4"},
+               {5, "L5"},
+               {5, "L6"},
+               {5, "L7"},
+               {5, "L8"},
+               {5, "L9"}}),
+     files_after::saved, nullptr},
+    {"a names line of 200 zero bytes, and a name cut by a zero byte",
+     [](const std::string& f) {
+         std::string names = std::string(200, '\0') + "\r\n";
+         names += std::string("AB") + '\0' + "CD\r\n";
+         for (int k = 2; k < 10; ++k) {
+             names += "L" + std::to_string(k) + "\r\n";
+         }
+         write_file(f + "/topnames.top", bytes_of(names));
+         write_file(f + "/topscore.top", word_bytes(std::vector<int>(10, 5)));
+     },
+     table_of({{5, ""},
+               {5, "AB"},
                {5, "L2"},
                {5, "L3"},
                {5, "L4"},

@@ -184,9 +184,9 @@ bool write_bytes(game_file& file, const uint8_t* buffer, int count) {
     return !file->write_failed;
 }
 
-bool read_text_line(game_file& file, char* buffer, int size) {
+int read_text_line(game_file& file, char* buffer, int size) {
     if (!file || size < 1) {
-        return false;
+        return 0;
     }
     int length = 0;
     while (length < size - 1) {
@@ -200,10 +200,10 @@ bool read_text_line(game_file& file, char* buffer, int size) {
         }
     }
     if (length == 0) {
-        return false;
+        return 0;
     }
     buffer[length] = '\0';
-    return true;
+    return length;
 }
 
 bool write_text(game_file& file, const char* text) {

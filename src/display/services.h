@@ -101,7 +101,9 @@ game_file open_file(const char* name, file_mode mode);
 int read_byte(game_file& file);
 int read_bytes(game_file& file, uint8_t* buffer, int count);
 bool write_bytes(game_file& file, const uint8_t* buffer, int count);
-bool read_text_line(game_file& file, char* buffer, int size);
+// Reads up to a newline (kept) or size - 1 characters and ends them with a
+// zero; returns the number of characters read, 0 at the end of the file.
+int read_text_line(game_file& file, char* buffer, int size);
 bool write_text(game_file& file, const char* text);
 // For a writing handle: true when the new file is complete and in place;
 // false (with a reason left in last_file_error) when the old one was kept.

@@ -24,20 +24,20 @@ void set_name(high_score_entry& entry, const char* text, int length) {
 
 // One name line. A line longer than a name (never written by this game)
 // keeps its first 18 characters and the rest of it is skipped, so that it
-// cannot shift the entries below it.
+// cannot shift the entries below it. The bytes read, not the text's
+// length, tell a long line: a zero byte ends the name, not the line.
 bool read_name(game_file& file, high_score_entry& entry) {
     char line[20] = {};
-    if (!read_text_line(file, line, 20)) {
+    const int count = read_text_line(file, line, 20);
+    if (count == 0) {
         return false;
     }
-    int length = static_cast<int>(std::strlen(line));
-    const bool complete = length > 0 && line[length - 1] == '\n';
-    if (complete) {
-        --length;
-    } else if (length == 19) {
+    const bool complete = line[count - 1] == '\n';
+    if (!complete && count == 19) {
         for (int c = read_byte(file); c != end_of_file && c != '\n'; c = read_byte(file)) {
         }
     }
+    const int length = static_cast<int>(strnlen(line, complete ? count - 1 : count));
     set_name(entry, line, length > name_length ? name_length : length);
     return true;
 }
