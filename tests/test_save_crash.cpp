@@ -191,7 +191,7 @@ namespace {
 
 // ---- saves that cannot write ---------------------------------------------------------------
 
-enum class failure { file_size_limit, no_free_descriptor, read_only_folder };
+enum class failure { file_size_limit, no_free_descriptor, one_free_descriptor, read_only_folder };
 
 // In a child: sets up the failure, saves the new table over the old one
 // and exits 0 when the save reported success, 1 when it reported failure,
@@ -226,14 +226,17 @@ int save_with_failure(failure kind, const std::string& folder, std::string& erro
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             _exit(77);
         }
-    } else if (kind == failure::no_free_descriptor) {
-        // Every descriptor up to the lowest free one is in use.
+    } else if (kind == failure::no_free_descriptor || kind == failure::one_free_descriptor) {
+        // Every descriptor up to the lowest free one is in use; with one
+        // free, the folder's lock takes it and the new file finds none.
         const int lowest_free = open("/dev/null", O_RDONLY);
         if (lowest_free < 0) {
             _exit(77);
         }
         close(lowest_free);
-        const rlimit limit{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
+        const rlim_t free = kind == failure::one_free_descriptor ? 1 : 0;
+        const rlimit limit{static_cast<rlim_t>(lowest_free) + free,
+                           static_cast<rlim_t>(lowest_free) + free};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
             _exit(77);
         }
@@ -254,11 +257,13 @@ TEST(save_failure, a_save_that_cannot_write_reports_one_line_and_keeps_the_old_f
         const char* what;
         failure kind;
         int error_number;
+        bool names_the_folder;  // the lock failed, not the names file
     };
     const failure_case cases[] = {
-        {"file size limit", failure::file_size_limit, EFBIG},
-        {"no free file descriptor", failure::no_free_descriptor, EMFILE},
-        {"read-only folder", failure::read_only_folder, EACCES},
+        {"file size limit", failure::file_size_limit, EFBIG, false},
+        {"no free file descriptor", failure::no_free_descriptor, EMFILE, true},
+        {"one free file descriptor", failure::one_free_descriptor, EMFILE, false},
+        {"read-only folder", failure::read_only_folder, EACCES, false},
     };
     const file_bytes old_bytes = saved_bytes(old_table);
     for (const auto& c : cases) {
@@ -275,7 +280,9 @@ TEST(save_failure, a_save_that_cannot_write_reports_one_line_and_keeps_the_old_f
         }
         EXPECT_EQ(status, 1) << "the save reported success";
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-        EXPECT_NE(errors.find("topnames.top"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.names_the_folder ? "lock the folder " + folder : "topnames.top"),
+                  std::string::npos)
+            << errors;
         EXPECT_NE(errors.find(std::strerror(c.error_number)), std::string::npos) << errors;
         EXPECT_EQ(read_file(folder + "/topnames.top"), old_bytes.names);
         EXPECT_EQ(read_file(folder + "/topscore.top"), old_bytes.scores);
