@@ -1,7 +1,9 @@
 // Crash safety of the top-ten save: a child process saving the table is
-// killed at random moments, and each file must then hold either the old
-// table's bytes or the new table's, whole. Saves that cannot write fail
-// with one line on standard error and leave the old files as they were.
+// killed at random moments; once the next start has finished or undone
+// the save it cut short, both files must hold the old table's bytes or
+// both the new table's, and no temporary file is left. Saves that cannot
+// write fail with one line on standard error and leave the old files as
+// they were.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -112,7 +114,9 @@ void kill_saves_at_random(bool in_a_loop, int kills, long spread_per_save, unsig
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> delay(0, spread_per_save * per_save);
     int mid_save = 0;
-    int seen_new[2] = {0, 0};
+    int seen_new = 0;
+    int rolled_forward = 0;  // killed between the two renames
+    int rolled_back = 0;     // killed before the names were in place
 
     for (int kill_number = 0; kill_number < kills; ++kill_number) {
         if (!in_a_loop) {
@@ -139,6 +143,14 @@ void kill_saves_at_random(bool in_a_loop, int kills, long spread_per_save, unsig
         waitpid(child, nullptr, 0);
         mid_save += counts->begun != counts->done;
 
+        // What the kill left, before the next start finishes it.
+        const bool names_pending = fs::exists(folder + "/.topnames.top.new");
+        const bool scores_pending = fs::exists(folder + "/.topscore.top.new");
+        rolled_back += names_pending;
+        rolled_forward += scores_pending && !names_pending;
+        high_score_table loaded{};
+        load_high_scores(loaded);
+
         const std::string names_path = folder + "/topnames.top";
         const std::string scores_path = folder + "/topscore.top";
         const outcome names = state_of(read_file(names_path), old_bytes.names, new_bytes.names,
@@ -149,41 +161,38 @@ void kill_saves_at_random(bool in_a_loop, int kills, long spread_per_save, unsig
                      " us");
         ASSERT_NE(names, outcome::missing);
         ASSERT_NE(names, outcome::mixed);
-        ASSERT_NE(scores, outcome::missing);
-        ASSERT_NE(scores, outcome::mixed);
-        seen_new[0] += names == outcome::new_file;
-        seen_new[1] += scores == outcome::new_file;
-        if (!in_a_loop && scores == outcome::new_file) {
-            // The names file is replaced first.
-            ASSERT_EQ(names, outcome::new_file);
+        ASSERT_EQ(scores, names) << "the names file and the scores file are of different saves";
+        ASSERT_EQ(folder_listing(folder),
+                  (std::vector<std::string>{"topnames.top", "topscore.top"}))
+            << "a temporary file was left behind";
+        const high_score_table& wanted = names == outcome::new_file ? new_table : old_table;
+        for (int k = 0; k < 10; ++k) {
+            ASSERT_EQ(loaded[k].score, wanted[k].score);
+            ASSERT_EQ(loaded[k].name, wanted[k].name);
         }
+        seen_new += names == outcome::new_file;
     }
     // The kills must have struck saves under way, or nothing was tested.
     EXPECT_GT(mid_save, 0);
     std::printf(
-        "%d kills, %d during a save (%ld us per save); new names file found %d times, new "
-        "scores file %d times\n",
-        kills, mid_save, per_save, seen_new[0], seen_new[1]);
+        "%d kills, %d during a save (%ld us per save); the new table found %d times; the next "
+        "start rolled %d saves forward and %d back\n",
+        kills, mid_save, per_save, seen_new, rolled_forward, rolled_back);
 
-    // Files left behind by killed saves do not disturb the next save.
     ASSERT_TRUE(save_high_scores(new_table));
     EXPECT_EQ(read_file(folder + "/topnames.top"), new_bytes.names);
     EXPECT_EQ(read_file(folder + "/topscore.top"), new_bytes.scores);
-    for (const auto& name : folder_listing(folder)) {
-        EXPECT_TRUE(name == "topnames.top" || name == "topscore.top" ||
-                    name.rfind(".topnames.top.", 0) == 0 || name.rfind(".topscore.top.", 0) == 0)
-            << name;
-    }
+    EXPECT_EQ(folder_listing(folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
     munmap(counts, sizeof(save_counts));
 }
 
 }  // namespace
 
-TEST(save_crash, killed_during_repeated_saves_each_file_is_old_or_new_whole) {
+TEST(save_crash, killed_during_repeated_saves_both_files_are_old_or_both_new) {
     kill_saves_at_random(true, 50, 6, 12345);
 }
 
-TEST(save_crash, killed_during_one_save_each_file_is_old_or_new_whole) {
+TEST(save_crash, killed_during_one_save_both_files_are_old_or_both_new) {
     kill_saves_at_random(false, 50, 1, 777);
 }
 
