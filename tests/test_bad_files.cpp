@@ -10,14 +10,17 @@
 // new entry on the top-ten screen, and leave the files the case says: a
 // save that succeeds writes ten names and 20 bytes, a save that fails says
 // so in one line on standard error and leaves the old files.
+//
+// Then two copies of the game in one folder, saving at the same moment.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -752,6 +755,112 @@ TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
             EXPECT_EQ(c.check(run, folder), "");
         }
     }
+    for (const auto& folder : made_folders()) {
+        fs::remove_all(folder);
+    }
+}
+
+// ---- two copies of the game in one folder ------------------------------------------
+
+namespace {
+
+// ZANTIK_SOAK_TRIALS sets the number of trials (20 by default).
+int copy_trials() {
+    const char* text = std::getenv("ZANTIK_SOAK_TRIALS");
+    const int trials = text != nullptr ? std::atoi(text) : 0;
+    return trials > 0 ? trials : 20;
+}
+
+// Starts a shell command without waiting for it.
+pid_t start_command(const std::string& command) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+int status_of(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string shown_table_mismatch(const bytes& screen, const table& a, const table& b) {
+    const std::string first = mismatch_of_table(screen, a);
+    return first.empty() || mismatch_of_table(screen, b).empty() ? "" : first;
+}
+
+}  // namespace
+
+// Two copies play the same short game in one folder at the same moment and
+// both place: the files must end with both entries, names and scores of
+// the same table, and each copy's top-ten screen shows the table it saved.
+TEST(two_copies, both_entries_are_kept_and_the_files_stay_a_pair) {
+    const std::string probe = art_folder();
+    const run_result first = run_on(probe);
+    ASSERT_EQ(first.status, 0) << first.errors;
+    const bytes probe_scores = read_file(probe + "/topscore.top");
+    ASSERT_EQ(probe_scores.size(), 20u);
+    const int score = probe_scores[0] | (probe_scores[1] << 8);
+    ASSERT_GT(score, 0);
+    ASSERT_LT(score, 600);
+
+    const table start = table_of({{1000, "H0"}, {900, "H1"}, {800, "H2"}, {700, "H3"},
+                                  {600, "H4"}});
+    const table one_alone = after_game(start, score, "ONE");
+    const table two_alone = after_game(start, score, "TWO");
+    const table one_first = after_game(one_alone, score, "TWO");
+    const table two_first = after_game(two_alone, score, "ONE");
+    const int trials = copy_trials();
+    int one_saved_first = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const std::string folder = art_folder();
+        write_file(folder + "/topnames.top", names_bytes(start));
+        write_file(folder + "/topscore.top", scores_of(start));
+        std::vector<std::string> shots;
+        std::vector<pid_t> copies;
+        for (const char* name : {"ONE", "TWO"}) {
+            shots.push_back(new_folder());
+            const std::string keys = shots.back() + "/keys.txt";
+            std::string script = game_keys;
+            script.replace(script.find("ZED"), 3, name);
+            write_file(keys, bytes_of(script));
+            copies.push_back(start_command(
+                "timeout 60 " ZANTIK_BINARY_DIR "/zantik-headless --dir " + folder + " --keys " +
+                keys + " --ticks 20 --shots " + shots.back() + " 2>" + shots.back() +
+                "/errors.txt"));
+        }
+        for (size_t c = 0; c < copies.size(); ++c) {
+            EXPECT_EQ(status_of(copies[c]), 0);
+            EXPECT_EQ(read_file(shots[c] + "/errors.txt"), bytes{});
+        }
+        const bytes names = read_file(folder + "/topnames.top");
+        const bytes scores = read_file(folder + "/topscore.top");
+        const bool one_then_two = names == names_bytes(one_first);
+        ASSERT_TRUE(one_then_two || names == names_bytes(two_first))
+            << "an entry was lost or the names file is of neither table";
+        ASSERT_EQ(scores, scores_of(one_then_two ? one_first : two_first))
+            << "the scores file is not of the names file's table";
+        one_saved_first += one_then_two;
+        const table& both = one_then_two ? one_first : two_first;
+        const bytes one_top = read_shot_pixels(shots[0] + "/top.png");
+        const bytes two_top = read_shot_pixels(shots[1] + "/top.png");
+        EXPECT_EQ(shown_table_mismatch(one_top, one_then_two ? one_alone : both, both), "");
+        EXPECT_EQ(shown_table_mismatch(two_top, one_then_two ? both : two_alone, both), "");
+        EXPECT_TRUE(mismatch_of_table(one_top, both).empty() ||
+                    mismatch_of_table(two_top, both).empty())
+            << "no copy showed the table with both entries";
+        for (const auto& name : folder_listing(folder)) {
+            EXPECT_NE(name[0], '.') << "a temporary file was left behind: " << name;
+        }
+    }
+    std::printf("%d trials of two copies: \"ONE\" saved first %d times, \"TWO\" %d times\n",
+                trials, one_saved_first, trials - one_saved_first);
     for (const auto& folder : made_folders()) {
         fs::remove_all(folder);
     }
