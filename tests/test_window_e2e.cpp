@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <poll.h>
+#include <limits.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -318,6 +321,57 @@ class window_test : public ::testing::TestWithParam<const char*> {
         return g;
     }
 
+    // Waits until a frame has shown what the keys changed: one "latency"
+    // line per key that changed the screen.
+    void type_and_wait(const std::string& text, size_t changing_keys) {
+        const size_t before = log_lines("latency").size();
+        run_command("timeout -k 2 20 xdotool type --delay 30 '" + text + "'");
+        auto deadline = steady::now() + 20s;
+        while (steady::now() < deadline && log_lines("latency").size() < before + changing_keys) {
+            std::this_thread::sleep_for(25ms);
+        }
+        ASSERT_GE(log_lines("latency").size(), before + changing_keys) << "no change shown";
+    }
+
+    // A new X server, window manager and game, as SetUp made them.
+    void start_again() {
+        end_process(zantik_);
+        end_process(openbox_);
+        end_process(xvfb_);
+        ASSERT_TRUE(start_x());
+        folder_ = make_scratch_folder();
+        copy_game_art(folder_);
+        start_zantik();
+    }
+
+    // The game waiting for a key at one of its waits.
+    void reach(const std::string& moment) {
+        if (moment == "intro") {
+            wait_for_intro();
+            return;
+        }
+        wait_for_game_screen();
+        if (moment == "pause") {
+            type_and_wait("p", 1);
+        } else if (moment == "game over" || moment == "top-ten prompt") {
+            type_and_wait("t", 1);
+            if (moment == "top-ten prompt") {
+                key("space");
+                wait_for_loads(505);  // faded out, the top ten faded in
+            }
+        } else {
+            FAIL() << "no such moment: " << moment;
+        }
+    }
+
+    std::vector<std::string> output_lines() {
+        std::ifstream in(folder_ + "/output.txt");
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
     int wait_for_zantik(std::chrono::milliseconds limit) {
         int status = wait_for_exit(zantik_, limit);
         if (status >= 0)
@@ -542,6 +596,102 @@ TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
         std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(file_exists(second));
     EXPECT_EQ(read_file(first), first_bytes);
+}
+
+// ---- a display that goes away, and the signals that end a program ------------------
+
+const std::vector<std::string> display_lost_line = {"zantik: the display was lost; the game ends"};
+
+TEST_P(window_test, a_lost_display_ends_the_window_within_2_s_with_one_line) {
+    struct lost_case {
+        const char* moment;
+        bool server_ends;  // else the window's connection is cut (xdotool windowkill)
+    };
+    const lost_case cases[] = {
+        {"intro", true}, {"pause", false}, {"game over", true}, {"top-ten prompt", false}};
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.moment) + (c.server_ends ? ", the X server ends" : ", killed"));
+        if (!first)
+            start_again();
+        first = false;
+        reach(c.moment);
+        if (c.server_ends) {
+            kill(xvfb_, SIGTERM);
+            waitpid(xvfb_, nullptr, 0);
+            xvfb_ = -1;
+        } else {
+            run_command("timeout -k 2 20 xdotool windowkill " + window_);
+        }
+        EXPECT_EQ(wait_for_zantik(2000ms), 1) << "not ended within 2 s, or not with 1";
+        EXPECT_EQ(output_lines(), display_lost_line);
+    }
+}
+
+// The save waits for the folder's lock, held here; meanwhile the X server
+// ends. The window finishes the save as soon as the lock is free, then
+// ends.
+TEST_P(window_test, a_display_lost_during_a_save_ends_the_window_after_the_save) {
+    wait_for_game_screen();
+    type_and_wait("2t", 1);  // a drop for points, then the game's end
+    key("space");
+    wait_for_loads(505);     // the congratulations faded in
+    char real_folder[PATH_MAX];
+    ASSERT_NE(realpath(folder_.c_str(), real_folder), nullptr);
+    const int lock = open(real_folder, O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    run_command("timeout -k 2 20 xdotool type --delay 30 ZED");
+    key("Return");
+    // The save has begun once the game holds the folder open to lock it.
+    auto holds_folder = [&] {
+        const std::string fds = "/proc/" + std::to_string(zantik_) + "/fd";
+        for (const auto& name : folder_listing(fds)) {
+            char target[PATH_MAX] = {};
+            if (readlink((fds + "/" + name).c_str(), target, sizeof target - 1) > 0 &&
+                std::strcmp(target, real_folder) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto deadline = steady::now() + 4s;
+    while (steady::now() < deadline && !holds_folder())
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(holds_folder()) << "the save did not begin";
+    kill(xvfb_, SIGTERM);
+    waitpid(xvfb_, nullptr, 0);
+    xvfb_ = -1;
+    deadline = steady::now() + 4s;
+    while (steady::now() < deadline && output_lines().empty())
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(output_lines(), display_lost_line);
+    close(lock);  // the other copy's save is over
+    EXPECT_EQ(wait_for_zantik(2000ms), 1);
+    const std::vector<uint8_t> names = read_file(folder_ + "/topnames.top");
+    EXPECT_EQ(std::string(names.begin(), names.begin() + std::min<size_t>(5, names.size())),
+              "ZED\r\n")
+        << "the save was not finished";
+    EXPECT_EQ(read_file(folder_ + "/topscore.top").size(), 20u);
+}
+
+TEST_P(window_test, sigterm_or_sigint_while_the_game_waits_ends_it_with_status_0) {
+    struct signal_case {
+        const char* moment;
+        int signal;
+    };
+    const signal_case cases[] = {{"intro", SIGTERM}, {"pause", SIGINT}};
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.moment) + ", signal " + std::to_string(c.signal));
+        if (!first)
+            start_again();
+        first = false;
+        reach(c.moment);
+        kill(zantik_, c.signal);
+        EXPECT_EQ(wait_for_zantik(2000ms), 0);
+        EXPECT_EQ(output_lines(), std::vector<std::string>{});
+    }
 }
 
 TEST(window, without_a_desktop_it_says_so_in_one_line_and_ends_with_status_1) {

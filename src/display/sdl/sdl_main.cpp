@@ -8,9 +8,10 @@
 // game thread wakes the presenter with one SDL event per change it finds,
 // so a frame follows a key or a fade step at the next refresh.
 //
-// The keys, the presenting, the screenshot, the icon and the bell are in
-// sdl_keyboard.cpp, sdl_present.cpp, sdl_screenshot.cpp, sdl_icon.cpp and
-// sdl_sound.cpp; what they share is in sdl_window.h.
+// The keys, the presenting, the screenshot, the icon, the bell and a lost
+// display are in sdl_keyboard.cpp, sdl_present.cpp, sdl_screenshot.cpp,
+// sdl_icon.cpp, sdl_sound.cpp and sdl_lost_display.cpp; what they share is
+// in sdl_window.h.
 #include <SDL.h>
 
 #include <atomic>
@@ -75,6 +76,7 @@ void wake_presenter() {
 }
 
 void run_game() {
+    game_thread_started();
     int status = 0;
     try {
         zantik_main();
@@ -90,16 +92,6 @@ void run_game() {
 }
 
 // ---- the main thread's side ---------------------------------------------------
-
-void request_stop() {
-    shared_state& s = shared();
-    {
-        std::lock_guard<std::mutex> guard(s.stop_lock);
-        s.stop.store(true, std::memory_order_release);
-    }
-    s.stop_signal.notify_all();
-    stop_key_queue(s.keys);
-}
 
 // ---- the program ------------------------------------------------------------------
 
@@ -224,6 +216,16 @@ int wait_for_game(std::thread& game) {
 
 }  // namespace
 
+void request_stop() {
+    shared_state& s = shared();
+    {
+        std::lock_guard<std::mutex> guard(s.stop_lock);
+        s.stop.store(true, std::memory_order_release);
+    }
+    s.stop_signal.notify_all();
+    stop_key_queue(s.keys);
+}
+
 // ---- the back end's functions (called on the game thread) ------------------------
 
 bool backend_key_waiting() {
@@ -296,6 +298,7 @@ int main() {
     }
     s.wake_event = SDL_RegisterEvents(1);
     SDL_StartTextInput();
+    watch_for_a_lost_display();
 
     reset_machine();
     present_state present;
@@ -318,6 +321,7 @@ int main() {
 
     request_stop();
     int status = wait_for_game(game);
+    game_thread_ended();
     if (s.log.file != nullptr)
         std::fflush(s.log.file);
     // A game thread that never came back may still be inside SDL: leave

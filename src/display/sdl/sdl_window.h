@@ -118,3 +118,15 @@ void set_emblem_icon(SDL_Window* window);
 
 // sdl_sound.cpp: the bell's audio device, playing; 0 without a sound card.
 SDL_AudioDeviceID open_bell_audio();
+
+// sdl_main.cpp: ends the game's waits and makes its next service call
+// leave; the main loop ends too.
+void request_stop();
+
+// sdl_lost_display.cpp: once the window is open, a lost display ends the
+// program after the game (one line, status 1); so does an exit() from a
+// library while the game thread runs. The game thread tells when it
+// starts, the main thread when it has ended.
+void watch_for_a_lost_display();
+void game_thread_started();
+void game_thread_ended();
