@@ -110,8 +110,8 @@ pid_t start_game(const std::string& program, const std::string& folder,
             execl(program.c_str(), program.c_str(), "--dir", folder.c_str(), "--ticks", "5",
                   static_cast<char*>(nullptr));
         } else {
-            execl(program.c_str(), program.c_str(), "--dir", folder.c_str(), "--keys",
-                  keys.c_str(), "--ticks", "5", static_cast<char*>(nullptr));
+            execl(program.c_str(), program.c_str(), "--dir", folder.c_str(), "--keys", keys.c_str(),
+                  "--ticks", "5", static_cast<char*>(nullptr));
         }
         _exit(127);
     }
@@ -285,8 +285,9 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
     if (failures == 0) {
-        std::printf("soak_kill: after every next start both files were of one save and no "
-                    "temporary file was left\n");
+        std::printf(
+            "soak_kill: after every next start both files were of one save and no "
+            "temporary file was left\n");
     }
     if (failures == 0 && between == 0) {
         std::printf("soak_kill: no kill fell between the two renames of a save\n");

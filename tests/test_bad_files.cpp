@@ -809,8 +809,8 @@ TEST(two_copies, both_entries_are_kept_and_the_files_stay_a_pair) {
     ASSERT_GT(score, 0);
     ASSERT_LT(score, 600);
 
-    const table start = table_of({{1000, "H0"}, {900, "H1"}, {800, "H2"}, {700, "H3"},
-                                  {600, "H4"}});
+    const table start =
+        table_of({{1000, "H0"}, {900, "H1"}, {800, "H2"}, {700, "H3"}, {600, "H4"}});
     const table one_alone = after_game(start, score, "ONE");
     const table two_alone = after_game(start, score, "TWO");
     const table one_first = after_game(one_alone, score, "TWO");
@@ -830,10 +830,10 @@ TEST(two_copies, both_entries_are_kept_and_the_files_stay_a_pair) {
             std::string script = game_keys;
             script.replace(script.find("ZED"), 3, name);
             write_file(keys, bytes_of(script));
-            copies.push_back(start_command(
-                "timeout 60 " ZANTIK_BINARY_DIR "/zantik-headless --dir " + folder + " --keys " +
-                keys + " --ticks 20 --shots " + shots.back() + " 2>" + shots.back() +
-                "/errors.txt"));
+            copies.push_back(start_command("timeout 60 " ZANTIK_BINARY_DIR
+                                           "/zantik-headless --dir " +
+                                           folder + " --keys " + keys + " --ticks 20 --shots " +
+                                           shots.back() + " 2>" + shots.back() + "/errors.txt"));
         }
         for (size_t c = 0; c < copies.size(); ++c) {
             EXPECT_EQ(status_of(copies[c]), 0);
@@ -859,8 +859,8 @@ TEST(two_copies, both_entries_are_kept_and_the_files_stay_a_pair) {
             EXPECT_NE(name[0], '.') << "a temporary file was left behind: " << name;
         }
     }
-    std::printf("%d trials of two copies: \"ONE\" saved first %d times, \"TWO\" %d times\n",
-                trials, one_saved_first, trials - one_saved_first);
+    std::printf("%d trials of two copies: \"ONE\" saved first %d times, \"TWO\" %d times\n", trials,
+                one_saved_first, trials - one_saved_first);
     for (const auto& folder : made_folders()) {
         fs::remove_all(folder);
     }

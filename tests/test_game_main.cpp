@@ -42,7 +42,7 @@ stone_matrix some_matrix() {
 
 struct field_case {
     const char* field;
-    void (*spoil)(game_state& game);           // as a last game may leave it
+    void (*spoil)(game_state& game);            // as a last game may leave it
     bool (*as_wanted)(const game_state& game);  // after start_new_game
 };
 
@@ -69,8 +69,7 @@ const field_case fields[] = {
      [](const game_state& g) { return g.score == 0; }},
     {"lines", [](game_state& g) { g.lines = 57; },
      [](const game_state& g) { return g.lines == 0; }},
-    {"level", [](game_state& g) { g.level = 6; },
-     [](const game_state& g) { return g.level == 1; }},
+    {"level", [](game_state& g) { g.level = 6; }, [](const game_state& g) { return g.level == 1; }},
     {"level_lines", [](game_state& g) { g.level_lines = 7; },
      [](const game_state& g) { return g.level_lines == 0; }},
     {"fall_delay", [](game_state& g) { g.fall_delay = 123456; },
@@ -251,9 +250,9 @@ void on_stone(restart_play& play) {
     const int level = shown_level(screen);
     const int wanted = play.game == 2 && play.lines >= 10 ? 2 : 1;
     if (level != wanted) {
-        play.fault = "game " + std::to_string(play.game) + " after " +
-                     std::to_string(play.lines) + " lines shows level " + std::to_string(level) +
-                     ", not " + std::to_string(wanted);
+        play.fault = "game " + std::to_string(play.game) + " after " + std::to_string(play.lines) +
+                     " lines shows level " + std::to_string(level) + ", not " +
+                     std::to_string(wanted);
     }
     if (play.game == 2) {
         play.second_game.push_back({play.lines, level});

@@ -504,12 +504,12 @@ TEST(zantik_headless, memory_stays_proportional_to_the_script) {
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
-        execl(binary.c_str(), binary.c_str(), "--dir", run.dir.c_str(), "--keys",
-              run.keys.c_str(), static_cast<char*>(nullptr));
+        execl(binary.c_str(), binary.c_str(), "--dir", run.dir.c_str(), "--keys", run.keys.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    rusage usage {};
+    rusage usage{};
     ASSERT_EQ(wait4(child, &status, 0, &usage), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
@@ -551,8 +551,9 @@ TEST(zantik_headless, a_failed_shot_or_log_gives_1_and_one_line) {
         // The game still played to its end and saved nothing it should not.
         EXPECT_FALSE(file_exists(run.dir + "/topnames.top"));
         const bool final_blocked = c.blocked_shot != nullptr && c.named == "final.png";
-        EXPECT_EQ(file_exists(run.shots + "/final.png") && !fs::is_directory(run.shots + "/final.png"),
-                  !final_blocked);
+        EXPECT_EQ(
+            file_exists(run.shots + "/final.png") && !fs::is_directory(run.shots + "/final.png"),
+            !final_blocked);
     }
 }
 

@@ -467,7 +467,8 @@ TEST_F(high_scores, a_save_waits_for_another_copys_save_and_keeps_its_entry) {
     }
     EXPECT_TRUE(saved);
     const std::vector<int> scores = {100, 95, 90, 85, 80, 70, 60, 50, 40, 30};
-    const std::vector<std::string> names = {"A", "Other", "B", "Mine", "C", "D", "E", "F", "G", "H"};
+    const std::vector<std::string> names = {"A", "Other", "B", "Mine", "C",
+                                            "D", "E",     "F", "G",    "H"};
     EXPECT_EQ(scores_of(table), scores) << "the table is not the one saved";
     EXPECT_EQ(names_of(table), names);
     EXPECT_EQ(read_file(path(names_file)), bytes_of(names_file_text(names)));

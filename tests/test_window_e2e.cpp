@@ -6,9 +6,9 @@
 // missing, or the window was not built, the tests are skipped.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <png.h>
 #include <poll.h>
-#include <limits.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -635,7 +635,7 @@ TEST_P(window_test, a_display_lost_during_a_save_ends_the_window_after_the_save)
     wait_for_game_screen();
     type_and_wait("2t", 1);  // a drop for points, then the game's end
     key("space");
-    wait_for_loads(505);     // the congratulations faded in
+    wait_for_loads(505);  // the congratulations faded in
     char real_folder[PATH_MAX];
     ASSERT_NE(realpath(folder_.c_str(), real_folder), nullptr);
     const int lock = open(real_folder, O_RDONLY | O_DIRECTORY);

@@ -463,7 +463,7 @@ TEST(ZantikPic, AFailedWriteKeepsTheOldFileAndPipesAreRefused) {
         const char* args;
         const char* output;  // holds old_bytes before the run; nullptr: none
         bool size_limit;
-        const char* named;   // in the one line on standard error
+        const char* named;  // in the one line on standard error
     };
     const write_case cases[] = {
         {"picture on a full disk", "from-png good.png old.pic", "old.pic", true, "old.pic"},
@@ -481,9 +481,9 @@ TEST(ZantikPic, AFailedWriteKeepsTheOldFileAndPipesAreRefused) {
         }
         const std::vector<std::string> before = folder_listing(dir);
         const std::string limit = c.size_limit ? "trap '' XFSZ; ulimit -f 1; " : "";
-        const int status = run_command(
-            "cd " + shell_quoted(dir) + " && " + limit + "timeout 20 " + shell_quoted(tool) + " " +
-            c.args + " > stdout.txt 2> stderr.txt");
+        const int status =
+            run_command("cd " + shell_quoted(dir) + " && " + limit + "timeout 20 " +
+                        shell_quoted(tool) + " " + c.args + " > stdout.txt 2> stderr.txt");
         const std::vector<uint8_t> e = read_file(dir + "/stderr.txt");
         const std::string err(e.begin(), e.end());
         EXPECT_EQ(status, 1) << err;

@@ -501,7 +501,8 @@ folder_lock lock_game_folder(int milliseconds) {
     }
     folder_lock lock(new folder_lock_data);
     lock->fd = fd;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             return lock;

@@ -28,6 +28,8 @@
 //   seed_random, random_number
 //                             the choice of the stones
 //   open_file ... close_file  pictures, the palette file, the top-ten files
+//   lock_game_folder, finish_file_pair, replace_file_pair
+//                             the top ten's load and save
 #pragma once
 
 #include <cstdint>
