@@ -629,50 +629,70 @@ TEST_P(window_test, a_lost_display_ends_the_window_within_2_s_with_one_line) {
 }
 
 // The save waits for the folder's lock, held here; meanwhile the X server
-// ends. The window finishes the save as soon as the lock is free, then
-// ends.
-TEST_P(window_test, a_display_lost_during_a_save_ends_the_window_after_the_save) {
-    wait_for_game_screen();
-    type_and_wait("2t", 1);  // a drop for points, then the game's end
-    key("space");
-    wait_for_loads(505);  // the congratulations faded in
-    char real_folder[PATH_MAX];
-    ASSERT_NE(realpath(folder_.c_str(), real_folder), nullptr);
-    const int lock = open(real_folder, O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(lock, 0);
-    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-    run_command("timeout -k 2 20 xdotool type --delay 30 ZED");
-    key("Return");
-    // The save has begun once the game holds the folder open to lock it.
-    auto holds_folder = [&] {
-        const std::string fds = "/proc/" + std::to_string(zantik_) + "/fd";
-        for (const auto& name : folder_listing(fds)) {
-            char target[PATH_MAX] = {};
-            if (readlink((fds + "/" + name).c_str(), target, sizeof target - 1) > 0 &&
-                std::strcmp(target, real_folder) == 0) {
-                return true;
-            }
-        }
-        return false;
+// ends, or SIGTERM comes. The window finishes the save as soon as the lock
+// is free, then ends.
+TEST_P(window_test, an_end_during_a_save_comes_after_the_save) {
+    struct end_case {
+        const char* what;
+        bool display_lost;  // else SIGTERM
+        int status;
     };
-    auto deadline = steady::now() + 4s;
-    while (steady::now() < deadline && !holds_folder())
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(holds_folder()) << "the save did not begin";
-    kill(xvfb_, SIGTERM);
-    waitpid(xvfb_, nullptr, 0);
-    xvfb_ = -1;
-    deadline = steady::now() + 4s;
-    while (steady::now() < deadline && output_lines().empty())
-        std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(output_lines(), display_lost_line);
-    close(lock);  // the other copy's save is over
-    EXPECT_EQ(wait_for_zantik(2000ms), 1);
-    const std::vector<uint8_t> names = read_file(folder_ + "/topnames.top");
-    EXPECT_EQ(std::string(names.begin(), names.begin() + std::min<size_t>(5, names.size())),
-              "ZED\r\n")
-        << "the save was not finished";
-    EXPECT_EQ(read_file(folder_ + "/topscore.top").size(), 20u);
+    const end_case cases[] = {{"the X server ends", true, 1}, {"SIGTERM", false, 0}};
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first)
+            start_again();
+        first = false;
+        wait_for_game_screen();
+        type_and_wait("2t", 1);  // a drop for points, then the game's end
+        key("space");
+        wait_for_loads(505);  // the congratulations faded in
+        char real_folder[PATH_MAX];
+        ASSERT_NE(realpath(folder_.c_str(), real_folder), nullptr);
+        const int lock = open(real_folder, O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+        run_command("timeout -k 2 20 xdotool type --delay 30 ZED");
+        key("Return");
+        // The save has begun once the game holds the folder open to lock it.
+        auto holds_folder = [&] {
+            const std::string fds = "/proc/" + std::to_string(zantik_) + "/fd";
+            for (const auto& name : folder_listing(fds)) {
+                char target[PATH_MAX] = {};
+                if (readlink((fds + "/" + name).c_str(), target, sizeof target - 1) > 0 &&
+                    std::strcmp(target, real_folder) == 0) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        auto deadline = steady::now() + 4s;
+        while (steady::now() < deadline && !holds_folder())
+            std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(holds_folder()) << "the save did not begin";
+        if (c.display_lost) {
+            kill(xvfb_, SIGTERM);
+            waitpid(xvfb_, nullptr, 0);
+            xvfb_ = -1;
+            deadline = steady::now() + 4s;
+            while (steady::now() < deadline && output_lines().empty())
+                std::this_thread::sleep_for(10ms);
+        } else {
+            kill(zantik_, SIGTERM);
+        }
+        // The other copy's save goes on a while: longer than the window
+        // once waited for its game before it left.
+        std::this_thread::sleep_for(1500ms);
+        close(lock);
+        EXPECT_EQ(wait_for_zantik(2000ms), c.status);
+        EXPECT_EQ(output_lines(), c.display_lost ? display_lost_line : std::vector<std::string>{});
+        const std::vector<uint8_t> names = read_file(folder_ + "/topnames.top");
+        EXPECT_EQ(std::string(names.begin(), names.begin() + std::min<size_t>(5, names.size())),
+                  "ZED\r\n")
+            << "the save was not finished";
+        EXPECT_EQ(read_file(folder_ + "/topscore.top").size(), 20u);
+    }
 }
 
 TEST_P(window_test, sigterm_or_sigint_while_the_game_waits_ends_it_with_status_0) {

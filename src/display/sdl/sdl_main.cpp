@@ -44,7 +44,10 @@ namespace {
 // A load of all 256 colour registers took about this long on the PC
 // (768 port writes): a 101-step fade then lasts a quarter of a second.
 constexpr auto register_load_time = std::chrono::microseconds(2400);
-constexpr auto game_exit_grace = std::chrono::milliseconds(1000);
+// The game leaves at its next service call, within moments; only a save
+// takes longer, waiting up to 5 s for another copy's lock, and is finished
+// first.
+constexpr auto game_exit_grace = std::chrono::seconds(10);
 
 // ---- the game thread's side -------------------------------------------------
 
