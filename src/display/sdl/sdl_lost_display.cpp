@@ -25,14 +25,17 @@ std::atomic<bool> game_running{false};
 std::atomic<bool> reported{false};
 std::atomic<std::thread::id> game_thread{};  // set by the game thread before it plays
 
-// The game thread meets a lost display only when it wakes the presenter,
-// between two services and never inside a save: it ends the program at
-// once. Any other thread stops the game and waits for it first.
+// The game thread meets the display only when it wakes the presenter,
+// between two services and never inside a save: there it may end the
+// program at once. Any other thread stops the game and waits until it has
+// left, or until it is waking the presenter (where it may hang on the
+// broken display).
 [[noreturn]] void end_after_the_game() {
     if (std::this_thread::get_id() != game_thread.load(std::memory_order_acquire)) {
         request_stop();
         const auto deadline = steady::now() + game_stop_limit;
-        while (!shared().game_done.load(std::memory_order_acquire) && steady::now() < deadline) {
+        while (!shared().game_done.load(std::memory_order_acquire) &&
+               !shared().game_waking.load(std::memory_order_acquire) && steady::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }

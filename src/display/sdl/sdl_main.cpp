@@ -56,6 +56,16 @@ void leave_if_stopped() {
         throw program_stop{0};
 }
 
+// SDL may wake the main thread's wait through the display; a display that
+// is gone then stops the game thread in here, never inside a save.
+void push_wake_event() {
+    SDL_Event event{};
+    event.type = shared().wake_event;
+    shared().game_waking.store(true, std::memory_order_release);
+    SDL_PushEvent(&event);
+    shared().game_waking.store(false, std::memory_order_release);
+}
+
 // One SDL event per round of the presenter: the game polls in a hot loop,
 // so the test is a single relaxed load while nothing changed.
 void wake_presenter_on_change() {
@@ -66,16 +76,12 @@ void wake_presenter_on_change() {
     changes_seen = changes;
     if (shared().wake_pending.exchange(true, std::memory_order_acq_rel))
         return;
-    SDL_Event event{};
-    event.type = shared().wake_event;
-    SDL_PushEvent(&event);
+    push_wake_event();
 }
 
 void wake_presenter() {
     shared().wake_pending.store(true, std::memory_order_release);
-    SDL_Event event{};
-    event.type = shared().wake_event;
-    SDL_PushEvent(&event);
+    push_wake_event();
 }
 
 void run_game() {

@@ -32,6 +32,7 @@ struct shared_state {
     std::atomic<int> video_mode{19};
     std::atomic<bool> wake_pending{false};
     std::atomic<bool> game_done{false};
+    std::atomic<bool> game_waking{false};  // the game thread inside SDL_PushEvent
     std::atomic<int> game_status{0};
     std::mutex stop_lock;
     std::condition_variable stop_signal;
