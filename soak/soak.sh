@@ -6,6 +6,7 @@
 # ZANTIK_SOAK_BUILD          build folder (default: build/soak in the source tree)
 # ZANTIK_SOAK_KEYS           keys each random-play test plays (default 1000000)
 # ZANTIK_SOAK_KILLS          kills of a saving game (default 1000)
+# ZANTIK_SOAK_TRIALS         trials of two copies saving in one folder (default 200)
 # ZANTIK_SOAK_FUZZ_SECONDS   seconds per fuzz target, 0 to leave them out
 #                            (default 120; needs clang)
 # ZANTIK_SOAK_SEED           random seed of the random play
@@ -18,6 +19,7 @@ source_dir=$(cd "$here/.." && pwd)
 build=${ZANTIK_SOAK_BUILD:-$source_dir/build/soak}
 keys=${ZANTIK_SOAK_KEYS:-1000000}
 kills=${ZANTIK_SOAK_KILLS:-1000}
+trials=${ZANTIK_SOAK_TRIALS:-200}
 fuzz_seconds=${ZANTIK_SOAK_FUZZ_SECONDS:-120}
 
 cmake -S "$source_dir" -B "$build" -DZANTIK_WINDOW=OFF >/dev/null
@@ -35,7 +37,8 @@ run() {
 }
 
 run "random play, $keys keys a test" env ZANTIK_SOAK_KEYS="$keys" "$build/tests/test_random_play"
-run "bad files" "$build/tests/test_bad_files"
+run "bad files, $trials trials of two copies" env ZANTIK_SOAK_TRIALS="$trials" \
+    "$build/tests/test_bad_files"
 run "save crash" "$build/tests/test_save_crash"
 run "kill soak, $kills kills" "$build/soak/soak_kill" "$build/zantik-headless" "$kills"
 if [ "$fuzz_seconds" -gt 0 ]; then

@@ -1,10 +1,11 @@
 // Kill soak of the top-ten save through the whole program: zantik-headless
 // plays ten games, each of which places and saves both top-ten files, and
 // is killed with SIGKILL at a random moment of the run, again and again.
-// After every kill each file must be whole, one of the tables the run
-// saves, and the scores file never ahead of the names file (the names file
-// takes its place first). Now and then the game is run again on the
-// folder, which must load it and end normally.
+// After every kill the game is started again on the folder, which finishes
+// or undoes the save the kill cut short; then both files must be whole and
+// of the same save, one of the tables the run saves, with no temporary
+// file left. Now and then the game plays a whole game on the folder, which
+// must end normally.
 //
 //   soak_kill ZANTIK_HEADLESS [KILLS]      (KILLS: 1000 by default)
 //
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,7 +97,8 @@ std::string script_of_games(int count) {
 
 // Starts zantik-headless on a folder with a script file; its output goes
 // to /dev/null.
-pid_t start_game(const std::string& program, const std::string& folder, const std::string& keys) {
+pid_t start_game(const std::string& program, const std::string& folder,
+                 const std::string& keys = "") {
     const pid_t child = fork();
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
@@ -103,8 +106,13 @@ pid_t start_game(const std::string& program, const std::string& folder, const st
             dup2(null, 1);
             dup2(null, 2);
         }
-        execl(program.c_str(), program.c_str(), "--dir", folder.c_str(), "--keys", keys.c_str(),
-              "--ticks", "5", static_cast<char*>(nullptr));
+        if (keys.empty()) {
+            execl(program.c_str(), program.c_str(), "--dir", folder.c_str(), "--ticks", "5",
+                  static_cast<char*>(nullptr));
+        } else {
+            execl(program.c_str(), program.c_str(), "--dir", folder.c_str(), "--keys", keys.c_str(),
+                  "--ticks", "5", static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     return child;
@@ -151,6 +159,21 @@ std::vector<table_files> saved_tables(const std::string& program, const std::str
     return tables;
 }
 
+// The names in a folder other than "." and "..".
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.push_back(name);
+            }
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
 // Which of the saved files this is, or -1.
 int index_of(const bytes& found, const std::vector<table_files>& tables, bool names) {
     for (size_t k = 0; k < tables.size(); ++k) {
@@ -195,7 +218,8 @@ int main(int argc, char** argv) {
     std::mt19937 random(20261220u);
     std::uniform_int_distribution<long> delay(0, run_us);
     int finished = 0;
-    int between = 0;  // names file of save k, scores file of save k - 1
+    int between = 0;      // killed between the two renames of a save
+    int temporaries = 0;  // temporary files the kills left
     std::vector<int> seen(tables.size(), 0);
     int failures = 0;
     int done = 0;
@@ -210,18 +234,34 @@ int main(int argc, char** argv) {
 
         const std::string names_path = folder + "/topnames.top";
         const std::string scores_path = folder + "/topscore.top";
+        // What the kill left: a save between its two renames shows as new
+        // names with old scores.
+        const int names_left =
+            is_file(names_path) ? index_of(read_all(names_path), tables, true) : -1;
+        const int scores_left =
+            is_file(scores_path) ? index_of(read_all(scores_path), tables, false) : -1;
+        between += names_left >= 0 && scores_left >= 0 && names_left != scores_left ? 1 : 0;
+        for (const auto& name : names_in(folder)) {
+            temporaries += name != "topnames.top" && name != "topscore.top" ? 1 : 0;
+        }
+
+        // The next start: it loads the table, then the script is used up
+        // at the first page (status 3).
+        const int started = wait_for(start_game(program, folder));
         const int names = is_file(names_path) ? index_of(read_all(names_path), tables, true) : -1;
         const int scores =
             is_file(scores_path) ? index_of(read_all(scores_path), tables, false) : -1;
-        if (names < 0 || scores < 0 || (scores != names && scores != names - 1)) {
+        std::vector<std::string> left = names_in(folder);
+        std::sort(left.begin(), left.end());
+        if (started != 3 || names < 0 || scores != names ||
+            left != std::vector<std::string>{"topnames.top", "topscore.top"}) {
             std::fprintf(stderr,
-                         "soak_kill: kill %d left names file %d and scores file %d (-1: not "
-                         "one of the saved files)\n",
-                         kill_number, names, scores);
+                         "soak_kill: after kill %d and a start (status %d): names file %d, scores "
+                         "file %d (-1: not one of the saved files), %zu names in the folder\n",
+                         kill_number, started, names, scores, left.size());
             ++failures;
         } else {
             ++seen[scores];
-            between += scores != names ? 1 : 0;
         }
         // The game takes what a killed save left behind.
         if (failures == 0 && kill_number % 20 == 0) {
@@ -238,14 +278,19 @@ int main(int argc, char** argv) {
 
     std::printf(
         "soak_kill: %d kills over runs of %ld us (%d runs had ended), %d between the "
-        "two files of one save; tables found:",
-        kills, run_us, finished, between);
+        "two renames of a save, %d temporary files left by the kills; tables found:",
+        done, run_us, finished, between, temporaries);
     for (size_t k = 0; k < seen.size(); ++k) {
         std::printf(" %zu:%d", k, seen[k]);
     }
     std::printf("\n");
+    if (failures == 0) {
+        std::printf(
+            "soak_kill: after every next start both files were of one save and no "
+            "temporary file was left\n");
+    }
     if (failures == 0 && between == 0) {
-        std::printf("soak_kill: no kill fell between the two files of a save\n");
+        std::printf("soak_kill: no kill fell between the two renames of a save\n");
     }
     return failures == 0 ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // Bad files in the game's folder: missing, empty, short, too long, a
 // folder in a file's place, a folder that cannot be written, names with
-// control bytes, byte 26 or a 300-character line, a picture that announces
+// control bytes, byte 26, zero bytes or a 300-character line, a picture that announces
 // more than it holds, a palette with intensities above 63.
 //
 // One table of cases, each run through zantik-headless with the same short
@@ -10,11 +10,17 @@
 // new entry on the top-ten screen, and leave the files the case says: a
 // save that succeeds writes ten names and 20 bytes, a save that fails says
 // so in one line on standard error and leaves the old files.
+//
+// Then two copies of the game in one folder, saving at the same moment.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -180,7 +186,10 @@ struct bad_file_case {
     files_after after;
     const char* error_word;  // in the one line on standard error; nullptr: none
     bool as_nobody = false;
-    std::string (*check)(const run_result& run) = nullptr;
+    std::string (*check)(const run_result& run, const std::string& folder) = nullptr;
+    // Lines on standard error, each naming error_word: one, or one when the
+    // file is read and one when the save keeps it.
+    int error_lines = 1;
 };
 
 // The runs that the picture and palette cases are compared with.
@@ -246,6 +255,46 @@ bytes standard_colours() {
     return block;
 }
 
+// A file only root may read, in a folder everyone may write: the game runs
+// as nobody, who could replace the file but not read it.
+void unreadable(const std::string& folder, const char* name) {
+    chmod((folder + "/" + name).c_str(), 0);
+    chmod(folder.c_str(), 0777);
+}
+
+void make_pipe(const std::string& path) {
+    fs::remove(path);
+    EXPECT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+}
+
+void ten_scores(const std::string& folder, int score) {
+    write_file(folder + "/topscore.top", word_bytes(std::vector<int>(10, score)));
+}
+
+table ten_players_scoring(const std::vector<int>& scores) {
+    table t;
+    for (size_t k = 0; k < scores.size(); ++k) {
+        t.push_back({scores[k], "P" + std::to_string(k)});
+    }
+    return t;
+}
+
+std::string link_of(const std::string& path) {
+    std::error_code error;
+    return fs::is_symlink(path) ? fs::read_symlink(path, error).string() : "not a link";
+}
+
+std::string same_as_full_art(const run_result& run) {
+    for (const char* shot : {"play", "over"}) {
+        const std::string difference =
+            first_difference(run.shot(shot), reference().full_art.shot(shot));
+        if (!difference.empty()) {
+            return std::string(shot) + " " + difference;
+        }
+    }
+    return palette_is(run, standard_colours()).empty() ? "" : "not the art's palette";
+}
+
 const bad_file_case cases[] = {
     {"names and scores files missing", [](const std::string&) {}, table_of({}), files_after::saved,
      nullptr},
@@ -305,13 +354,13 @@ const bad_file_case cases[] = {
                {5, ""},
                {5, ""},
                {5, ""}}),
-     files_after::kept, "topnames.top"},
+     files_after::kept, "topnames.top", false, nullptr, 2},
     {"a folder in the scores file's place",
      [](const std::string& f) {
          ten_lines(f);
          fs::create_directory(f + "/topscore.top");
      },
-     ten_players(0), files_after::kept, "topscore.top"},
+     ten_players(0), files_after::kept, "topscore.top", false, nullptr, 2},
     {"a folder that cannot be written",
      [](const std::string& f) {
          ten_lines(f);
@@ -371,12 +420,192 @@ const bad_file_case cases[] = {
                {5, "L8"},
                {5, "L9"}}),
      files_after::saved, nullptr},
+    {"a zero byte and 30 more characters in a names line",
+     [](const std::string& f) {
+         std::string names = std::string(1, '\0') + std::string(30, 'Z') + "\r\n";
+         for (int k = 1; k < 10; ++k) {
+             names += "L" + std::to_string(k) + "\r\n";
+         }
+         write_file(f + "/topnames.top", bytes_of(names));
+         write_file(f + "/topscore.top", word_bytes(std::vector<int>(10, 5)));
+     },
+     table_of({{5, ""},
+               {5, "L1"},
+               {5, "L2"},
+               {5, "L3"},
+               {5, "L4"},
+               {5, "L5"},
+               {5, "L6"},
+               {5, "L7"},
+               {5, "L8"},
+               {5, "L9"}}),
+     files_after::saved, nullptr},
+    {"a names line of 200 zero bytes, and a name cut by a zero byte",
+     [](const std::string& f) {
+         std::string names = std::string(200, '\0') + "\r\n";
+         names += std::string("AB") + '\0' + "CD\r\n";
+         for (int k = 2; k < 10; ++k) {
+             names += "L" + std::to_string(k) + "\r\n";
+         }
+         write_file(f + "/topnames.top", bytes_of(names));
+         write_file(f + "/topscore.top", word_bytes(std::vector<int>(10, 5)));
+     },
+     table_of({{5, ""},
+               {5, "AB"},
+               {5, "L2"},
+               {5, "L3"},
+               {5, "L4"},
+               {5, "L5"},
+               {5, "L6"},
+               {5, "L7"},
+               {5, "L8"},
+               {5, "L9"}}),
+     files_after::saved, nullptr},
+    {"a names file nobody may read",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 5);
+         unreadable(f, "topnames.top");
+     },
+     table_of(std::vector<entry>(10, entry{5, ""})), files_after::kept, "topnames.top", true,
+     nullptr, 2},
+    {"a scores file nobody may read",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 5);
+         unreadable(f, "topscore.top");
+     },
+     ten_players(0), files_after::kept, "topscore.top", true, nullptr, 2},
+    {"a names file that gives an I/O error",
+     [](const std::string& f) {
+         // Reading a process's memory at address 0 fails with EIO.
+         fs::create_symlink("/proc/self/mem", f + "/topnames.top");
+         ten_scores(f, 5);
+     },
+     table_of(std::vector<entry>(10, entry{5, ""})), files_after::kept, "topnames.top", false,
+     [](const run_result& run, const std::string&) -> std::string {
+         return run.errors.find(std::strerror(EIO)) == std::string::npos ? "no I/O error named"
+                                                                          : "";
+     },
+     2},
+    {"a named pipe in the names file's place",
+     [](const std::string& f) {
+         make_pipe(f + "/topnames.top");
+         ten_scores(f, 5);
+     },
+     table_of(std::vector<entry>(10, entry{5, ""})), files_after::kept, "topnames.top", false,
+     nullptr, 2},
+    {"a named pipe in the scores file's place",
+     [](const std::string& f) {
+         ten_lines(f);
+         make_pipe(f + "/topscore.top");
+     },
+     ten_players(0), files_after::kept, "topscore.top", false, nullptr, 2},
+    {"a named pipe in a picture's place", [](const std::string& f) { make_pipe(f + "/tover.pic"); },
+     table_of({}), files_after::saved, nullptr, false,
+     [](const run_result& run, const std::string&) { return same_game_over_but(run, {}); }},
+    {"a named pipe in the palette file's place",
+     [](const std::string& f) { make_pipe(f + "/pxqstnd.pal"); }, table_of({}), files_after::saved,
+     "pxqstnd.pal", false,
+     [](const run_result& run, const std::string&) {
+         return palette_is(run, standard_colours());
+     }},
+    {"the pictures and the palette behind symbolic links",
+     [](const std::string& f) {
+         fs::create_directory(f + "/art");
+         for (const char* name : {"pxqstnd.pal", "tover.pic", "ttop.pic"}) {
+             fs::rename(f + "/" + name, f + "/art/" + name);
+             fs::create_symlink(std::string("art/") + name, f + "/" + name);
+         }
+     },
+     table_of({}), files_after::saved, nullptr, false,
+     [](const run_result& run, const std::string&) { return same_as_full_art(run); }},
+    {"a names file behind a symbolic link and a scores file of mode 600",
+     [](const std::string& f) {
+         fs::create_directory(f + "/keep");
+         ten_lines(f);
+         fs::rename(f + "/topnames.top", f + "/keep/names");
+         chmod((f + "/keep/names").c_str(), 0640);
+         fs::create_symlink("keep/names", f + "/topnames.top");
+         write_file(f + "/topscore.top", word_bytes({90, 80, 70, 60, 50, 40, 30, 20, 10, 1}));
+         chmod((f + "/topscore.top").c_str(), 0600);
+     },
+     ten_players_scoring({90, 80, 70, 60, 50, 40, 30, 20, 10, 1}), files_after::saved, nullptr,
+     false,
+     [](const run_result&, const std::string& f) -> std::string {
+         if (link_of(f + "/topnames.top") != "keep/names") {
+             return "the names link was replaced";
+         }
+         struct stat info {};
+         if (stat((f + "/keep/names").c_str(), &info) != 0 || (info.st_mode & 07777) != 0640) {
+             return "the linked names file lost its mode 640";
+         }
+         if (stat((f + "/topscore.top").c_str(), &info) != 0 || (info.st_mode & 07777) != 0600) {
+             return "the scores file lost its mode 600";
+         }
+         if (folder_listing(f + "/keep") != std::vector<std::string>{"names"}) {
+             return "a new file was left beside the linked names file";
+         }
+         return "";
+     }},
+    {"a names link to a file not made yet",
+     [](const std::string& f) {
+         fs::create_directory(f + "/keep");
+         fs::create_symlink("keep/names", f + "/topnames.top");
+     },
+     table_of({}), files_after::saved, nullptr, false,
+     [](const run_result&, const std::string& f) -> std::string {
+         if (link_of(f + "/topnames.top") != "keep/names") {
+             return "the names link was replaced";
+         }
+         return folder_listing(f + "/keep") == std::vector<std::string>{"names"}
+                    ? ""
+                    : "the linked file was not made, or a new file was left beside it";
+     }},
+    {"a save cut short after the names were in place",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 3);
+         write_file(f + "/.topscore.top.new", word_bytes({9, 8, 7, 6, 5, 4, 3, 2, 1, 1}));
+     },
+     ten_players_scoring({9, 8, 7, 6, 5, 4, 3, 2, 1, 1}), files_after::saved, nullptr},
+    {"a save cut short before the names were in place",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 3);
+         write_file(f + "/.topnames.top.new", bytes_of("NEW\r\nNAMES\r\n"));
+         write_file(f + "/.topscore.top.new", word_bytes({9, 8}));
+     },
+     ten_players(3), files_after::saved, nullptr},
+    {"a save cut short while the names were written",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 3);
+         write_file(f + "/.topnames.top.new", bytes_of("NEW\r\nNA"));
+     },
+     ten_players(3), files_after::saved, nullptr},
+    {"temporary files that older saves left",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 3);
+         for (const char* name : {".topnames.top.Ab3xYz", ".topnames.top.000000",
+                                  ".topscore.top.q9Z1kP"}) {
+             write_file(f + "/" + name, bytes_of("left by a killed save"));
+         }
+         write_file(f + "/topnames.top.backup", bytes_of("the user's own"));
+     },
+     ten_players(3), files_after::saved, nullptr, false,
+     [](const run_result&, const std::string& f) -> std::string {
+         return read_file(f + "/topnames.top.backup") == bytes_of("the user's own")
+                    ? ""
+                    : "a file of the user's was touched";
+     }},
     {"a picture announcing 255 x 255 with 10 bytes of pixels",
      [](const std::string& f) {
          write_file(f + "/tover.pic", picture_bytes(255, 255, {31, 32, 33, 34, 35}));
      },
      table_of({}), files_after::saved, nullptr, false,
-     [](const run_result& run) {
+     [](const run_result& run, const std::string&) {
          return same_game_over_but(run, {31, 32, 33, 34, 35});
      }},
     {"a picture of 3 words, one of them cut",
@@ -386,7 +615,7 @@ const bad_file_case cases[] = {
          write_file(f + "/tover.pic", file);
      },
      table_of({}), files_after::saved, nullptr, false,
-     [](const run_result& run) {
+     [](const run_result& run, const std::string&) {
          return same_game_over_but(run, {40, 41});
      }},
     {"a picture longer than it announces",
@@ -394,19 +623,19 @@ const bad_file_case cases[] = {
          write_file(f + "/tover.pic", picture_bytes(1, 2, {50, 51, 52, 53, 54, 55}));
      },
      table_of({}), files_after::saved, nullptr, false,
-     [](const run_result& run) {
+     [](const run_result& run, const std::string&) {
          return same_game_over_but(run, {50, 51});
      }},
     {"an empty picture file", [](const std::string& f) { write_file(f + "/tover.pic", {}); },
      table_of({}), files_after::saved, nullptr, false,
-     [](const run_result& run) { return same_game_over_but(run, {}); }},
+     [](const run_result& run, const std::string&) { return same_game_over_but(run, {}); }},
     {"a folder in a picture's place",
      [](const std::string& f) {
          fs::remove(f + "/tover.pic");
          fs::create_directory(f + "/tover.pic");
      },
      table_of({}), files_after::saved, nullptr, false,
-     [](const run_result& run) { return same_game_over_but(run, {}); }},
+     [](const run_result& run, const std::string&) { return same_game_over_but(run, {}); }},
     {"a palette with intensities above 63",
      [](const std::string& f) {
          bytes words;
@@ -417,7 +646,7 @@ const bad_file_case cases[] = {
          write_file(f + "/pxqstnd.pal", words);
      },
      table_of({}), files_after::saved, nullptr, false,
-     [](const run_result& run) {
+     [](const run_result& run, const std::string&) {
          bytes intensities;
          for (int i = 0; i < 768; ++i) {
              intensities.push_back(static_cast<uint8_t>((64 + i % 192) & 63));
@@ -435,7 +664,7 @@ const bad_file_case cases[] = {
          write_file(f + "/pxqstnd.pal", words);
      },
      table_of({}), files_after::saved, nullptr, false,
-     [](const run_result& run) {
+     [](const run_result& run, const std::string&) {
          bytes intensities(768, 0);
          for (int i = 0; i < 50; ++i) {
              intensities[i] = static_cast<uint8_t>(10 + i);
@@ -444,15 +673,31 @@ const bad_file_case cases[] = {
      }},
     {"the palette file missing", [](const std::string& f) { fs::remove(f + "/pxqstnd.pal"); },
      table_of({}), files_after::saved, "pxqstnd.pal", false,
-     [](const run_result& run) { return palette_is(run, standard_colours()); }},
+     [](const run_result& run, const std::string&) { return palette_is(run, standard_colours()); }},
     {"a folder in the palette file's place",
      [](const std::string& f) {
          fs::remove(f + "/pxqstnd.pal");
          fs::create_directory(f + "/pxqstnd.pal");
      },
      table_of({}), files_after::saved, "pxqstnd.pal", false,
-     [](const run_result& run) { return palette_is(run, standard_colours()); }},
+     [](const run_result& run, const std::string&) { return palette_is(run, standard_colours()); }},
 };
+
+// What a folder holds: each name with the bytes of a regular file, the
+// target of a symbolic link (never followed: it may lead to a pipe or to
+// /proc), nothing for anything else.
+std::vector<std::pair<std::string, bytes>> snapshot(const std::string& folder) {
+    std::vector<std::pair<std::string, bytes>> found;
+    for (const auto& name : folder_listing(folder)) {
+        const std::string path = folder + "/" + name;
+        if (fs::is_symlink(path)) {
+            found.push_back({name, bytes_of("link to " + fs::read_symlink(path).string())});
+        } else {
+            found.push_back({name, fs::is_regular_file(path) ? read_file(path) : bytes{}});
+        }
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -493,12 +738,7 @@ TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
             std::printf("skipped \"%s\": the folder stays writable here\n", c.what);
             continue;
         }
-        std::vector<std::pair<std::string, bytes>> before;
-        for (const auto& name : folder_listing(folder)) {
-            before.push_back({name, fs::is_regular_file(folder + "/" + name)
-                                        ? read_file(folder + "/" + name)
-                                        : bytes{}});
-        }
+        const auto before = snapshot(folder);
         const run_result run = run_on(folder, c.as_nobody && root);
         chmod(folder.c_str(), 0755);
 
@@ -510,8 +750,11 @@ TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
         if (c.error_word == nullptr) {
             EXPECT_EQ(run.errors, "");
         } else {
-            EXPECT_EQ(lines, 1) << run.errors;
-            EXPECT_NE(run.errors.find(c.error_word), std::string::npos) << run.errors;
+            EXPECT_EQ(lines, c.error_lines) << run.errors;
+            std::istringstream each(run.errors);
+            for (std::string line; std::getline(each, line);) {
+                EXPECT_NE(line.find(c.error_word), std::string::npos) << run.errors;
+            }
         }
 
         const std::string names = folder + "/topnames.top";
@@ -522,13 +765,8 @@ TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
                 EXPECT_EQ(read_file(scores), scores_of(shown));
                 break;
             case files_after::kept: {
-                std::vector<std::pair<std::string, bytes>> now;
-                for (const auto& name : folder_listing(folder)) {
-                    now.push_back({name, fs::is_regular_file(folder + "/" + name)
-                                             ? read_file(folder + "/" + name)
-                                             : bytes{}});
-                }
-                EXPECT_EQ(now, before) << "the old files changed or a new one was left";
+                EXPECT_EQ(snapshot(folder), before)
+                    << "the old files changed or a new one was left";
                 break;
             }
         }
@@ -536,9 +774,115 @@ TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
             EXPECT_NE(name[0], '.') << "a new file was left behind: " << name;
         }
         if (c.check != nullptr) {
-            EXPECT_EQ(c.check(run), "");
+            EXPECT_EQ(c.check(run, folder), "");
         }
     }
+    for (const auto& folder : made_folders()) {
+        fs::remove_all(folder);
+    }
+}
+
+// ---- two copies of the game in one folder ------------------------------------------
+
+namespace {
+
+// ZANTIK_SOAK_TRIALS sets the number of trials (20 by default).
+int copy_trials() {
+    const char* text = std::getenv("ZANTIK_SOAK_TRIALS");
+    const int trials = text != nullptr ? std::atoi(text) : 0;
+    return trials > 0 ? trials : 20;
+}
+
+// Starts a shell command without waiting for it.
+pid_t start_command(const std::string& command) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+int status_of(pid_t child) {
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string shown_table_mismatch(const bytes& screen, const table& a, const table& b) {
+    const std::string first = mismatch_of_table(screen, a);
+    return first.empty() || mismatch_of_table(screen, b).empty() ? "" : first;
+}
+
+}  // namespace
+
+// Two copies play the same short game in one folder at the same moment and
+// both place: the files must end with both entries, names and scores of
+// the same table, and each copy's top-ten screen shows the table it saved.
+TEST(two_copies, both_entries_are_kept_and_the_files_stay_a_pair) {
+    const std::string probe = art_folder();
+    const run_result first = run_on(probe);
+    ASSERT_EQ(first.status, 0) << first.errors;
+    const bytes probe_scores = read_file(probe + "/topscore.top");
+    ASSERT_EQ(probe_scores.size(), 20u);
+    const int score = probe_scores[0] | (probe_scores[1] << 8);
+    ASSERT_GT(score, 0);
+    ASSERT_LT(score, 600);
+
+    const table start =
+        table_of({{1000, "H0"}, {900, "H1"}, {800, "H2"}, {700, "H3"}, {600, "H4"}});
+    const table one_alone = after_game(start, score, "ONE");
+    const table two_alone = after_game(start, score, "TWO");
+    const table one_first = after_game(one_alone, score, "TWO");
+    const table two_first = after_game(two_alone, score, "ONE");
+    const int trials = copy_trials();
+    int one_saved_first = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        const std::string folder = art_folder();
+        write_file(folder + "/topnames.top", names_bytes(start));
+        write_file(folder + "/topscore.top", scores_of(start));
+        std::vector<std::string> shots;
+        std::vector<pid_t> copies;
+        for (const char* name : {"ONE", "TWO"}) {
+            shots.push_back(new_folder());
+            const std::string keys = shots.back() + "/keys.txt";
+            std::string script = game_keys;
+            script.replace(script.find("ZED"), 3, name);
+            write_file(keys, bytes_of(script));
+            copies.push_back(start_command("timeout 60 " ZANTIK_BINARY_DIR
+                                           "/zantik-headless --dir " +
+                                           folder + " --keys " + keys + " --ticks 20 --shots " +
+                                           shots.back() + " 2>" + shots.back() + "/errors.txt"));
+        }
+        for (size_t c = 0; c < copies.size(); ++c) {
+            EXPECT_EQ(status_of(copies[c]), 0);
+            EXPECT_EQ(read_file(shots[c] + "/errors.txt"), bytes{});
+        }
+        const bytes names = read_file(folder + "/topnames.top");
+        const bytes scores = read_file(folder + "/topscore.top");
+        const bool one_then_two = names == names_bytes(one_first);
+        ASSERT_TRUE(one_then_two || names == names_bytes(two_first))
+            << "an entry was lost or the names file is of neither table";
+        ASSERT_EQ(scores, scores_of(one_then_two ? one_first : two_first))
+            << "the scores file is not of the names file's table";
+        one_saved_first += one_then_two;
+        const table& both = one_then_two ? one_first : two_first;
+        const bytes one_top = read_shot_pixels(shots[0] + "/top.png");
+        const bytes two_top = read_shot_pixels(shots[1] + "/top.png");
+        EXPECT_EQ(shown_table_mismatch(one_top, one_then_two ? one_alone : both, both), "");
+        EXPECT_EQ(shown_table_mismatch(two_top, one_then_two ? both : two_alone, both), "");
+        EXPECT_TRUE(mismatch_of_table(one_top, both).empty() ||
+                    mismatch_of_table(two_top, both).empty())
+            << "no copy showed the table with both entries";
+        for (const auto& name : folder_listing(folder)) {
+            EXPECT_NE(name[0], '.') << "a temporary file was left behind: " << name;
+        }
+    }
+    std::printf("%d trials of two copies: \"ONE\" saved first %d times, \"TWO\" %d times\n", trials,
+                one_saved_first, trials - one_saved_first);
     for (const auto& folder : made_folders()) {
         fs::remove_all(folder);
     }

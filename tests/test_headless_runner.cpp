@@ -2,10 +2,17 @@
 // with scripts, its exit statuses, the counted clock and the fall step it
 // gives, the screenshots, the event log and determinism; and, in the test
 // process, the delivery of script keys, waits and shots to the game.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -249,6 +256,11 @@ TEST(zantik_headless, ends_with_2_and_one_line_for_bad_arguments) {
     const std::string bad_script = "  <wait 10><jump>X";
     write_file(bad_keys, std::vector<uint8_t>(bad_script.begin(), bad_script.end()));
     const std::string a_file = dir + "/pxqstnd.pal";
+    // A named pipe nobody writes into: opening it to read would wait.
+    const std::string pipe = make_scratch_folder() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const std::string too_big = make_scratch_folder() + "/big.txt";
+    write_file(too_big, std::vector<uint8_t>(4 * 1024 * 1024 + 1, 'x'));
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
         {"--bogus", "1"},
@@ -259,6 +271,8 @@ TEST(zantik_headless, ends_with_2_and_one_line_for_bad_arguments) {
         {"--ticks", "abc"},
         {"--ticks", "5x"},
         {"--ticks", "-5"},
+        {"--ticks", "200000001"},
+        {"--ticks", "2147483647"},
         {"--max-polls", "-1"},
         {"--max-polls", "many"},
         {"--start-time", "soon"},
@@ -267,6 +281,9 @@ TEST(zantik_headless, ends_with_2_and_one_line_for_bad_arguments) {
         {"--keys", dir + "/no-such-script"},
         {"--keys", dir},
         {"--keys", bad_keys},
+        {"--keys", "/dev/zero"},
+        {"--keys", pipe},
+        {"--keys", too_big},
         {"--shots", dir + "/no-shots"},
         {"--shots", a_file},
         {"--log", dir + "/no-folder/log.txt"},
@@ -449,6 +466,88 @@ TEST(zantik_headless, keys_from_standard_input) {
     EXPECT_EQ(text_of(from_input.log), text_of(from_file.log));
     EXPECT_EQ(read_file(from_input.shots + "/mid.png"), read_file(from_file.shots + "/mid.png"));
     EXPECT_FALSE(read_file(from_input.shots + "/mid.png").empty());
+}
+
+// The bounds: the largest --ticks and the largest script are taken (the
+// script here runs out at the first page: status 3).
+TEST(zantik_headless, takes_the_largest_ticks_and_script) {
+    const game_run run = prepare_run("");
+    EXPECT_EQ(play(run, {"--ticks", "200000000"}), 3);
+    write_file(run.keys, std::vector<uint8_t>(4 * 1024 * 1024, '\n'));
+    EXPECT_EQ(play(run), 3);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ZANTIK_MEASURED_MEMORY 0
+#else
+#define ZANTIK_MEASURED_MEMORY 1
+#endif
+
+// Memory grows with the script only (its items), not with the keys read:
+// 4 MiB of keys, every one read at the first page, stay below 64 bytes a
+// script byte.
+TEST(zantik_headless, memory_stays_proportional_to_the_script) {
+    if (!ZANTIK_MEASURED_MEMORY) {
+        GTEST_SKIP() << "a sanitizer's own memory would be measured";
+    }
+    const size_t size = 4 * 1024 * 1024;
+    const game_run run = prepare_run(std::string(size, 'x'));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        execl(binary.c_str(), binary.c_str(), "--dir", run.dir.c_str(), "--keys", run.keys.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    const long bytes = usage.ru_maxrss * 1024L;
+    EXPECT_LT(bytes, static_cast<long>(64 * size)) << bytes / 1048576 << " MiB";
+}
+
+// A shot or the log that cannot be written ends the run with 1 and one line
+// naming the file and the reason; the run itself goes to its end.
+TEST(zantik_headless, a_failed_shot_or_log_gives_1_and_one_line) {
+    struct write_case {
+        const char* what;
+        const char* blocked_shot;  // a folder in this shot's place; nullptr: none
+        bool log_to_full_disk;
+        std::string named;
+        std::string reason;
+    };
+    const write_case cases[] = {
+        {"the log on a full disk", nullptr, true, "/dev/full", std::strerror(ENOSPC)},
+        {"a shot", "mid.png", false, "mid.png", "not a regular file"},
+        {"the final shot", "final.png", false, "final.png", "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const game_run run = prepare_run("  <wait 40><shot mid>t<space>e");
+        if (c.blocked_shot != nullptr) {
+            fs::create_directory(run.shots + "/" + c.blocked_shot);
+        }
+        const run_result result =
+            run_binary({"--dir", run.dir, "--keys", run.keys, "--shots", run.shots, "--log",
+                        c.log_to_full_disk ? std::string("/dev/full") : run.log});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
+        EXPECT_NE(result.error.find(c.named), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+        if (!c.log_to_full_disk) {
+            EXPECT_EQ(lines_of(run.log).back(), "end 1");
+        }
+        // The game still played to its end and saved nothing it should not.
+        EXPECT_FALSE(file_exists(run.dir + "/topnames.top"));
+        const bool final_blocked = c.blocked_shot != nullptr && c.named == "final.png";
+        EXPECT_EQ(
+            file_exists(run.shots + "/final.png") && !fs::is_directory(run.shots + "/final.png"),
+            !final_blocked);
+    }
 }
 
 // ---- delivery of the script to key_waiting and read_key, in process ----

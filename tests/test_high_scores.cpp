@@ -1,7 +1,9 @@
 // Tests of the top-ten table: placing a score, inserting it, the bytes of
 // both files, loading missing, short and odd files, and saves that fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,9 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/services.h"
@@ -425,4 +429,89 @@ TEST_F(high_scores, a_save_into_a_read_only_folder_fails_with_one_line_and_keeps
     EXPECT_EQ(read_file(path(scores_file)), scores_before);
     EXPECT_EQ(folder_listing(folder), listing);
 #endif
+}
+
+// ---- two copies of the game: the folder's save lock ---------------------------------------------
+
+namespace {
+
+// The folder's save lock as another copy of the game holds it.
+struct other_copy_lock {
+    int fd;
+    explicit other_copy_lock(const std::string& folder)
+        : fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    void release() {
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    ~other_copy_lock() { release(); }
+};
+
+}  // namespace
+
+TEST_F(high_scores, a_save_waits_for_another_copys_save_and_keeps_its_entry) {
+    start();
+    write_files(falling, letters);
+    high_score_table table = loaded();
+    bool saved = false;
+    {
+        other_copy_lock other(folder);
+        std::thread saving([&] { saved = save_new_entry(table, 85, "Mine"); });
+        // The other copy saves its own entry while this one waits.
+        std::vector<int> scores = falling;
+        std::vector<std::string> names = letters;
+        scores.insert(scores.begin() + 1, 95);
+        names.insert(names.begin() + 1, "Other");
+        scores.pop_back();
+        names.pop_back();
+        write_files(scores, names);
+        other.release();
+        saving.join();
+    }
+    EXPECT_TRUE(saved);
+    const std::vector<int> scores = {100, 95, 90, 85, 80, 70, 60, 50, 40, 30};
+    const std::vector<std::string> names = {"A", "Other", "B", "Mine", "C",
+                                            "D", "E",     "F", "G",    "H"};
+    EXPECT_EQ(scores_of(table), scores) << "the table is not the one saved";
+    EXPECT_EQ(names_of(table), names);
+    EXPECT_EQ(read_file(path(names_file)), bytes_of(names_file_text(names)));
+    EXPECT_EQ(read_file(path(scores_file)), word_bytes(scores));
+}
+
+TEST_F(high_scores, a_score_that_no_longer_places_once_another_copy_saved_writes_nothing) {
+    start();
+    write_files(falling, letters);
+    high_score_table table = loaded();
+    const std::vector<int> better = {200, 190, 180, 170, 160, 150, 140, 130, 120, 110};
+    write_files(better, letters);
+    const auto names_before = read_file(path(names_file));
+    EXPECT_TRUE(save_new_entry(table, 15, "Late"));
+    EXPECT_EQ(scores_of(table), better) << "the table is the one in the files";
+    EXPECT_EQ(read_file(path(names_file)), names_before);
+    EXPECT_EQ(read_file(path(scores_file)), word_bytes(better));
+}
+
+TEST_F(high_scores, a_save_gives_up_after_5_seconds_of_another_copy_holding_the_lock) {
+    start();
+    write_files(falling, letters);
+    high_score_table table = loaded();
+    const auto names_before = read_file(path(names_file));
+    const auto scores_before = read_file(path(scores_file));
+    other_copy_lock other(folder);
+    const auto begun = std::chrono::steady_clock::now();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_new_entry(table, 500, "Ann"));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_GE(std::chrono::steady_clock::now() - begun, std::chrono::seconds(5));
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("cannot lock the folder " + folder), std::string::npos) << errors;
+    EXPECT_EQ(name_of(table[0]), "Ann") << "the entry is kept in memory";
+    EXPECT_EQ(table[0].score, 500);
+    EXPECT_EQ(read_file(path(names_file)), names_before);
+    EXPECT_EQ(read_file(path(scores_file)), scores_before);
 }

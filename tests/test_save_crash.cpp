@@ -1,7 +1,9 @@
 // Crash safety of the top-ten save: a child process saving the table is
-// killed at random moments, and each file must then hold either the old
-// table's bytes or the new table's, whole. Saves that cannot write fail
-// with one line on standard error and leave the old files as they were.
+// killed at random moments; once the next start has finished or undone
+// the save it cut short, both files must hold the old table's bytes or
+// both the new table's, and no temporary file is left. Saves that cannot
+// write fail with one line on standard error and leave the old files as
+// they were.
 #include <gtest/gtest.h>
 // The children that are killed or limited are a POSIX system's.
 #ifndef _WIN32
@@ -116,7 +118,9 @@ void kill_saves_at_random(bool in_a_loop, int kills, long spread_per_save, unsig
     std::mt19937 random(seed);
     std::uniform_int_distribution<long> delay(0, spread_per_save * per_save);
     int mid_save = 0;
-    int seen_new[2] = {0, 0};
+    int seen_new = 0;
+    int rolled_forward = 0;  // killed between the two renames
+    int rolled_back = 0;     // killed before the names were in place
 
     for (int kill_number = 0; kill_number < kills; ++kill_number) {
         if (!in_a_loop) {
@@ -143,6 +147,14 @@ void kill_saves_at_random(bool in_a_loop, int kills, long spread_per_save, unsig
         waitpid(child, nullptr, 0);
         mid_save += counts->begun != counts->done;
 
+        // What the kill left, before the next start finishes it.
+        const bool names_pending = fs::exists(folder + "/.topnames.top.new");
+        const bool scores_pending = fs::exists(folder + "/.topscore.top.new");
+        rolled_back += names_pending;
+        rolled_forward += scores_pending && !names_pending;
+        high_score_table loaded{};
+        load_high_scores(loaded);
+
         const std::string names_path = folder + "/topnames.top";
         const std::string scores_path = folder + "/topscore.top";
         const outcome names = state_of(read_file(names_path), old_bytes.names, new_bytes.names,
@@ -153,38 +165,35 @@ void kill_saves_at_random(bool in_a_loop, int kills, long spread_per_save, unsig
                      " us");
         ASSERT_NE(names, outcome::missing);
         ASSERT_NE(names, outcome::mixed);
-        ASSERT_NE(scores, outcome::missing);
-        ASSERT_NE(scores, outcome::mixed);
-        seen_new[0] += names == outcome::new_file;
-        seen_new[1] += scores == outcome::new_file;
-        if (!in_a_loop && scores == outcome::new_file) {
-            // The names file is replaced first.
-            ASSERT_EQ(names, outcome::new_file);
+        ASSERT_EQ(scores, names) << "the names file and the scores file are of different saves";
+        ASSERT_EQ(folder_listing(folder),
+                  (std::vector<std::string>{"topnames.top", "topscore.top"}))
+            << "a temporary file was left behind";
+        const high_score_table& wanted = names == outcome::new_file ? new_table : old_table;
+        for (int k = 0; k < 10; ++k) {
+            ASSERT_EQ(loaded[k].score, wanted[k].score);
+            ASSERT_EQ(loaded[k].name, wanted[k].name);
         }
+        seen_new += names == outcome::new_file;
     }
     // The kills must have struck saves under way, or nothing was tested.
     EXPECT_GT(mid_save, 0);
     std::printf(
-        "%d kills, %d during a save (%ld us per save); new names file found %d times, new "
-        "scores file %d times\n",
-        kills, mid_save, per_save, seen_new[0], seen_new[1]);
+        "%d kills, %d during a save (%ld us per save); the new table found %d times; the next "
+        "start rolled %d saves forward and %d back\n",
+        kills, mid_save, per_save, seen_new, rolled_forward, rolled_back);
 
-    // Files left behind by killed saves do not disturb the next save.
     ASSERT_TRUE(save_high_scores(new_table));
     EXPECT_EQ(read_file(folder + "/topnames.top"), new_bytes.names);
     EXPECT_EQ(read_file(folder + "/topscore.top"), new_bytes.scores);
-    for (const auto& name : folder_listing(folder)) {
-        EXPECT_TRUE(name == "topnames.top" || name == "topscore.top" ||
-                    name.rfind(".topnames.top.", 0) == 0 || name.rfind(".topscore.top.", 0) == 0)
-            << name;
-    }
+    EXPECT_EQ(folder_listing(folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
     munmap(counts, sizeof(save_counts));
 }
 #endif
 
 }  // namespace
 
-TEST(save_crash, killed_during_repeated_saves_each_file_is_old_or_new_whole) {
+TEST(save_crash, killed_during_repeated_saves_both_files_are_old_or_both_new) {
 #ifdef _WIN32
     GTEST_SKIP() << "a POSIX system's test: a forked child killed by a signal";
 #else
@@ -192,7 +201,7 @@ TEST(save_crash, killed_during_repeated_saves_each_file_is_old_or_new_whole) {
 #endif
 }
 
-TEST(save_crash, killed_during_one_save_each_file_is_old_or_new_whole) {
+TEST(save_crash, killed_during_one_save_both_files_are_old_or_both_new) {
 #ifdef _WIN32
     GTEST_SKIP() << "a POSIX system's test: a forked child killed by a signal";
 #else
@@ -205,7 +214,7 @@ namespace {
 
 // ---- saves that cannot write ---------------------------------------------------------------
 
-enum class failure { file_size_limit, no_free_descriptor, read_only_folder };
+enum class failure { file_size_limit, no_free_descriptor, one_free_descriptor, read_only_folder };
 
 // In a child: sets up the failure, saves the new table over the old one
 // and exits 0 when the save reported success, 1 when it reported failure,
@@ -240,14 +249,17 @@ int save_with_failure(failure kind, const std::string& folder, std::string& erro
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
             _exit(77);
         }
-    } else if (kind == failure::no_free_descriptor) {
-        // Every descriptor up to the lowest free one is in use.
+    } else if (kind == failure::no_free_descriptor || kind == failure::one_free_descriptor) {
+        // Every descriptor up to the lowest free one is in use; with one
+        // free, the folder's lock takes it and the new file finds none.
         const int lowest_free = open("/dev/null", O_RDONLY);
         if (lowest_free < 0) {
             _exit(77);
         }
         close(lowest_free);
-        const rlimit limit{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
+        const rlim_t free = kind == failure::one_free_descriptor ? 1 : 0;
+        const rlimit limit{static_cast<rlim_t>(lowest_free) + free,
+                           static_cast<rlim_t>(lowest_free) + free};
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
             _exit(77);
         }
@@ -272,11 +284,13 @@ TEST(save_failure, a_save_that_cannot_write_reports_one_line_and_keeps_the_old_f
         const char* what;
         failure kind;
         int error_number;
+        bool names_the_folder;  // the lock failed, not the names file
     };
     const failure_case cases[] = {
-        {"file size limit", failure::file_size_limit, EFBIG},
-        {"no free file descriptor", failure::no_free_descriptor, EMFILE},
-        {"read-only folder", failure::read_only_folder, EACCES},
+        {"file size limit", failure::file_size_limit, EFBIG, false},
+        {"no free file descriptor", failure::no_free_descriptor, EMFILE, true},
+        {"one free file descriptor", failure::one_free_descriptor, EMFILE, false},
+        {"read-only folder", failure::read_only_folder, EACCES, false},
     };
     const file_bytes old_bytes = saved_bytes(old_table);
     for (const auto& c : cases) {
@@ -293,7 +307,9 @@ TEST(save_failure, a_save_that_cannot_write_reports_one_line_and_keeps_the_old_f
         }
         EXPECT_EQ(status, 1) << "the save reported success";
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-        EXPECT_NE(errors.find("topnames.top"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.names_the_folder ? "lock the folder " + folder : "topnames.top"),
+                  std::string::npos)
+            << errors;
         EXPECT_NE(errors.find(std::strerror(c.error_number)), std::string::npos) << errors;
         EXPECT_EQ(read_file(folder + "/topnames.top"), old_bytes.names);
         EXPECT_EQ(read_file(folder + "/topscore.top"), old_bytes.scores);

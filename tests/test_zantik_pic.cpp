@@ -2,8 +2,11 @@
 // and its answers to bad input.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstring>
 #include <iterator>
@@ -426,4 +429,88 @@ TEST(zantik_pic, nearest_colour_prefers_the_lowest_index_on_a_tie) {
     EXPECT_EQ(nearest_colour(rgb.data(), 190, 0, 0), 10);
     EXPECT_EQ(nearest_colour(rgb.data(), 0, 0, 90), 30);
     EXPECT_EQ(nearest_colour(rgb.data(), 0, 0, 10), 0);
+}
+
+// A write that fails (here: a file size limit of 512 bytes, as a full disk
+// would) leaves the old output whole and names the file and the reason; a
+// named pipe given as input or output is refused at once.
+TEST(zantik_pic, a_failed_write_keeps_the_old_file_and_pipes_are_refused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's test: named pipes and a file-size limit";
+#else
+    const std::string dir = make_scratch_folder();
+    std::string error;
+    write_file(dir + "/good.pic", pic_file_bytes(title_picture(), palette_file()));
+    write_file(dir + "/good.pal", palette_file());
+    ASSERT_TRUE(pic_to_png(dir + "/good.pic", dir + "/good.png", "", error)) << error;
+    const std::vector<uint8_t> old_bytes = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
+    write_file(dir + "/stdout.txt", {});
+    write_file(dir + "/stderr.txt", {});
+    struct write_case {
+        const char* what;
+        const char* args;
+        const char* output;  // holds old_bytes before the run; nullptr: none
+        bool size_limit;
+        const char* named;  // in the one line on standard error
+    };
+    const write_case cases[] = {
+        {"picture on a full disk", "from-png good.png old.pic", "old.pic", true, "old.pic"},
+        {"PNG on a full disk", "to-png good.pic old.png", "old.png", true, "old.png"},
+        {"chart on a full disk", "show-palette good.pal old.png", "old.png", true, "old.png"},
+        {"pipe as the picture", "to-png pipe out.png", nullptr, false, "pipe"},
+        {"pipe as the PNG", "from-png pipe out.pic", nullptr, false, "pipe"},
+        {"pipe as the palette", "to-png good.pic out.png --palette pipe", nullptr, false, "pipe"},
+        {"pipe as the output", "to-png good.pic pipe", nullptr, false, "pipe"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.output != nullptr) {
+            write_file(dir + "/" + c.output, old_bytes);
+        }
+        const std::vector<std::string> before = folder_listing(dir);
+        const std::string limit = c.size_limit ? "trap '' XFSZ; ulimit -f 1; " : "";
+        const int status = run_process({"sh", "-c",
+                                        "cd '" + dir + "' && " + limit + "timeout 20 '" + tool +
+                                            "' " + c.args + " > stdout.txt 2> stderr.txt"});
+        const std::vector<uint8_t> e = read_file(dir + "/stderr.txt");
+        const std::string err(e.begin(), e.end());
+        EXPECT_EQ(status, 1) << err;
+        EXPECT_EQ(line_count(err), 1) << err;
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        if (c.size_limit) {
+            EXPECT_NE(err.find(std::strerror(EFBIG)), std::string::npos) << err;
+        } else {
+            EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+        }
+        if (c.output != nullptr) {
+            EXPECT_EQ(read_file(dir + "/" + c.output), old_bytes) << "the old output was lost";
+        }
+        EXPECT_FALSE(file_exists(dir + "/out.png"));
+        EXPECT_FALSE(file_exists(dir + "/out.pic"));
+        std::vector<std::string> after = folder_listing(dir);
+        EXPECT_EQ(after, before) << "a new file was left behind";
+    }
+#endif
+}
+
+TEST(zantik_pic, an_output_behind_a_symbolic_link_is_written_into_its_file) {
+    const std::string dir = make_scratch_folder();
+    std::string error;
+    write_file(dir + "/good.pic", pic_file_bytes(title_picture(), palette_file()));
+    ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
+    write_file(dir + "/real/out.png", {'o', 'l', 'd'});
+    ASSERT_EQ(chmod((dir + "/real/out.png").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("real/out.png", (dir + "/out.png").c_str()), 0);
+    ASSERT_TRUE(pic_to_png(dir + "/good.pic", dir + "/out.png", "", error)) << error;
+    char target[64] = {};
+    ASSERT_GT(readlink((dir + "/out.png").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "real/out.png");
+    struct stat info {};
+    ASSERT_EQ(stat((dir + "/real/out.png").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    int w = 0, h = 0;
+    EXPECT_FALSE(read_as_rgb(dir + "/real/out.png", w, h).empty());
+    EXPECT_EQ(w, title_picture().width);
+    EXPECT_EQ(folder_listing(dir + "/real"), std::vector<std::string>{"out.png"});
 }

@@ -1,11 +1,19 @@
-// Files of the game's folder, read and written whole within one operation.
+// Files of the game's folder: reading handles, single files replaced in one
+// rename, the folder's save lock and pairs of files replaced as one.
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
-#include "display/file_system.h"
 #include "display/game_folder.h"
 #include "display/services.h"
 
@@ -13,17 +21,32 @@ struct game_file_data {
     FILE* stream = nullptr;
     file_mode mode = file_mode::read_bytes;
     bool text_ended = false;  // byte 26 seen in text reading
+    int read_error = 0;       // reading: the errno of the first failed read
     bool write_failed = false;
     bool durable = false;     // writing: flushed and synced
-    std::string target_path;  // writing: the file to replace
+    std::string target_path;  // reading: the file; writing: the file to replace
     std::string temp_path;    // writing: the new file until close_file
+};
+
+struct folder_lock_data {
+    int fd = -1;
 };
 
 namespace {
 
+// The folder the player's files are written in (display/game_folder.h).
+const std::string& game_folder() {
+    return current_game_folders().own;
+}
+
 std::string& file_error() {
     static std::string error;
     return error;
+}
+
+bool& file_missing() {
+    static bool missing = false;
+    return missing;
 }
 
 bool plain_file_name(const char* name) {
@@ -38,49 +61,181 @@ void set_error(const std::string& path, const char* what, int error_number) {
     file_error() = what + std::string(" ") + path + ": " + std::strerror(error_number);
 }
 
+void set_not_a_file(const std::string& path) {
+    file_error() = "cannot open " + path + ": not a file";
+}
+
 bool is_writing(file_mode mode) {
     return mode == file_mode::write_text || mode == file_mode::write_bytes;
 }
 
+std::string folder_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+std::string base_name(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path stands for: symbolic links followed, each relative to
+// the folder of the link, to a name that is no link (and need not exist).
+bool follow_links(const std::string& path, std::string& file) {
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0) {
+            if (errno == ENOENT) {
+                file = current;
+                return true;
+            }
+            set_error(path, "cannot open", errno);
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            file = current;
+            return true;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
+        if (length <= 0) {
+            set_error(path, "cannot open", length < 0 ? errno : ENOENT);
+            return false;
+        }
+        target[length] = '\0';
+        current = target[0] == '/' ? std::string(target) : folder_of(current) + target;
+    }
+    set_error(path, "cannot open", ELOOP);
+    return false;
+}
+
+// True when the path is a regular file or nothing; otherwise false with
+// the reason.
+bool file_or_nothing(const std::string& path, const std::string& shown) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) {
+            return true;
+        }
+        set_error(shown, "cannot open", errno);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        set_not_a_file(shown);
+        return false;
+    }
+    return true;
+}
+
+bool is_plain_file(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void sync_folder(const std::string& path) {
+    const int dir = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+}
+
+// Gives a new file the owner (where allowed) and the permission bits of
+// the file it is to replace; a new file of a new name keeps what the mask
+// allows of 644.
+void take_old_permissions(int fd, const std::string& target) {
+    struct stat old {};
+    if (stat(target.c_str(), &old) != 0) {
+        return;
+    }
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Only the owner's group or root may give a file away: the new
+        // file stays this user's.
+    }
+    fchmod(fd, old.st_mode & 07777);
+}
+
+// Opens without waiting (a named pipe or a device would block) and keeps
+// only regular files.
 game_file open_for_reading(const std::string& path, file_mode mode) {
-    FILE* stream = std::fopen(path.c_str(), "rb");
-    if (stream == nullptr) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        file_missing() = errno == ENOENT;
         set_error(path, "cannot open", errno);
         return nullptr;
     }
-    struct stat info {};
-    if (fstat(fileno(stream), &info) != 0 || !S_ISREG(info.st_mode)) {
-        file_error() = "cannot open " + path + ": not a file";
-        std::fclose(stream);
+    if (!S_ISREG(info.st_mode)) {
+        set_not_a_file(path);
         return nullptr;
     }
-    game_file file(new game_file_data);
-    file->stream = stream;
-    file->mode = mode;
-    return file;
-}
-
-// A new file with an unpredictable name beside the target, created
-// exclusively, so that no link can redirect the write.
-game_file open_for_writing(const std::string& path, file_mode mode) {
-    struct stat target {};
-    if (stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode)) {
-        file_error() = "cannot open " + path + ": not a file";
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        file_missing() = errno == ENOENT;
+        set_error(path, "cannot open", errno);
         return nullptr;
     }
-    const auto slash = path.find_last_of('/');
-    std::string temp = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
-    FILE* stream = create_unique_file(temp);
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        set_not_a_file(path);
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* stream = fdopen(fd, "rb");
     if (stream == nullptr) {
-        set_error(path, "cannot create a new", errno);
+        set_error(path, "cannot open", errno);
+        close(fd);
         return nullptr;
     }
     game_file file(new game_file_data);
     file->stream = stream;
     file->mode = mode;
     file->target_path = path;
+    return file;
+}
+
+// A new file with an unpredictable name beside the file the path stands
+// for (through symbolic links), created exclusively, so that no link can
+// redirect the write.
+game_file open_for_writing(const std::string& path, file_mode mode) {
+    std::string target;
+    if (!follow_links(path, target) || !file_or_nothing(target, path)) {
+        return nullptr;
+    }
+    std::string temp = folder_of(target) + "." + base_name(target) + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        set_error(path, "cannot create a new", errno);
+        return nullptr;
+    }
+    fchmod(
+        fd, 0644 & ~[] {
+            const mode_t mask = umask(0);
+            umask(mask);
+            return mask;
+        }());
+    take_old_permissions(fd, target);
+    FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        set_error(path, "cannot create a new", errno);
+        close(fd);
+        unlink(temp.c_str());
+        return nullptr;
+    }
+    game_file file(new game_file_data);
+    file->stream = stream;
+    file->mode = mode;
+    file->target_path = target;
     file->temp_path = temp;
     return file;
+}
+
+int next_char(game_file_data& file) {
+    const int c = std::fgetc(file.stream);
+    if (c == EOF && std::ferror(file.stream) && file.read_error == 0) {
+        file.read_error = errno != 0 ? errno : EIO;
+    }
+    return c;
 }
 
 // One character of text reading: 13 10 comes in as 10, 26 ends the text.
@@ -88,13 +243,13 @@ int read_text_char(game_file_data& file) {
     if (file.text_ended) {
         return end_of_file;
     }
-    int c = std::fgetc(file.stream);
+    int c = next_char(file);
     if (c == 26) {
         file.text_ended = true;
         return end_of_file;
     }
     if (c == 13) {
-        const int next = std::fgetc(file.stream);
+        const int next = next_char(file);
         if (next == 10) {
             return 10;
         }
@@ -105,6 +260,75 @@ int read_text_char(game_file_data& file) {
     return c == EOF ? end_of_file : c;
 }
 
+// The fixed name of the new file that replaces `file` in a pair: beside
+// it, hidden. Only a holder of the folder's lock writes it.
+std::string pair_temp_of(const std::string& file) {
+    return folder_of(file) + "." + base_name(file) + ".new";
+}
+
+// Writes a new file, created exclusively, and puts it on the disk; on a
+// failure it is removed again.
+bool write_new_file(const std::string& temp, const std::string& target, const std::string& shown,
+                    const std::vector<uint8_t>& bytes) {
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        set_error(shown, "cannot create a new", errno);
+        return false;
+    }
+    take_old_permissions(fd, target);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            set_error(shown, "cannot write", written < 0 ? errno : ENOSPC);
+            close(fd);
+            unlink(temp.c_str());
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    if (fsync(fd) != 0) {
+        set_error(shown, "cannot write", errno);
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    if (close(fd) != 0) {
+        set_error(shown, "cannot write", errno);
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Removes what older saves left: ".NAME.XXXXXX", six letters or digits,
+// beside the game's files. Only regular files are touched.
+void remove_stale_temporaries(const char* name) {
+    const std::string prefix = "." + std::string(name) + ".";
+    DIR* dir = opendir(game_folder().c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string found = entry->d_name;
+        if (found.size() != prefix.size() + 6 || found.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        bool random_part = true;
+        for (size_t i = prefix.size(); i < found.size(); ++i) {
+            random_part = random_part && std::isalnum(static_cast<unsigned char>(found[i]));
+        }
+        const std::string path = game_folder() + "/" + found;
+        if (random_part && is_plain_file(path)) {
+            unlink(path.c_str());
+        }
+    }
+    closedir(dir);
+}
+
 }  // namespace
 
 void game_file_closer::operator()(game_file_data* file) const {
@@ -112,18 +336,30 @@ void game_file_closer::operator()(game_file_data* file) const {
         std::fclose(file->stream);
     }
     if (!file->temp_path.empty()) {
-        remove_file(file->temp_path);
+        unlink(file->temp_path.c_str());
     }
     delete file;
 }
 
+void folder_lock_closer::operator()(folder_lock_data* lock) const {
+    if (lock->fd >= 0) {
+        close(lock->fd);  // ends the lock
+    }
+    delete lock;
+}
+
 game_file open_file(const char* name, file_mode mode) {
+    file_missing() = false;
     if (!plain_file_name(name)) {
         file_error() = std::string("not a plain file name: ") + (name ? name : "");
         return nullptr;
     }
     const std::string path = game_file_path(name, is_writing(mode));
     return is_writing(mode) ? open_for_writing(path, mode) : open_for_reading(path, mode);
+}
+
+bool last_file_missing() {
+    return file_missing();
 }
 
 int read_byte(game_file& file) {
@@ -133,7 +369,7 @@ int read_byte(game_file& file) {
     if (file->mode == file_mode::read_text) {
         return read_text_char(*file);
     }
-    const int c = std::fgetc(file->stream);
+    const int c = next_char(*file);
     return c == EOF ? end_of_file : c;
 }
 
@@ -162,9 +398,9 @@ bool write_bytes(game_file& file, const uint8_t* buffer, int count) {
     return !file->write_failed;
 }
 
-bool read_text_line(game_file& file, char* buffer, int size) {
+int read_text_line(game_file& file, char* buffer, int size) {
     if (!file || size < 1) {
-        return false;
+        return 0;
     }
     int length = 0;
     while (length < size - 1) {
@@ -178,10 +414,10 @@ bool read_text_line(game_file& file, char* buffer, int size) {
         }
     }
     if (length == 0) {
-        return false;
+        return 0;
     }
     buffer[length] = '\0';
-    return true;
+    return length;
 }
 
 bool write_text(game_file& file, const char* text) {
@@ -207,7 +443,7 @@ bool make_file_durable(game_file& file) {
     if (file->durable) {
         return true;
     }
-    if (!flush_to_disk(file->stream)) {
+    if (std::fflush(file->stream) != 0 || fsync(fileno(file->stream)) != 0) {
         set_error(file->target_path, "cannot write", errno);
         file->write_failed = true;
         return false;
@@ -231,14 +467,17 @@ bool close_file(game_file& file) {
             set_error(file->target_path, "cannot write", errno);
             ok = false;
         }
-        if (ok && !replace_file(file->temp_path, file->target_path)) {
+        if (ok && std::rename(file->temp_path.c_str(), file->target_path.c_str()) != 0) {
             set_error(file->target_path, "cannot replace", errno);
             ok = false;
         }
         if (ok) {
             file->temp_path.clear();
-            flush_folder_of(file->target_path);
+            sync_folder(file->target_path);
         }
+    } else if (file->read_error != 0) {
+        set_error(file->target_path, "cannot read", file->read_error);
+        ok = false;
     }
     file.reset();
     return ok;
@@ -246,4 +485,126 @@ bool close_file(game_file& file) {
 
 const char* last_file_error() {
     return file_error().c_str();
+}
+
+// The lock is taken on the folder itself, so that it needs no file of its
+// own and works in a folder this user cannot write. Where the file system
+// keeps no locks, the holder goes ahead unlocked.
+folder_lock lock_game_folder(int milliseconds) {
+    const int fd = open(game_folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        set_error(game_folder(), "cannot lock the folder", errno);
+        return nullptr;
+    }
+    folder_lock lock(new folder_lock_data);
+    lock->fd = fd;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return lock;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) {
+            return lock;
+        }
+        if (errno != EWOULDBLOCK) {
+            set_error(game_folder(), "cannot lock the folder", errno);
+            return nullptr;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            file_error() = "cannot lock the folder " + game_folder() +
+                           ": another copy of the game held it for " +
+                           std::to_string(milliseconds) + " ms";
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The commit protocol. Both new files are written and on the disk, the
+// first one's before the second one is created; the first one's rename is
+// the commit point. So: a temporary of the first file still there means
+// the replacement had not committed (back: remove both); only the second
+// one's there means it had, and that file is complete (forward: rename it).
+bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,
+                       const char* second, const std::vector<uint8_t>& second_bytes) {
+    if (!plain_file_name(first) || !plain_file_name(second)) {
+        file_error() = "not a plain file name";
+        return false;
+    }
+    const std::string first_path = game_folder() + "/" + first;
+    const std::string second_path = game_folder() + "/" + second;
+    std::string first_file, second_file;
+    if (!follow_links(first_path, first_file) || !file_or_nothing(first_file, first_path) ||
+        !follow_links(second_path, second_file) || !file_or_nothing(second_file, second_path)) {
+        return false;
+    }
+    const std::string first_temp = pair_temp_of(first_file);
+    const std::string second_temp = pair_temp_of(second_file);
+    if (!write_new_file(first_temp, first_file, first_path, first_bytes)) {
+        return false;
+    }
+    if (!write_new_file(second_temp, second_file, second_path, second_bytes)) {
+        unlink(first_temp.c_str());
+        return false;
+    }
+    if (std::rename(first_temp.c_str(), first_file.c_str()) != 0) {
+        set_error(first_path, "cannot replace", errno);
+        unlink(second_temp.c_str());
+        sync_folder(second_temp);
+        unlink(first_temp.c_str());
+        return false;
+    }
+    sync_folder(first_file);
+    if (std::rename(second_temp.c_str(), second_file.c_str()) != 0) {
+        // Committed: the next finish_file_pair puts the second file in place.
+        set_error(second_path, "cannot replace", errno);
+        return false;
+    }
+    sync_folder(second_file);
+    return true;
+}
+
+bool finish_file_pair(const char* first, const char* second) {
+    if (!plain_file_name(first) || !plain_file_name(second)) {
+        file_error() = "not a plain file name";
+        return false;
+    }
+    remove_stale_temporaries(first);
+    remove_stale_temporaries(second);
+    const std::string first_path = game_folder() + "/" + first;
+    const std::string second_path = game_folder() + "/" + second;
+    std::string first_file, second_file;
+    if (!follow_links(first_path, first_file) || !follow_links(second_path, second_file)) {
+        return false;
+    }
+    const std::string first_temp = pair_temp_of(first_file);
+    const std::string second_temp = pair_temp_of(second_file);
+    if (is_plain_file(first_temp)) {
+        // Back. The second one goes first, so that a crash in between
+        // still finds the first one and goes back again.
+        if (is_plain_file(second_temp) && unlink(second_temp.c_str()) != 0) {
+            set_error(second_path, "cannot remove the unfinished new", errno);
+            return false;
+        }
+        sync_folder(second_temp);
+        if (unlink(first_temp.c_str()) != 0) {
+            set_error(first_path, "cannot remove the unfinished new", errno);
+            return false;
+        }
+        sync_folder(first_temp);
+    } else if (is_plain_file(second_temp)) {
+        if (!file_or_nothing(second_file, second_path)) {
+            return false;
+        }
+        if (std::rename(second_temp.c_str(), second_file.c_str()) != 0) {
+            set_error(second_path, "cannot finish the interrupted save of", errno);
+            return false;
+        }
+        sync_folder(second_file);
+    }
+    return true;
 }

@@ -28,6 +28,8 @@
 //   seed_random, random_number
 //                             the choice of the stones
 //   open_file ... close_file  pictures, the palette file, the top-ten files
+//   lock_game_folder, finish_file_pair, replace_file_pair
+//                             the top ten's load and save
 #pragma once
 
 #include <cstdint>
@@ -81,11 +83,14 @@ int random_number();
 
 enum class file_mode { read_bytes, read_text, write_text, write_bytes };
 
-// An open file. Reading handles read the file itself. Writing handles write
-// a fresh temporary file beside the target; close_file makes it durable and
-// then puts it in the target's place in one rename, so an interrupted save
-// leaves the old file whole. A handle dropped without close_file discards
-// what it wrote.
+// An open file. Reading handles read the file itself; they open only
+// regular files (never waiting on a named pipe or a device) and follow
+// symbolic links. Writing handles write a fresh temporary file beside the
+// file the name stands for (through symbolic links); close_file makes it
+// durable, gives it the old file's permission bits and then puts it in
+// the old file's place in one rename, so an interrupted save leaves the
+// old file whole. A handle dropped without close_file discards what it
+// wrote.
 struct game_file_data;
 struct game_file_closer {
     void operator()(game_file_data* file) const;
@@ -100,19 +105,56 @@ void set_game_folder(const char* path);
 // Empty (none) when the file cannot be opened. Names are plain file names:
 // anything with a path separator is refused.
 game_file open_file(const char* name, file_mode mode);
+// After open_file gave none: true when no file of that name was there at
+// all (a missing file is no fault), false when one was but could not be
+// opened or is no regular file.
+bool last_file_missing();
 int read_byte(game_file& file);
 int read_bytes(game_file& file, uint8_t* buffer, int count);
 bool write_bytes(game_file& file, const uint8_t* buffer, int count);
-bool read_text_line(game_file& file, char* buffer, int size);
+// Reads up to a newline (kept) or size - 1 characters and ends them with a
+// zero; returns the number of characters read, 0 at the end of the file.
+int read_text_line(game_file& file, char* buffer, int size);
 bool write_text(game_file& file, const char* text);
 // For a writing handle: true when the new file is complete and in place;
 // false (with a reason left in last_file_error) when the old one was kept.
+// For a reading handle: false when a read failed (an I/O error), which
+// the reads themselves show only as the end of the file.
 bool close_file(game_file& file);
 // For a writing handle: puts everything written so far on the disk without
 // putting the file in place yet, so that a caller saving several files can
 // find a failure before it replaces any of them.
 bool make_file_durable(game_file& file);
 const char* last_file_error();
+
+// ---- files replaced together -----------------------------------------------------
+
+// The save lock of the game's folder: an advisory lock that every copy of
+// the game using the folder takes to read files it is about to replace,
+// and to replace them. Held until the handle is dropped.
+struct folder_lock_data;
+struct folder_lock_closer {
+    void operator()(folder_lock_data* lock) const;
+};
+using folder_lock = std::unique_ptr<folder_lock_data, folder_lock_closer>;
+
+// Waits at most `milliseconds` for the lock; empty (with a reason left in
+// last_file_error) when another copy held it all that time.
+folder_lock lock_game_folder(int milliseconds);
+// For a holder of the lock: replaces two files of the folder as one. Each
+// new file is written beside the file its name stands for (through
+// symbolic links) and takes that file's permission bits; both are on the
+// disk before the first takes its place. A crash at any moment leaves,
+// once finish_file_pair has run, both old files or both new ones; a
+// failure leaves both old files (false, with a reason in last_file_error).
+bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,
+                       const char* second, const std::vector<uint8_t>& second_bytes);
+// For a holder of the lock, before it reads the pair: finishes a
+// replacement that a crash cut short, forward when the first file had
+// already taken its place, back otherwise, and removes temporary files of
+// single-file writes that were never put in place. False (with a reason)
+// when that cannot be done.
+bool finish_file_pair(const char* first, const char* second);
 
 // ---- the program -------------------------------------------------------------
 

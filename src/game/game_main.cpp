@@ -12,6 +12,11 @@
 
 void start_new_game(game_state& game) {
     reset_well(game.well);
+    game.current_index = 0;
+    game.current_matrix = stone_matrix{};
+    game.next_index = 0;
+    game.stone_x = 0;
+    game.stone_y = 0;
     game.level = 1;
     game.score = 0;
     game.lines = 0;
@@ -20,6 +25,8 @@ void start_new_game(game_state& game) {
     game.beep_on = -1;
     game.new_stones_on = -1;
     game.stone_choices = standard_stone_count;
+    game.fall_delay = 0;
+    game.last_key = 0;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display/pictures.h"
 #include "display/recolour.h"
@@ -24,26 +25,120 @@ void set_name(high_score_entry& entry, const char* text, int length) {
 
 // One name line. A line longer than a name (never written by this game)
 // keeps its first 18 characters and the rest of it is skipped, so that it
-// cannot shift the entries below it.
+// cannot shift the entries below it. The bytes read, not the text's
+// length, tell a long line: a zero byte ends the name, not the line.
 bool read_name(game_file& file, high_score_entry& entry) {
     char line[20] = {};
-    if (!read_text_line(file, line, 20)) {
+    const int count = read_text_line(file, line, 20);
+    if (count == 0) {
         return false;
     }
-    int length = static_cast<int>(std::strlen(line));
-    const bool complete = length > 0 && line[length - 1] == '\n';
-    if (complete) {
-        --length;
-    } else if (length == 19) {
+    const bool complete = line[count - 1] == '\n';
+    if (!complete && count == 19) {
         for (int c = read_byte(file); c != end_of_file && c != '\n'; c = read_byte(file)) {
         }
     }
+    const int length = static_cast<int>(strnlen(line, complete ? count - 1 : count));
     set_name(entry, line, length > name_length ? name_length : length);
     return true;
 }
 
-void report_save_failure() {
-    std::fprintf(stderr, "zantik: top ten not saved: %s\n", last_file_error());
+// How long a save or a load waits for another copy of the game to finish
+// its save in the same folder.
+constexpr int lock_wait_ms = 5000;
+
+void report_save_failure(const std::string& reason) {
+    std::fprintf(stderr, "zantik: top ten not saved: %s\n", reason.c_str());
+}
+
+void clear_names(high_score_table& table) {
+    for (auto& entry : table) {
+        set_name(entry, "", 0);
+    }
+}
+
+// The names the file gives; true also when there is no file. False, with
+// the reason, when a file is there but cannot be read: its names are then
+// empty.
+bool read_names(high_score_table& table, std::string& error) {
+    clear_names(table);
+    game_file names = open_file(names_file, file_mode::read_text);
+    if (!names) {
+        error = last_file_error();
+        return last_file_missing();
+    }
+    for (auto& entry : table) {
+        if (!read_name(names, entry)) {
+            break;
+        }
+    }
+    if (!close_file(names)) {
+        error = last_file_error();
+        clear_names(table);
+        return false;
+    }
+    return true;
+}
+
+bool read_scores(high_score_table& table, std::string& error) {
+    for (auto& entry : table) {
+        entry.score = 0;
+    }
+    game_file scores = open_file(scores_file, file_mode::read_bytes);
+    if (!scores) {
+        error = last_file_error();
+        return last_file_missing();
+    }
+    for (auto& entry : table) {
+        uint8_t bytes[2];
+        if (read_bytes(scores, bytes, 2) != 2) {
+            break;
+        }
+        entry.score = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+    }
+    if (!close_file(scores)) {
+        error = last_file_error();
+        for (auto& entry : table) {
+            entry.score = 0;
+        }
+        return false;
+    }
+    return true;
+}
+
+// The files' bytes: each name with 13 10 for its newline, the scores as
+// 16-bit little-endian words.
+std::vector<uint8_t> names_bytes(const high_score_table& table) {
+    std::vector<uint8_t> bytes;
+    for (const auto& entry : table) {
+        for (const char* p = entry.name.data(); *p != '\0'; ++p) {
+            if (*p == '\n') {
+                bytes.push_back(13);
+                bytes.push_back(10);
+            } else {
+                bytes.push_back(static_cast<uint8_t>(*p));
+            }
+        }
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> scores_bytes(const high_score_table& table) {
+    std::vector<uint8_t> bytes;
+    for (const auto& entry : table) {
+        bytes.push_back(static_cast<uint8_t>(entry.score & 0xFF));
+        bytes.push_back(static_cast<uint8_t>((entry.score >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+// For a holder of the lock.
+bool write_table(const high_score_table& table) {
+    if (!replace_file_pair(names_file, names_bytes(table), scores_file, scores_bytes(table))) {
+        report_save_failure(last_file_error());
+        return false;
+    }
+    return true;
 }
 
 void show_congratulations(int place) {
@@ -71,31 +166,23 @@ void show_congratulations(int place) {
 
 }  // namespace
 
-// Entries that the files do not supply are empty names with score 0.
+// Entries that the files do not supply are empty names with score 0. A
+// file that is there but cannot be read is reported and gives nothing; the
+// saves then keep it (they read the files again first).
 void load_high_scores(high_score_table& table) {
-    for (auto& entry : table) {
-        entry.score = 0;
-        set_name(entry, "", 0);
+    const folder_lock lock = lock_game_folder(lock_wait_ms);
+    if (!lock) {
+        std::fprintf(stderr, "zantik: top ten read without the lock: %s\n", last_file_error());
+    } else if (!finish_file_pair(names_file, scores_file)) {
+        std::fprintf(stderr, "zantik: cannot finish an interrupted save of the top ten: %s\n",
+                     last_file_error());
     }
-    game_file names = open_file(names_file, file_mode::read_text);
-    if (names) {
-        for (auto& entry : table) {
-            if (!read_name(names, entry)) {
-                break;
-            }
-        }
-        close_file(names);
+    std::string error;
+    if (!read_names(table, error)) {
+        std::fprintf(stderr, "zantik: top ten: %s (its names start empty)\n", error.c_str());
     }
-    game_file scores = open_file(scores_file, file_mode::read_bytes);
-    if (scores) {
-        for (auto& entry : table) {
-            uint8_t bytes[2];
-            if (read_bytes(scores, bytes, 2) != 2) {
-                break;
-            }
-            entry.score = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
-        }
-        close_file(scores);
+    if (!read_scores(table, error)) {
+        std::fprintf(stderr, "zantik: top ten: %s (its scores start at 0)\n", error.c_str());
     }
 }
 
@@ -116,28 +203,43 @@ void insert_high_score(high_score_table& table, int place, int score, const char
     set_name(table[place], name, length);
 }
 
-// Both new files are written and on the disk before either replaces an
-// old one, so a failure (a full disk, say) leaves both old files; the
-// names file takes its place first.
 bool save_high_scores(const high_score_table& table) {
-    uint8_t bytes[20];
-    for (int k = 0; k < 10; ++k) {
-        bytes[2 * k] = static_cast<uint8_t>(table[k].score & 0xFF);
-        bytes[2 * k + 1] = static_cast<uint8_t>((table[k].score >> 8) & 0xFF);
+    const folder_lock lock = lock_game_folder(lock_wait_ms);
+    if (!lock) {
+        report_save_failure(last_file_error());
+        return false;
     }
-    game_file names = open_file(names_file, file_mode::write_text);
-    game_file scores = names ? open_file(scores_file, file_mode::write_bytes) : nullptr;
-    bool ok = names && scores;
-    for (const auto& entry : table) {
-        ok = ok && write_text(names, entry.name.data());
+    finish_file_pair(names_file, scores_file);
+    return write_table(table);
+}
+
+// Under the lock, the files are read again and the entry goes into the
+// table they hold: another copy of the game may have saved since this one
+// loaded, and its entries stay.
+bool save_new_entry(high_score_table& table, int score, const char* name) {
+    const folder_lock lock = lock_game_folder(lock_wait_ms);
+    std::string error;
+    if (!lock) {
+        error = last_file_error();
+    } else if (!finish_file_pair(names_file, scores_file)) {
+        error = last_file_error();
+    } else {
+        high_score_table on_disk{};
+        if (read_names(on_disk, error) && read_scores(on_disk, error)) {
+            const int place = find_place(on_disk, score);
+            if (place <= 9) {
+                insert_high_score(on_disk, place, score, name);
+            }
+            table = on_disk;
+            return place > 9 || write_table(table);
+        }
     }
-    ok = ok && write_bytes(scores, bytes, 20);
-    ok = ok && make_file_durable(names) && make_file_durable(scores);
-    ok = ok && close_file(names) && close_file(scores);
-    if (!ok) {
-        report_save_failure();
+    const int place = find_place(table, score);
+    if (place <= 9) {
+        insert_high_score(table, place, score, name);
     }
-    return ok;
+    report_save_failure(error);
+    return false;
 }
 
 void enter_high_score(high_score_table& table, int score) {
@@ -150,8 +252,7 @@ void enter_high_score(high_score_table& table, int score) {
     set_text_position(11, 7);
     char typed[20] = {};
     read_line(typed, 20);
-    insert_high_score(table, place, score, typed);
-    save_high_scores(table);
+    save_new_entry(table, score, typed);
     fade_palette(palette_file, -1);
 }
 

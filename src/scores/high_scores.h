@@ -13,14 +13,23 @@ using high_score_table = std::array<high_score_entry, 10>;
 constexpr const char* names_file = "topnames.top";
 constexpr const char* scores_file = "topscore.top";
 
+// Finishes a save that a crash cut short, then reads both files; a file
+// that is there but cannot be read gives one line on standard error.
 void load_high_scores(high_score_table& table);
 // The place 0..9 the score earns, or 10 for none; equal scores stay above.
 int find_place(const high_score_table& table, int score);
 // Moves the entries from place down and puts the new one in its place.
 void insert_high_score(high_score_table& table, int place, int score, const char* name);
-// Both files, the names file first; false (one line on standard error)
-// when a file could not be saved, in which case that file is unchanged.
+// Both files as one, under the folder's save lock: a crash leaves both old
+// or both new. False (one line on standard error) when they could not be
+// saved, in which case both are unchanged.
 bool save_high_scores(const high_score_table& table);
+// Puts a new entry into the table as the files hold it now and saves it;
+// the table becomes what was saved (nothing is written when the score no
+// longer places). When the files cannot be read or written, the entry goes
+// into the table in memory, both files stay as they were and one line goes
+// to standard error (false).
+bool save_new_entry(high_score_table& table, int score, const char* name);
 void enter_high_score(high_score_table& table, int score);
 // Returns the key that answered the prompt: 'e' or 'r'.
 int show_top_ten(const high_score_table& table);

@@ -17,6 +17,7 @@ struct headless_options {
     std::string shots_dir;         // empty: no screenshots
     std::string log_path;          // empty: no log file
     int64_t max_polls = 20000000;  // calls of key_waiting before status 4
+    bool keep_log = true;          // the event log in memory too (headless_log)
 };
 
 // What happened so far, for tests.
@@ -30,14 +31,16 @@ struct headless_counts {
 
 // Resets the machine and installs the options, without running the game:
 // tests then call services or game routines directly.
-void start_headless(const headless_options& options);
+void start_headless(headless_options options);
 // start_headless, then the whole game; returns the exit status (0: ended by
-// itself, 3: script used up in a blocking read, 4: poll limit). Writes
+// itself, 3: script used up in a blocking read, 4: poll limit, 1: a shot or
+// the log could not be written, with one line on standard error). Writes
 // final.png into the shots folder.
-int run_headless(const headless_options& options);
+int run_headless(headless_options options);
 
 const headless_counts& headless_counters();
-// The event log so far, one entry per line ("mode 19", "key 32", "bell").
+// The event log so far, one entry per line ("mode 19", "key 32", "bell");
+// empty unless the options keep it.
 const std::vector<std::string>& headless_log();
 // Called after every full register load (tests watch fades through it).
 void set_register_load_observer(std::function<void()> observer);

@@ -2,9 +2,12 @@
 // start_time + c / ticks. The keyboard is a script consumed only when the
 // game asks for a key: key_waiting carries out the shots standing next and
 // uses up waits one poll at a time; read_key skips what remains of a wait.
+#include <cerrno>
+
 // The emulated processor's steps cost the host nothing here: they are only
 // counted.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -27,6 +30,7 @@ struct headless_machine {
     headless_counts counts;
     std::vector<std::string> log;
     std::unique_ptr<FILE, log_closer> log_file;
+    std::string write_error;  // the first shot or log write that failed
     std::function<void()> on_register_load;
     std::function<void()> on_poll;
     std::function<void(int)> on_key;
@@ -37,11 +41,26 @@ headless_machine& headless() {
     return state;
 }
 
+void note_write_error(const std::string& error) {
+    auto& h = headless();
+    if (h.write_error.empty()) {
+        h.write_error = error;
+    }
+}
+
+void note_log_error(int error_number) {
+    note_write_error("cannot write the log " + headless().options.log_path + ": " +
+                     std::strerror(error_number));
+}
+
 void log_event(const std::string& line) {
     auto& h = headless();
-    h.log.push_back(line);
-    if (h.log_file) {
-        std::fprintf(h.log_file.get(), "%s\n", line.c_str());
+    if (h.options.keep_log) {
+        h.log.push_back(line);
+    }
+    if (h.log_file && std::fprintf(h.log_file.get(), "%s\n", line.c_str()) < 0) {
+        note_log_error(errno);
+        h.log_file.reset();
     }
 }
 
@@ -63,7 +82,7 @@ void take_shot(const std::string& name) {
     }
     std::string error;
     if (!write_screen_png(h.options.shots_dir + "/" + name + ".png", error)) {
-        std::fprintf(stderr, "zantik-headless: %s\n", error.c_str());
+        note_write_error(error);
     }
 }
 
@@ -171,9 +190,9 @@ void backend_registers_loaded() {
     }
 }
 
-void start_headless(const headless_options& options) {
+void start_headless(headless_options options) {
     auto& h = headless();
-    h.options = options;
+    h.options = std::move(options);
     if (h.options.ticks < 1) {
         h.options.ticks = 1;
     }
@@ -182,18 +201,22 @@ void start_headless(const headless_options& options) {
     h.counts = headless_counts{};
     h.log.clear();
     h.log_file.reset();
+    h.write_error.clear();
     h.on_register_load = nullptr;
     h.on_poll = nullptr;
     h.on_key = nullptr;
-    if (!options.log_path.empty()) {
-        h.log_file.reset(std::fopen(options.log_path.c_str(), "wb"));
+    if (!h.options.log_path.empty()) {
+        h.log_file.reset(std::fopen(h.options.log_path.c_str(), "wb"));
+        if (!h.log_file) {
+            note_log_error(errno);
+        }
     }
     reset_machine();
-    set_game_folder(options.dir.c_str());
+    set_game_folder(h.options.dir.c_str());
 }
 
-int run_headless(const headless_options& options) {
-    start_headless(options);
+int run_headless(headless_options options) {
+    start_headless(std::move(options));
     int status = 0;
     try {
         zantik_main();
@@ -204,8 +227,21 @@ int run_headless(const headless_options& options) {
     if (!h.options.shots_dir.empty()) {
         take_shot("final");
     }
+    if (!h.write_error.empty()) {
+        status = 1;
+    }
     log_event("end " + std::to_string(status));
-    h.log_file.reset();
+    if (h.log_file) {
+        const bool written = std::fflush(h.log_file.get()) == 0 && !std::ferror(h.log_file.get());
+        const int error_number = errno;
+        if (std::fclose(h.log_file.release()) != 0 || !written) {
+            note_log_error(written ? errno : error_number);
+        }
+    }
+    if (!h.write_error.empty()) {
+        std::fprintf(stderr, "zantik-headless: %s\n", h.write_error.c_str());
+        return 1;
+    }
     return status;
 }
 

@@ -103,6 +103,7 @@ std::string printable(const std::string& token) {
 bool parse_key_script(const std::string& text, std::vector<script_item>& items,
                       std::string& error) {
     std::vector<script_item> parsed;
+    parsed.reserve(text.size());  // a byte gives at most one item
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == 10 || c == 13 || c == 9) {

@@ -1,15 +1,15 @@
 // zantik-headless: the real game against the headless back end, driven by
 // a key script, with a counted clock, screenshots and an event log.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
+#include <utility>
 
 #include "display/headless/headless.h"
 
@@ -36,18 +36,64 @@ bool is_folder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool read_script(const std::string& path, std::string& text) {
-    if (path == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
+// The largest key script taken: memory grows with the script (about 40
+// bytes a script byte), so it is bounded.
+constexpr size_t max_script_bytes = 4 * 1024 * 1024;
+
+// Reads at most max_script_bytes + 1 bytes; false with the reason. A file
+// must be a regular one, opened without waiting; "-" is standard input.
+bool read_script(const std::string& path, std::string& text, std::string& error) {
+    int fd = 0;
+    if (path != "-") {
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0) {
+            error = "cannot read the key script " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            error = "cannot read the key script " + path + ": not a regular file";
+            return false;
+        }
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            error = "cannot read the key script " + path + ": " +
+                    (fd < 0 ? std::strerror(errno) : "not a regular file");
+            if (fd >= 0) {
+                close(fd);
+            }
+            return false;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in || is_folder(path)) {
-        return false;
+    text.clear();
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            error = "cannot read the key script " + path + ": " + std::strerror(errno);
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (text.size() + static_cast<size_t>(got) > max_script_bytes) {
+            error = "the key script " + path + " is larger than " +
+                    std::to_string(max_script_bytes) + " bytes";
+            break;
+        }
+        text.append(chunk, static_cast<size_t>(got));
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    if (fd != 0) {
+        close(fd);
+    }
+    return error.empty();
 }
+
+// Above this the fall delay, 10 (N - 2), would not fit a 32-bit count.
+constexpr long long max_ticks = 200000000;
 
 const char usage[] =
     "usage: zantik-headless [--dir DIR] [--keys FILE] [--ticks N] [--start-time T]\n"
@@ -74,8 +120,9 @@ int main(int argc, char** argv) {
         } else if (option == "--keys") {
             keys_path = value;
         } else if (option == "--ticks") {
-            if (!parse_integer(value, 3, number) || number > 1000000000) {
-                return bad_arguments("--ticks needs a whole number of at least 3");
+            if (!parse_integer(value, 3, number) || number > max_ticks) {
+                return bad_arguments("--ticks needs a whole number from 3 to " +
+                                     std::to_string(max_ticks));
             }
             options.ticks = static_cast<int>(number);
         } else if (option == "--start-time") {
@@ -104,8 +151,9 @@ int main(int argc, char** argv) {
     }
     if (!keys_path.empty()) {
         std::string text;
-        if (!read_script(keys_path, text)) {
-            return bad_arguments("cannot read the key script " + keys_path);
+        std::string why;
+        if (!read_script(keys_path, text, why)) {
+            return bad_arguments(why);
         }
         std::string error;
         if (!parse_key_script(text, options.script, error)) {
@@ -120,5 +168,7 @@ int main(int argc, char** argv) {
         }
         std::fclose(log);
     }
-    return run_headless(options);
+    // The log goes to its file only: nothing of it is kept in memory.
+    options.keep_log = false;
+    return run_headless(std::move(options));
 }

@@ -14,9 +14,10 @@
 // on the key queue, so that a key ends the wait and is seen at the next
 // poll.
 //
-// The keys, the presenting, the screenshot, the icon and the bell are in
-// sdl_keyboard.cpp, sdl_present.cpp, sdl_screenshot.cpp, sdl_icon.cpp and
-// sdl_sound.cpp; what they share is in sdl_window.h.
+// The keys, the presenting, the screenshot, the icon, the bell and a lost
+// display are in sdl_keyboard.cpp, sdl_present.cpp, sdl_screenshot.cpp,
+// sdl_icon.cpp, sdl_sound.cpp and sdl_lost_display.cpp; what they share is
+// in sdl_window.h.
 #include <SDL.h>
 
 #include <atomic>
@@ -51,7 +52,10 @@ int64_t microseconds_since_start() {
 
 namespace {
 
-constexpr auto game_exit_grace = std::chrono::milliseconds(1000);
+// The game leaves at its next service call, within moments; only a save
+// takes longer, waiting up to 5 s for another copy's lock, and is finished
+// first.
+constexpr auto game_exit_grace = std::chrono::seconds(10);
 
 // ---- the game thread's side -------------------------------------------------
 
@@ -86,6 +90,16 @@ void leave_if_stopped() {
         throw program_stop{0};
 }
 
+// SDL may wake the main thread's wait through the display; a display that
+// is gone then stops the game thread in here, never inside a save.
+void push_wake_event() {
+    SDL_Event event{};
+    event.type = shared().wake_event;
+    shared().game_waking.store(true, std::memory_order_release);
+    SDL_PushEvent(&event);
+    shared().game_waking.store(false, std::memory_order_release);
+}
+
 // One SDL event per round of the presenter: the game polls in a hot loop,
 // so the test is a single relaxed load while nothing changed.
 void wake_presenter_on_change() {
@@ -96,19 +110,16 @@ void wake_presenter_on_change() {
     changes_seen = changes;
     if (shared().wake_pending.exchange(true, std::memory_order_acq_rel))
         return;
-    SDL_Event event{};
-    event.type = shared().wake_event;
-    SDL_PushEvent(&event);
+    push_wake_event();
 }
 
 void wake_presenter() {
     shared().wake_pending.store(true, std::memory_order_release);
-    SDL_Event event{};
-    event.type = shared().wake_event;
-    SDL_PushEvent(&event);
+    push_wake_event();
 }
 
 void run_game() {
+    game_thread_started();
     start_game_processor();
     int status = 0;
     try {
@@ -125,13 +136,6 @@ void run_game() {
 }
 
 // ---- the main thread's side ---------------------------------------------------
-
-void request_stop() {
-    shared_state& s = shared();
-    s.stop.store(true, std::memory_order_release);
-    // Ends the game's blocking read and its processor's wait.
-    stop_key_queue(s.keys);
-}
 
 // ---- the program ------------------------------------------------------------------
 
@@ -283,6 +287,16 @@ int wait_for_game(std::thread& game) {
 
 }  // namespace
 
+void request_stop() {
+    shared_state& s = shared();
+    {
+        std::lock_guard<std::mutex> guard(s.stop_lock);
+        s.stop.store(true, std::memory_order_release);
+    }
+    s.stop_signal.notify_all();
+    stop_key_queue(s.keys);
+}
+
 // ---- the back end's functions (called on the game thread) ------------------------
 
 // Emulated time: the steps run at once while the processor is less than a
@@ -404,6 +418,7 @@ int main(int argc, char** argv) {
     with_quiet_stderr([] { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); });
     s.wake_event = SDL_RegisterEvents(1);
     SDL_StartTextInput();
+    watch_for_a_lost_display();
 
     reset_machine();
     present_state present;
@@ -430,6 +445,7 @@ int main(int argc, char** argv) {
 
     request_stop();
     int status = wait_for_game(game);
+    game_thread_ended();
     if (s.log.file != nullptr)
         std::fflush(s.log.file);
     // A game thread that never came back may still be inside SDL: leave

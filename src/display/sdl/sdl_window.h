@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -34,7 +35,10 @@ struct shared_state {
     std::atomic<int> video_mode{19};
     std::atomic<bool> wake_pending{false};
     std::atomic<bool> game_done{false};
+    std::atomic<bool> game_waking{false};  // the game thread inside SDL_PushEvent
     std::atomic<int> game_status{0};
+    std::mutex stop_lock;
+    std::condition_variable stop_signal;
     Uint32 wake_event = 0;  // set before the game thread starts
     latency_log log;        // file set before the game thread starts
     steady::time_point start;
@@ -132,3 +136,15 @@ void set_emblem_icon(SDL_Window* window);
 void start_bell_player();
 void ring_bell_player();
 void stop_bell_player();
+
+// sdl_main.cpp: ends the game's waits and makes its next service call
+// leave; the main loop ends too.
+void request_stop();
+
+// sdl_lost_display.cpp: once the window is open, a lost display ends the
+// program after the game (one line, status 1); so does an exit() from a
+// library while the game thread runs. The game thread tells when it
+// starts, the main thread when it has ended.
+void watch_for_a_lost_display();
+void game_thread_started();
+void game_thread_ended();
