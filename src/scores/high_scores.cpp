@@ -15,7 +15,11 @@
 
 namespace {
 
-constexpr int name_length = 18;
+// A names line is read into 20 bytes: up to 19 characters (a name and its
+// newline, or the start of a longer line) and a zero.
+constexpr int name_line_size = 20;
+// The name entry takes up to 19 typed characters, of which 18 are kept.
+constexpr int typed_name_size = 20;
 
 void set_name(high_score_entry& entry, const char* text, int length) {
     entry.name.fill(0);
@@ -28,13 +32,13 @@ void set_name(high_score_entry& entry, const char* text, int length) {
 // cannot shift the entries below it. The bytes read, not the text's
 // length, tell a long line: a zero byte ends the name, not the line.
 bool read_name(game_file& file, high_score_entry& entry) {
-    char line[20] = {};
-    const int count = read_text_line(file, line, 20);
+    char line[name_line_size] = {};
+    const int count = read_text_line(file, line, name_line_size);
     if (count == 0) {
         return false;
     }
     const bool complete = line[count - 1] == '\n';
-    if (!complete && count == 19) {
+    if (!complete && count == name_line_size - 1) {
         for (int c = read_byte(file); c != end_of_file && c != '\n'; c = read_byte(file)) {
         }
     }
@@ -250,8 +254,8 @@ void enter_high_score(high_score_table& table, int score) {
     show_congratulations(place);
     discard_line_input();
     set_text_position(11, 7);
-    char typed[20] = {};
-    read_line(typed, 20);
+    char typed[typed_name_size] = {};
+    read_line(typed, typed_name_size);
     save_new_entry(table, score, typed);
     fade_palette(palette_file, -1);
 }

@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdint>
 
+// A name keeps at most 18 characters.
+constexpr int name_length = 18;
+
 struct high_score_entry {
     int16_t score = 0;
-    std::array<char, 20> name{};  // the name, a newline, a zero
+    std::array<char, name_length + 2> name{};  // the name, a newline, a zero
 };
 using high_score_table = std::array<high_score_entry, 10>;
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "display/machine_sizes.h"
+
 present_step next_present_step(const present_state& present, uint32_t changes, int64_t now_us,
                                int64_t interval_us, int64_t& wait_us) {
     wait_us = 0;
@@ -22,18 +24,18 @@ bool take_picture(present_state& present, const uint8_t* screen_320x200,
     const bool same_colours =
         std::equal(colours_256, colours_256 + 256, present.shown_colours.begin());
     bool changed = false;
-    for (int y = 0; y < 200; ++y) {
-        const uint8_t* row = screen_320x200 + y * 320;
-        uint8_t* shown_row = present.shown_screen.data() + y * 320;
-        if (same_colours && std::equal(row, row + 320, shown_row))
+    for (int y = 0; y < screen_height; ++y) {
+        const uint8_t* row = screen_320x200 + y * screen_width;
+        uint8_t* shown_row = present.shown_screen.data() + y * screen_width;
+        if (same_colours && std::equal(row, row + screen_width, shown_row))
             continue;
-        uint32_t* pixels = present.shown_picture.data() + y * 320;
-        for (int x = 0; x < 320; ++x) {
+        uint32_t* pixels = present.shown_picture.data() + y * screen_width;
+        for (int x = 0; x < screen_width; ++x) {
             const uint32_t pixel = colours_256[row[x]];
             changed = changed || pixel != pixels[x];
             pixels[x] = pixel;
         }
-        std::copy(row, row + 320, shown_row);
+        std::copy(row, row + screen_width, shown_row);
     }
     std::copy(colours_256, colours_256 + 256, present.shown_colours.begin());
     if (!changed)

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "display/machine_sizes.h"
+
 struct present_state {
     uint32_t shown_changes = 0;    // the change counter of the picture shown
     bool forced = true;            // draw even without a change (resize, expose)
@@ -19,9 +21,9 @@ struct present_state {
     // The picture shown: its 320 x 200 indices, its 256 colours
     // (0xAARRGGBB) and the pixels they give; black before the first frame,
     // as the window is.
-    std::vector<uint8_t> shown_screen = std::vector<uint8_t>(320 * 200, 0);
+    std::vector<uint8_t> shown_screen = std::vector<uint8_t>(screen_size, 0);
     std::vector<uint32_t> shown_colours = std::vector<uint32_t>(256, 0xFF000000u);
-    std::vector<uint32_t> shown_picture = std::vector<uint32_t>(320 * 200, 0xFF000000u);
+    std::vector<uint32_t> shown_picture = std::vector<uint32_t>(screen_size, 0xFF000000u);
 };
 
 enum class present_step {

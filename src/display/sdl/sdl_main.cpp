@@ -163,7 +163,7 @@ bool open_window(window_parts& parts) {
     // these.
     if (!make_renderer(parts))
         return false;
-    SDL_SetWindowMinimumSize(parts.window, 320, 240);
+    SDL_SetWindowMinimumSize(parts.window, screen_width, 240);
     set_emblem_icon(parts.window);
     return true;
 }
@@ -213,8 +213,9 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
             parts.enlarged = nullptr;
             if (parts.renderer == nullptr)
                 break;
-            parts.screen = SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, 320, 200);
+            parts.screen =
+                SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
             if (parts.screen != nullptr)
                 SDL_SetTextureScaleMode(parts.screen, SDL_ScaleModeNearest);
             present.forced = true;
@@ -422,7 +423,7 @@ int main(int argc, char** argv) {
 
     reset_machine();
     present_state present;
-    int mode_shown = 19;
+    int mode_shown = graphics_mode;
     present_if_due(parts, present);  // the first, black frame at once
     start_bell_player();
     std::thread game(run_game);

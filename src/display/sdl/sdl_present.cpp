@@ -100,8 +100,8 @@ void draw_scaled_by_card(window_parts& parts, const uint8_t* screen, const uint3
         screen_to_argb(screen, colours, static_cast<uint32_t*>(pixels), pitch / 4);
         SDL_UnlockTexture(parts.screen);
     }
-    int big_w = 320 * layout.scale_x;
-    int big_h = 200 * layout.scale_y;
+    int big_w = screen_width * layout.scale_x;
+    int big_h = screen_height * layout.scale_y;
     SDL_Texture* big = nullptr;
     bool exact = layout.shown.w == big_w && layout.shown.h == big_h;
     if (!exact && parts.targets && big_w <= parts.max_texture_w && big_h <= parts.max_texture_h) {
@@ -202,7 +202,7 @@ bool make_renderer(window_parts& parts) {
     parts.max_texture_w = info.max_texture_width > 0 ? info.max_texture_width : 16384;
     parts.max_texture_h = info.max_texture_height > 0 ? info.max_texture_height : 16384;
     parts.screen = SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, 320, 200);
+                                     SDL_TEXTUREACCESS_STREAMING, screen_width, screen_height);
     if (parts.screen == nullptr)
         return false;
     SDL_SetTextureScaleMode(parts.screen, SDL_ScaleModeNearest);
@@ -213,7 +213,7 @@ bool make_renderer(window_parts& parts) {
 // that changes no pixel is no frame (frame_pacing.h). Otherwise tells how
 // long to wait (wait_for_events: until an event comes).
 int present_if_due(window_parts& parts, present_state& present) {
-    if (shared().video_mode.load(std::memory_order_relaxed) == 3)
+    if (shared().video_mode.load(std::memory_order_relaxed) == text_mode)
         return wait_for_events;
     const uint32_t changes = machine().changes.load(std::memory_order_acquire);
     const int64_t now = microseconds_since_start();
@@ -226,8 +226,8 @@ int present_if_due(window_parts& parts, present_state& present) {
         case present_step::build:
             break;
     }
-    static uint8_t screen[320 * 200];
-    static uint8_t registers[768];
+    static uint8_t screen[screen_size];
+    static uint8_t registers[register_block_size];
     static uint32_t colours[256];
     copy_registers(registers);
     copy_screen(screen);

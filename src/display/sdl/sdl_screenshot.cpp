@@ -26,9 +26,9 @@ std::string current_folder() {
 }  // namespace
 
 std::string save_screenshot() {
-    static uint8_t screen[320 * 200];
-    static uint8_t registers[768];
-    static uint8_t palette[768];
+    static uint8_t screen[screen_size];
+    static uint8_t registers[register_block_size];
+    static uint8_t palette[register_block_size];
     static std::vector<uint8_t> shot(static_cast<size_t>(shot_width) * shot_height);
     copy_registers(registers);
     copy_screen(screen);

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/services.h"
 #include "display/sdl/frame_pacing.h"
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
@@ -32,7 +33,7 @@ struct shared_state {
     key_queue keys;
     std::atomic<bool> stop{false};
     std::atomic<uint32_t> bells{0};
-    std::atomic<int> video_mode{19};
+    std::atomic<int> video_mode{graphics_mode};
     std::atomic<bool> wake_pending{false};
     std::atomic<bool> game_done{false};
     std::atomic<bool> game_waking{false};  // the game thread inside SDL_PushEvent
