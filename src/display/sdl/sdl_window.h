@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "display/services.h"
 #include "display/sdl/frame_pacing.h"
 #include "display/sdl/key_queue.h"
 #include "display/sdl/latency_log.h"
 #include "display/sdl/scaling.h"
 #include "display/sdl/sdl_gamepad.h"
 #include "display/sdl/sharp_scale.h"
+#include "display/services.h"
 
 using steady = std::chrono::steady_clock;
 
