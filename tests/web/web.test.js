@@ -123,21 +123,15 @@ async function median_fall_step(t, run) {
   return median;
 }
 
-// The fall step is counted in busy polls against one second's count of
-// busy passes, as on the PC: a machine whose load changes between the
-// measurement and the play (other programs starting, say) lengthens or
-// shortens it. So up to three games, each measured afresh; a fault of the
-// page (a slow clock read, a lost poll) misses in every one.
+// The fall step is counted in polls against one second's count of
+// measuring passes, both on the emulated processor of fixed speed, which
+// the page's worker keeps in step with the real clock: one game tells.
 test("a fall step at level 1 lasts 0.8 s within 15 %", { timeout: 150000 }, async (t) => {
   if (skip_without_browser(t)) return;
   const run = headless_run("  <shot game>X", start_time);
-  const medians = [];
-  for (let attempt = 0; attempt < 3; attempt++) {
-    const median = await median_fall_step(t, run);
-    medians.push(median);
-    if (median >= 0.8 * 0.85 && median <= 0.8 * 1.15) return;
-  }
-  assert.fail(`median fall steps ${medians.join(", ")} s, none within 0.68 .. 0.92 s`);
+  const median = await median_fall_step(t, run);
+  assert.ok(median >= 0.8 * 0.85 && median <= 0.8 * 1.15,
+            `median fall step ${median} s, not within 0.68 .. 0.92 s`);
 });
 
 // Puppeteer's name of the key that types c.

@@ -110,9 +110,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zantik: the art could not be put into %s\n", game_folder);
     reset_machine();
     set_game_folder(game_folder);
-    // Both workers were started with the page (a pool of two), so these
-    // return at once and the game runs beside the page.
-    start_clock();
+    // The worker was started with the page (a pool of one), so this returns
+    // at once and the game runs beside the page.
     std::thread(run_game).detach();
     return 0;
 }

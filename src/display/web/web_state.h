@@ -12,18 +12,13 @@
 struct web_state {
     key_queue keys;
     std::atomic<uint32_t> bells{0};
-    std::atomic<int> video_mode{19};
+    std::atomic<int> video_mode{19};  // graphics_mode
     std::atomic<bool> game_done{false};
     std::atomic<int> game_status{0};
-    // The clock: the system's seconds, kept by a thread of its own
-    // (web_clock.cpp); when a start time was asked for, that time at the
-    // game's first reading and then real seconds from it.
-    std::atomic<int32_t> seconds{0};
+    // The emulated PC's clock starts at the calendar's time, or at the
+    // start time the page asked for.
     bool clock_fixed = false;
     int32_t clock_start = 0;
 };
 
 web_state& web();
-
-// Sets the clock and starts the thread that moves it on at each second.
-void start_clock();
