@@ -355,8 +355,12 @@ lock_attempt try_lock_folder(int fd) {
     return lock_attempt::failed;
 }
 
+// Unlocked before the close: Windows ends the locks of a closed handle
+// only in its own time.
 void close_folder_lock(int fd) {
-    _close(fd);  // the handle's close ends its lock
+    OVERLAPPED whole{};
+    UnlockFileEx(handle_of(fd), 0, MAXDWORD, MAXDWORD, &whole);
+    _close(fd);
 }
 
 bool make_private_folder(const std::string& path) {
