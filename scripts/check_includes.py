@@ -2,7 +2,8 @@
 """Checks the include graph of src/: no circle between modules (a header
 and its source file), and only the library arrows the design allows:
 game -> platform, formats; png -> formats, platform; back ends -> platform,
-png, formats; the machine's sizes for everyone. Prints each fault on a line of its own; status 1 if any."""
+png, formats, the file system; platform, formats -> the file system; the
+machine's sizes for everyone. Prints each fault on a line of its own; status 1 if any."""
 import os
 import re
 import sys
@@ -11,8 +12,9 @@ root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 platform = {"machine", "graphics", "text", "font", "console", "files", "game_folder",
-            "file_system", "file_system_posix", "file_system_windows", "paced_processor",
-            "standard_palette", "service_state", "services", "backend", "empty_steps"}
+            "paced_processor", "standard_palette", "service_state", "services", "backend",
+            "empty_steps"}
+file_system = {"file_system", "file_system_posix", "file_system_windows"}
 formats = {"picture_format", "whole_file"}
 
 
@@ -29,6 +31,8 @@ def library(module):
             return "platform"
         if parts[1] in formats:
             return "formats"
+        if parts[1] in file_system:
+            return "file system"
         return "game"
     return {"png": "png", "headless": "back end", "null": "back end", "sdl": "back end",
             "web": "back end"}.get(parts[1], "other")
@@ -36,10 +40,11 @@ def library(module):
 
 allowed = {
     "game": {"platform", "formats"},
-    "platform": set(),
-    "formats": set(),
+    "platform": {"file system"},
+    "formats": {"file system"},
+    "file system": set(),
     "png": {"formats", "platform"},
-    "back end": {"platform", "png", "formats"},
+    "back end": {"platform", "png", "formats", "file system"},
 }
 
 edges = {}

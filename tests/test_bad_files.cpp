@@ -14,7 +14,6 @@
 // Then two copies of the game in one folder, saving at the same moment.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -190,6 +189,9 @@ struct bad_file_case {
     // Lines on standard error, each naming error_word: one, or one when the
     // file is read and one when the save keeps it.
     int error_lines = 1;
+    // What only a POSIX system has (named pipes, /proc, symbolic links a
+    // user makes, permission bits), for a case skipped on Windows.
+    const char* posix_only = nullptr;
 };
 
 // The runs that the picture and palette cases are compared with.
@@ -264,7 +266,11 @@ void unreadable(const std::string& folder, const char* name) {
 
 void make_pipe(const std::string& path) {
     fs::remove(path);
+#ifdef _WIN32
+    ADD_FAILURE() << "no named pipes in a folder on Windows: " << path;
+#else
     EXPECT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+#endif
 }
 
 void ten_scores(const std::string& folder, int score) {
@@ -487,29 +493,31 @@ const bad_file_case cases[] = {
          return run.errors.find(std::strerror(EIO)) == std::string::npos ? "no I/O error named"
                                                                           : "";
      },
-     2},
+     2, "/proc"},
     {"a named pipe in the names file's place",
      [](const std::string& f) {
          make_pipe(f + "/topnames.top");
          ten_scores(f, 5);
      },
      table_of(std::vector<entry>(10, entry{5, ""})), files_after::kept, "topnames.top", false,
-     nullptr, 2},
+     nullptr, 2, "a named pipe"},
     {"a named pipe in the scores file's place",
      [](const std::string& f) {
          ten_lines(f);
          make_pipe(f + "/topscore.top");
      },
-     ten_players(0), files_after::kept, "topscore.top", false, nullptr, 2},
+     ten_players(0), files_after::kept, "topscore.top", false, nullptr, 2, "a named pipe"},
     {"a named pipe in a picture's place", [](const std::string& f) { make_pipe(f + "/tover.pic"); },
      table_of({}), files_after::saved, nullptr, false,
-     [](const run_result& run, const std::string&) { return same_game_over_but(run, {}); }},
+     [](const run_result& run, const std::string&) { return same_game_over_but(run, {}); }, 1,
+     "a named pipe"},
     {"a named pipe in the palette file's place",
      [](const std::string& f) { make_pipe(f + "/pxqstnd.pal"); }, table_of({}), files_after::saved,
      "pxqstnd.pal", false,
      [](const run_result& run, const std::string&) {
          return palette_is(run, standard_colours());
-     }},
+     },
+     1, "a named pipe"},
     {"the pictures and the palette behind symbolic links",
      [](const std::string& f) {
          fs::create_directory(f + "/art");
@@ -519,7 +527,8 @@ const bad_file_case cases[] = {
          }
      },
      table_of({}), files_after::saved, nullptr, false,
-     [](const run_result& run, const std::string&) { return same_as_full_art(run); }},
+     [](const run_result& run, const std::string&) { return same_as_full_art(run); }, 1,
+     "symbolic links"},
     {"a names file behind a symbolic link and a scores file of mode 600",
      [](const std::string& f) {
          fs::create_directory(f + "/keep");
@@ -547,7 +556,8 @@ const bad_file_case cases[] = {
              return "a new file was left beside the linked names file";
          }
          return "";
-     }},
+     },
+     1, "symbolic links and permission bits"},
     {"a names link to a file not made yet",
      [](const std::string& f) {
          fs::create_directory(f + "/keep");
@@ -561,7 +571,8 @@ const bad_file_case cases[] = {
          return folder_listing(f + "/keep") == std::vector<std::string>{"names"}
                     ? ""
                     : "the linked file was not made, or a new file was left beside it";
-     }},
+     },
+     1, "symbolic links"},
     {"a save cut short after the names were in place",
      [](const std::string& f) {
          ten_lines(f);
@@ -724,8 +735,9 @@ TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
         SCOPED_TRACE(c.what);
 #ifdef _WIN32
         // A folder's permission bits and another user are a POSIX system's.
-        if (c.as_nobody) {
-            std::printf("skipped \"%s\": a POSIX system's case\n", c.what);
+        if (c.as_nobody || c.posix_only != nullptr) {
+            std::printf("skipped \"%s\": a POSIX system's case (%s)\n", c.what,
+                        c.posix_only != nullptr ? c.posix_only : "permission bits, another user");
             continue;
         }
         const bool root = false;
@@ -793,22 +805,13 @@ int copy_trials() {
     return trials > 0 ? trials : 20;
 }
 
-// Starts a shell command without waiting for it.
-pid_t start_command(const std::string& command) {
-    const pid_t child = fork();
-    if (child == 0) {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+// The exit status of a copy, which is ended after a minute (-1).
+int status_of(process& child) {
+    const int status = wait_for_process(child, std::chrono::minutes(1));
+    if (status == -1) {
+        end_process(child);
     }
-    return child;
-}
-
-int status_of(pid_t child) {
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status;
 }
 
 std::string shown_table_mismatch(const bytes& screen, const table& a, const table& b) {
@@ -845,17 +848,19 @@ TEST(two_copies, both_entries_are_kept_and_the_files_stay_a_pair) {
         write_file(folder + "/topnames.top", names_bytes(start));
         write_file(folder + "/topscore.top", scores_of(start));
         std::vector<std::string> shots;
-        std::vector<pid_t> copies;
-        for (const char* name : {"ONE", "TWO"}) {
+        std::vector<process> copies(2);
+        for (size_t c = 0; c < copies.size(); ++c) {
             shots.push_back(new_folder());
             const std::string keys = shots.back() + "/keys.txt";
             std::string script = game_keys;
-            script.replace(script.find("ZED"), 3, name);
+            script.replace(script.find("ZED"), 3, c == 0 ? "ONE" : "TWO");
             write_file(keys, bytes_of(script));
-            copies.push_back(start_command("timeout 60 " ZANTIK_BINARY_DIR
-                                           "/zantik-headless --dir " +
-                                           folder + " --keys " + keys + " --ticks 20 --shots " +
-                                           shots.back() + " 2>" + shots.back() + "/errors.txt"));
+            process_options options;
+            options.error_file = shots.back() + "/errors.txt";
+            ASSERT_TRUE(
+                start_process({ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE, "--dir", folder,
+                               "--keys", keys, "--ticks", "20", "--shots", shots.back()},
+                              options, copies[c]));
         }
         for (size_t c = 0; c < copies.size(); ++c) {
             EXPECT_EQ(status_of(copies[c]), 0);

@@ -1,10 +1,14 @@
 // Tests of the file system layer under the file service, on both systems:
 // a replacement that replaces, opens that refuse what is not a regular
-// file, exclusive unique new files, flushing and the lock.
+// file, exclusive unique new files, flushing and the lock; entries, new
+// files of a fixed name, a folder's names, the folder's save lock, private
+// folders, an old file's owner and permissions.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -237,3 +241,115 @@ TEST(file_system, lock_file_keeps_a_second_holder_waiting_until_unlock) {
     close_descriptor(first);
     close_descriptor(second);
 }
+
+TEST(file_system, kind_of_entry_does_not_follow_a_link) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder + "/file", bytes_of("x"));
+    ASSERT_TRUE(fs::create_directory(folder + "/folder"));
+    EXPECT_EQ(kind_of_entry(folder + "/file"), path_kind::regular);
+    EXPECT_EQ(kind_of_entry(folder + "/folder"), path_kind::other);
+    errno = 0;
+    EXPECT_EQ(kind_of_entry(folder + "/missing"), path_kind::missing);
+    EXPECT_EQ(errno, ENOENT);
+#ifndef _WIN32
+    fs::create_symlink("file", folder + "/link");
+    EXPECT_EQ(kind_of_entry(folder + "/link"), path_kind::other);
+    EXPECT_EQ(kind_of_path(folder + "/link"), path_kind::regular);
+#endif
+}
+
+TEST(file_system, create_new_file_writes_a_new_name_and_refuses_one_that_is_there) {
+    const std::string folder = make_scratch_folder();
+    std::FILE* stream = create_new_file(folder + "/.topnames.top.new");
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(std::fwrite("AB\r\n", 1, 4, stream), 4u);
+    EXPECT_TRUE(flush_to_disk(stream));
+    EXPECT_EQ(std::fclose(stream), 0);
+    EXPECT_EQ(read_file(folder + "/.topnames.top.new"), bytes_of("AB\r\n"));
+    errno = 0;
+    EXPECT_EQ(create_new_file(folder + "/.topnames.top.new"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(read_file(folder + "/.topnames.top.new"), bytes_of("AB\r\n"));
+#ifndef _WIN32
+    // A link in the name's place is not followed into its target.
+    write_file(folder + "/target", bytes_of("kept"));
+    fs::create_symlink("target", folder + "/link");
+    EXPECT_EQ(create_new_file(folder + "/link"), nullptr);
+    EXPECT_EQ(read_file(folder + "/target"), bytes_of("kept"));
+#endif
+}
+
+TEST(file_system, folder_entries_lists_every_name_but_the_dots) {
+    const std::string folder = make_scratch_folder();
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{});
+    write_file(folder + "/topnames.top", bytes_of("x"));
+    write_file(folder + "/.topscore.top.Ab3xYz", bytes_of("y"));
+    ASSERT_TRUE(fs::create_directory(folder + "/sub"));
+    std::vector<std::string> names = folder_entries(folder);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".topscore.top.Ab3xYz", "sub", "topnames.top"}));
+    EXPECT_EQ(folder_entries(folder + "/missing"), std::vector<std::string>{});
+}
+
+// The folder's save lock: a second holder is refused until the first
+// lets go. On Linux no file appears in the folder; on Windows the lock's
+// own file does.
+TEST(file_system, the_folder_lock_is_one_holders_at_a_time) {
+    const std::string folder = make_scratch_folder();
+    const int first = open_folder_lock(folder);
+    const int second = open_folder_lock(folder);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(try_lock_folder(first), lock_attempt::taken);
+    EXPECT_EQ(try_lock_folder(second), lock_attempt::held_by_another);
+    close_folder_lock(first);
+    EXPECT_EQ(try_lock_folder(second), lock_attempt::taken);
+    close_folder_lock(second);
+#ifdef _WIN32
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"zantik.lock"});
+#else
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{});
+#endif
+    EXPECT_LT(open_folder_lock(folder + "/missing"), 0);
+}
+
+TEST(file_system, make_private_folder_makes_a_folder_once) {
+    const std::string folder = make_scratch_folder() + "/zantik";
+    EXPECT_TRUE(make_private_folder(folder));
+    EXPECT_EQ(kind_of_path(folder), path_kind::other);
+    EXPECT_TRUE(fs::is_directory(folder));
+    errno = 0;
+    EXPECT_FALSE(make_private_folder(folder));
+    EXPECT_EQ(errno, EEXIST);
+#ifndef _WIN32
+    struct stat info {};
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+#endif
+}
+
+#ifndef _WIN32
+TEST(file_system, keep_owner_and_permissions_of_the_old_file) {
+    const std::string folder = make_scratch_folder();
+    write_file(folder + "/old", bytes_of("old"));
+    ASSERT_EQ(chmod((folder + "/old").c_str(), 0640), 0);
+    std::string name = folder + "/.old.XXXXXX";
+    std::FILE* stream = create_unique_file(name);
+    ASSERT_NE(stream, nullptr);
+    keep_owner_of(folder + "/old", fileno(stream));
+    keep_permissions_of(folder + "/old", fileno(stream));
+    struct stat old {
+    }, made{};
+    ASSERT_EQ(stat((folder + "/old").c_str(), &old), 0);
+    ASSERT_EQ(fstat(fileno(stream), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0640u);
+    EXPECT_EQ(made.st_uid, old.st_uid);
+    EXPECT_EQ(made.st_gid, old.st_gid);
+    // Without an old file nothing changes.
+    ASSERT_EQ(fchmod(fileno(stream), 0604), 0);
+    keep_permissions_of(folder + "/missing", fileno(stream));
+    ASSERT_EQ(fstat(fileno(stream), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0604u);
+    std::fclose(stream);
+}
+#endif

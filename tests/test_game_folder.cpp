@@ -22,6 +22,14 @@ namespace {
 
 const std::string zantik_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik";
 
+// Folders' permission bits are a POSIX system's; Windows gives every
+// folder 777 and keeps its access rules elsewhere.
+#ifdef _WIN32
+constexpr bool posix_modes = false;
+#else
+constexpr bool posix_modes = true;
+#endif
+
 int mode_of(const std::string& path) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
@@ -140,11 +148,15 @@ TEST(game_folder, otherwise_the_own_folder_is_the_players_made_with_mode_700) {
         const std::string wanted = l.root + c.wanted;
         EXPECT_EQ(choice.folders.own, wanted) << c.name;
         EXPECT_TRUE(is_folder(wanted)) << c.name;
-        EXPECT_EQ(mode_of(wanted), 0700) << c.name;
+        if (posix_modes) {
+            EXPECT_EQ(mode_of(wanted), 0700) << c.name;
+        }
         EXPECT_EQ(choice.problem, "") << c.name;
         // The folders made above it are the player's too.
         const std::string parent = wanted.substr(0, wanted.rfind('/'));
-        EXPECT_EQ(mode_of(parent), 0700) << c.name;
+        if (posix_modes) {
+            EXPECT_EQ(mode_of(parent), 0700) << c.name;
+        }
         EXPECT_EQ(folder_listing(wanted), std::vector<std::string>{}) << c.name;
     }
 }
@@ -156,7 +168,9 @@ TEST(game_folder, an_own_folder_that_exists_keeps_its_mode_and_files) {
     write_file(own + "/topscore.top", std::vector<uint8_t>(20, 7));
     folder_choice choice = choose_game_folders(l.surroundings());
     EXPECT_EQ(choice.folders.own, own);
-    EXPECT_EQ(mode_of(own), 0750);
+    if (posix_modes) {
+        EXPECT_EQ(mode_of(own), 0750);
+    }
     EXPECT_EQ(read_file(own + "/topscore.top"), std::vector<uint8_t>(20, 7));
 }
 

@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#ifndef _WIN32
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -256,12 +258,9 @@ TEST(zantik_headless, ends_with_2_and_one_line_for_bad_arguments) {
     const std::string bad_script = "  <wait 10><jump>X";
     write_file(bad_keys, std::vector<uint8_t>(bad_script.begin(), bad_script.end()));
     const std::string a_file = dir + "/pxqstnd.pal";
-    // A named pipe nobody writes into: opening it to read would wait.
-    const std::string pipe = make_scratch_folder() + "/pipe";
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
     const std::string too_big = make_scratch_folder() + "/big.txt";
     write_file(too_big, std::vector<uint8_t>(4 * 1024 * 1024 + 1, 'x'));
-    const std::vector<std::vector<std::string>> cases = {
+    std::vector<std::vector<std::string>> cases = {
         {"--bogus"},
         {"--bogus", "1"},
         {"--ticks"},
@@ -281,14 +280,20 @@ TEST(zantik_headless, ends_with_2_and_one_line_for_bad_arguments) {
         {"--keys", dir + "/no-such-script"},
         {"--keys", dir},
         {"--keys", bad_keys},
-        {"--keys", "/dev/zero"},
-        {"--keys", pipe},
         {"--keys", too_big},
         {"--shots", dir + "/no-shots"},
         {"--shots", a_file},
         {"--log", dir + "/no-folder/log.txt"},
         {"dir"},
     };
+#ifndef _WIN32
+    // A device, and a named pipe nobody writes into: opening it to read
+    // would wait (both a POSIX system's).
+    const std::string pipe = make_scratch_folder() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    cases.push_back({"--keys", "/dev/zero"});
+    cases.push_back({"--keys", pipe});
+#endif
     for (const auto& bad : cases) {
         std::vector<std::string> args = {"--dir", dir, "--keys", good_keys, "--shots", shots};
         args.insert(args.end(), bad.begin(), bad.end());
@@ -487,6 +492,9 @@ TEST(zantik_headless, takes_the_largest_ticks_and_script) {
 // 4 MiB of keys, every one read at the first page, stay below 64 bytes a
 // script byte.
 TEST(zantik_headless, memory_stays_proportional_to_the_script) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's test: a forked child's peak memory from wait4";
+#else
     if (!ZANTIK_MEASURED_MEMORY) {
         GTEST_SKIP() << "a sanitizer's own memory would be measured";
     }
@@ -508,6 +516,7 @@ TEST(zantik_headless, memory_stays_proportional_to_the_script) {
     EXPECT_EQ(WEXITSTATUS(status), 3);
     const long bytes = usage.ru_maxrss * 1024L;
     EXPECT_LT(bytes, static_cast<long>(64 * size)) << bytes / 1048576 << " MiB";
+#endif
 }
 
 // A shot or the log that cannot be written ends the run with 1 and one line
@@ -521,7 +530,10 @@ TEST(zantik_headless, a_failed_shot_or_log_gives_1_and_one_line) {
         std::string reason;
     };
     const write_case cases[] = {
+#ifndef _WIN32
+        // A full disk as a POSIX system's device gives it.
         {"the log on a full disk", nullptr, true, "/dev/full", std::strerror(ENOSPC)},
+#endif
         {"a shot", "mid.png", false, "mid.png", "not a regular file"},
         {"the final shot", "final.png", false, "final.png", "not a regular file"},
     };

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/file_system.h"
 #include "display/services.h"
 #include "game/game_state.h"
 #include "scores/high_scores.h"
@@ -435,9 +436,22 @@ TEST_F(high_scores, a_save_into_a_read_only_folder_fails_with_one_line_and_keeps
 
 namespace {
 
-// The folder's save lock as another copy of the game holds it.
+// The folder's save lock as another copy of the game holds it: on POSIX
+// systems the folder's own flock; on Windows a lock on the lock file.
 struct other_copy_lock {
     int fd;
+#ifdef _WIN32
+    explicit other_copy_lock(const std::string& folder) : fd(open_folder_lock(folder)) {
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(try_lock_folder(fd), lock_attempt::taken);
+    }
+    void release() {
+        if (fd >= 0) {
+            close_folder_lock(fd);
+            fd = -1;
+        }
+    }
+#else
     explicit other_copy_lock(const std::string& folder)
         : fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {
         EXPECT_GE(fd, 0);
@@ -449,7 +463,10 @@ struct other_copy_lock {
             fd = -1;
         }
     }
-    ~other_copy_lock() { release(); }
+#endif
+    ~other_copy_lock() {
+        release();
+    }
 };
 
 }  // namespace

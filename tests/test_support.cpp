@@ -232,7 +232,14 @@ std::vector<uint8_t> well_area(const std::vector<uint8_t>& screen) {
 std::vector<std::string> folder_listing(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+#ifdef _WIN32
+        // The file the save lock is taken on there, which stays.
+        if (name == "zantik.lock") {
+            continue;
+        }
+#endif
+        names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -87,7 +87,8 @@ inline int ring_colour(int base, int dx, int dy) {
     const int ring = std::min(std::min(dx, 9 - dx), std::min(dy, 7 - dy));
     return base + 6 + 3 * ring;
 }
-// The names in a folder, sorted.
+// The names in a folder, sorted; on Windows without "zantik.lock", the
+// file the save lock is taken on there.
 std::vector<std::string> folder_listing(const std::string& folder);
 std::vector<uint8_t> bytes_of(const std::string& text);
 // 16-bit words as the score file and the pictures store them, low byte

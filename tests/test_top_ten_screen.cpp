@@ -351,20 +351,16 @@ TEST(top_ten, x_during_play_ranks_nothing_and_writes_no_file) {
                             std::vector<std::string>(10, "O"));
             }
             std::vector<std::pair<std::string, std::vector<uint8_t>>> before;
-            for (const auto& entry : fs::directory_iterator(folder)) {
-                before.emplace_back(entry.path().filename().string(),
-                                    read_file(entry.path().string()));
+            for (const auto& name : folder_listing(folder)) {
+                before.emplace_back(name, read_file(folder + "/" + name));
             }
-            std::sort(before.begin(), before.end());
             const run_result run = run_zantik(folder, intro + play);
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.count("mode 3"), 1);
             std::vector<std::pair<std::string, std::vector<uint8_t>>> after;
-            for (const auto& entry : fs::directory_iterator(folder)) {
-                after.emplace_back(entry.path().filename().string(),
-                                   read_file(entry.path().string()));
+            for (const auto& name : folder_listing(folder)) {
+                after.emplace_back(name, read_file(folder + "/" + name));
             }
-            std::sort(after.begin(), after.end());
             EXPECT_EQ(after, before);
         }
     }

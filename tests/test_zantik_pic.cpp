@@ -495,6 +495,9 @@ TEST(zantik_pic, a_failed_write_keeps_the_old_file_and_pipes_are_refused) {
 }
 
 TEST(zantik_pic, an_output_behind_a_symbolic_link_is_written_into_its_file) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's test: a symbolic link and permission bits";
+#else
     const std::string dir = make_scratch_folder();
     std::string error;
     write_file(dir + "/good.pic", pic_file_bytes(title_picture(), palette_file()));
@@ -513,4 +516,5 @@ TEST(zantik_pic, an_output_behind_a_symbolic_link_is_written_into_its_file) {
     EXPECT_FALSE(read_as_rgb(dir + "/real/out.png", w, h).empty());
     EXPECT_EQ(w, title_picture().width);
     EXPECT_EQ(folder_listing(dir + "/real"), std::vector<std::string>{"out.png"});
+#endif
 }

@@ -6,11 +6,16 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum class path_kind { missing, regular, other };
 
-// What is at path, following links; missing also when it cannot be told.
+// What is at path, following links; missing also when it cannot be told,
+// with errno saying why (ENOENT: nothing is there).
 path_kind kind_of_path(const std::string& path);
+
+// What is at path itself, a link not followed (a link is other).
+path_kind kind_of_entry(const std::string& path);
 
 // The name of what path leads to, its links followed (an existing file or
 // folder, or a name that is not there: that name). Empty with ELOOP for
@@ -23,12 +28,21 @@ std::string final_path(const std::string& path);
 // regular file is refused with EINVAL.
 std::FILE* open_regular_file(const std::string& path);
 
+// Standard input, reading bytes unchanged (on Windows it is set to binary
+// mode).
+std::FILE* standard_input_as_bytes();
+
 // A new file beside the others, created exclusively (so no link can
 // redirect it) under a name made from path_template by replacing its last
 // six characters, "XXXXXX", with unpredictable ones; opened for writing
 // bytes. On POSIX systems it is readable by all and writable by its owner,
 // as far as the umask allows. path_template holds the name made.
 std::FILE* create_unique_file(std::string& path_template);
+
+// A new file under exactly this name, created exclusively (a link in its
+// place is not followed), opened for writing bytes; on POSIX systems its
+// bits are 644 as far as the umask allows.
+std::FILE* create_new_file(const std::string& path);
 
 // The stream's buffered bytes written and the file on the disk.
 bool flush_to_disk(std::FILE* stream);
@@ -56,3 +70,48 @@ bool unlock_file(int fd);
 // The file's permission bits (POSIX mode bits); on Windows, where the
 // folder's access rules apply to a new file, nothing is changed.
 bool set_file_permissions(int fd, unsigned mode);
+
+// The permission bits of the file at old_path given to the open file fd,
+// when there is one (nothing on Windows).
+void keep_permissions_of(const std::string& old_path, int fd);
+
+// The owner and group of the file at old_path given to the open file fd
+// where the system allows it (only root may give a file away; nothing on
+// Windows). Before keep_permissions_of: a change of owner clears the
+// set-user bits.
+void keep_owner_of(const std::string& old_path, int fd);
+
+// The names in a folder, "." and ".." left out; empty when it cannot be
+// read.
+std::vector<std::string> folder_entries(const std::string& folder);
+
+// The folder's advisory lock, shared by every copy of the game. On POSIX
+// systems it is taken on the folder itself, so that no file of the game's
+// own appears in it and it works in a folder this user cannot write; on
+// Windows, which cannot lock a folder, on the file "zantik.lock" in it
+// (made when missing). open_folder_lock gives the descriptor (-1 with
+// errno), try_lock_folder tries once without waiting, and
+// close_folder_lock ends the lock.
+enum class lock_attempt { taken, held_by_another, not_supported, failed };
+int open_folder_lock(const std::string& folder);
+lock_attempt try_lock_folder(int fd);
+void close_folder_lock(int fd);
+
+// A new folder, only its owner's (mode 700 on POSIX systems); false with
+// errno, EEXIST when something is there already.
+bool make_private_folder(const std::string& path);
+
+// The folder of the running program; empty when it cannot be told.
+std::string folder_of_executable();
+
+// The current folder; empty when it cannot be told.
+std::string current_folder();
+
+// The home folder of this process's account; empty where there is none
+// to ask (Windows).
+std::string home_folder_of_account();
+
+// The system's folder for programs' own data of this user, where it names
+// one apart from the home folder: %APPDATA% on Windows; empty on POSIX
+// systems (there $XDG_DATA_HOME or ~/.local/share holds it).
+std::string system_data_folder();

@@ -119,6 +119,7 @@ path_kind kind_of_path(const std::string& path) {
     HANDLE handle = CreateFileW(wide(path).c_str(), 0, share_all, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
         return path_kind::missing;
     }
     BY_HANDLE_FILE_INFORMATION info{};
@@ -127,6 +128,16 @@ path_kind kind_of_path(const std::string& path) {
                          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     CloseHandle(handle);
     return regular ? path_kind::regular : path_kind::other;
+}
+
+path_kind kind_of_entry(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        errno = errno_of(GetLastError());
+        return path_kind::missing;
+    }
+    const DWORD not_plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    return (attributes & not_plain) == 0 ? path_kind::regular : path_kind::other;
 }
 
 std::string final_path(const std::string& path) {
@@ -186,6 +197,11 @@ std::FILE* open_regular_file(const std::string& path) {
     return stream_of(handle, _O_RDONLY | _O_BINARY, "rb");
 }
 
+std::FILE* standard_input_as_bytes() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    return stdin;
+}
+
 std::FILE* create_unique_file(std::string& path_template) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     const size_t size = path_template.size();
@@ -218,6 +234,23 @@ std::FILE* create_unique_file(std::string& path_template) {
     }
     errno = EEXIST;
     return nullptr;
+}
+
+std::FILE* create_new_file(const std::string& path) {
+    // CREATE_NEW fails on anything already there, a link included.
+    HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return nullptr;
+    }
+    std::FILE* stream = stream_of(handle, _O_WRONLY | _O_BINARY, "wb");
+    if (stream == nullptr) {
+        const int error = errno;
+        DeleteFileW(wide(path).c_str());
+        errno = error;
+    }
+    return stream;
 }
 
 bool flush_to_disk(std::FILE* stream) {
@@ -267,4 +300,128 @@ bool unlock_file(int fd) {
 
 bool set_file_permissions(int, unsigned) {
     return true;
+}
+
+void keep_permissions_of(const std::string&, int) {}
+
+void keep_owner_of(const std::string&, int) {}
+
+std::vector<std::string> folder_entries(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(wide(folder + "/*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return names;
+    }
+    do {
+        const std::string name = utf8(found.cFileName);
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    } while (FindNextFileW(search, &found) != 0);
+    FindClose(search);
+    return names;
+}
+
+int open_folder_lock(const std::string& folder) {
+    HANDLE handle = CreateFileW(wide(folder + "/zantik.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+lock_attempt try_lock_folder(int fd) {
+    OVERLAPPED whole{};
+    if (LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &whole) != 0) {
+        return lock_attempt::taken;
+    }
+    const DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+        return lock_attempt::held_by_another;
+    }
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) {
+        return lock_attempt::not_supported;
+    }
+    errno = errno_of(error);
+    return lock_attempt::failed;
+}
+
+// Unlocked before the close: Windows ends the locks of a closed handle
+// only in its own time.
+void close_folder_lock(int fd) {
+    OVERLAPPED whole{};
+    UnlockFileEx(handle_of(fd), 0, MAXDWORD, MAXDWORD, &whole);
+    _close(fd);
+}
+
+bool make_private_folder(const std::string& path) {
+    // A drive's root ("C:") cannot be made: it is there already.
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        errno = EEXIST;
+        return false;
+    }
+    return CreateDirectoryW(wide(path).c_str(), nullptr) != 0 || fail_with_last_error();
+}
+
+namespace {
+
+// Forward slashes, as the file service joins names.
+std::string forward_slashes(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return path;
+}
+
+}  // namespace
+
+std::string folder_of_executable() {
+    std::wstring name(32768, L'\0');
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0 || length >= name.size()) {
+        return {};
+    }
+    name.resize(length);
+    const std::string path = forward_slashes(utf8(name));
+    return path.substr(0, path.find_last_of('/'));
+}
+
+std::string current_folder() {
+    std::wstring name(32768, L'\0');
+    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(name.size()), name.data());
+    if (length == 0 || length >= name.size()) {
+        return {};
+    }
+    name.resize(length);
+    return forward_slashes(utf8(name));
+}
+
+std::string home_folder_of_account() {
+    return {};
+}
+
+std::string system_data_folder() {
+    const DWORD length = GetEnvironmentVariableW(L"APPDATA", nullptr, 0);
+    if (length == 0) {
+        return {};
+    }
+    std::wstring value(length, L'\0');
+    const DWORD got = GetEnvironmentVariableW(L"APPDATA", value.data(), length);
+    if (got == 0 || got >= length) {
+        return {};
+    }
+    value.resize(got);
+    return forward_slashes(utf8(value));
 }

@@ -1,12 +1,5 @@
 // Files of the game's folder: reading handles, single files replaced in one
 // rename, the folder's save lock and pairs of files replaced as one.
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "display/file_system.h"
 #include "display/game_folder.h"
 #include "display/services.h"
 
@@ -82,109 +76,67 @@ std::string base_name(const std::string& path) {
 // The file a path stands for: symbolic links followed, each relative to
 // the folder of the link, to a name that is no link (and need not exist).
 bool follow_links(const std::string& path, std::string& file) {
-    std::string current = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        struct stat info {};
-        if (lstat(current.c_str(), &info) != 0) {
-            if (errno == ENOENT) {
-                file = current;
-                return true;
-            }
-            set_error(path, "cannot open", errno);
-            return false;
-        }
-        if (!S_ISLNK(info.st_mode)) {
-            file = current;
-            return true;
-        }
-        char target[PATH_MAX];
-        const ssize_t length = readlink(current.c_str(), target, sizeof target - 1);
-        if (length <= 0) {
-            set_error(path, "cannot open", length < 0 ? errno : ENOENT);
-            return false;
-        }
-        target[length] = '\0';
-        current = target[0] == '/' ? std::string(target) : folder_of(current) + target;
-    }
-    set_error(path, "cannot open", ELOOP);
-    return false;
-}
-
-// True when the path is a regular file or nothing; otherwise false with
-// the reason.
-bool file_or_nothing(const std::string& path, const std::string& shown) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) {
-            return true;
-        }
-        set_error(shown, "cannot open", errno);
-        return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        set_not_a_file(shown);
+    file = final_path(path);
+    if (file.empty() || (kind_of_entry(file) == path_kind::missing && errno != ENOENT)) {
+        set_error(path, "cannot open", errno);
         return false;
     }
     return true;
 }
 
-bool is_plain_file(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+// True when the path is a regular file or nothing; otherwise false with
+// the reason.
+bool file_or_nothing(const std::string& path, const std::string& shown) {
+    switch (kind_of_path(path)) {
+        case path_kind::regular:
+            return true;
+        case path_kind::missing:
+            if (errno == ENOENT) {
+                return true;
+            }
+            set_error(shown, "cannot open", errno);
+            return false;
+        case path_kind::other:
+            break;
+    }
+    set_not_a_file(shown);
+    return false;
 }
 
-void sync_folder(const std::string& path) {
-    const int dir = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
+bool is_plain_file(const std::string& path) {
+    return kind_of_entry(path) == path_kind::regular;
 }
 
 // Gives a new file the owner (where allowed) and the permission bits of
 // the file it is to replace; a new file of a new name keeps what the mask
 // allows of 644.
-void take_old_permissions(int fd, const std::string& target) {
-    struct stat old {};
-    if (stat(target.c_str(), &old) != 0) {
-        return;
-    }
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Only the owner's group or root may give a file away: the new
-        // file stays this user's.
-    }
-    fchmod(fd, old.st_mode & 07777);
+void take_old_permissions(std::FILE* stream, const std::string& target) {
+    keep_owner_of(target, fileno(stream));
+    keep_permissions_of(target, fileno(stream));
 }
 
 // Opens without waiting (a named pipe or a device would block) and keeps
 // only regular files.
 game_file open_for_reading(const std::string& path, file_mode mode) {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0) {
-        file_missing() = errno == ENOENT;
-        set_error(path, "cannot open", errno);
-        return nullptr;
+    switch (kind_of_path(path)) {
+        case path_kind::missing:
+            file_missing() = errno == ENOENT;
+            set_error(path, "cannot open", errno);
+            return nullptr;
+        case path_kind::other:
+            set_not_a_file(path);
+            return nullptr;
+        case path_kind::regular:
+            break;
     }
-    if (!S_ISREG(info.st_mode)) {
-        set_not_a_file(path);
-        return nullptr;
-    }
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        file_missing() = errno == ENOENT;
-        set_error(path, "cannot open", errno);
-        return nullptr;
-    }
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        set_not_a_file(path);
-        close(fd);
-        return nullptr;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    FILE* stream = fdopen(fd, "rb");
+    FILE* stream = open_regular_file(path);
     if (stream == nullptr) {
-        set_error(path, "cannot open", errno);
-        close(fd);
+        if (errno == EINVAL) {
+            set_not_a_file(path);
+        } else {
+            file_missing() = errno == ENOENT;
+            set_error(path, "cannot open", errno);
+        }
         return nullptr;
     }
     game_file file(new game_file_data);
@@ -203,25 +155,12 @@ game_file open_for_writing(const std::string& path, file_mode mode) {
         return nullptr;
     }
     std::string temp = folder_of(target) + "." + base_name(target) + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        set_error(path, "cannot create a new", errno);
-        return nullptr;
-    }
-    fchmod(
-        fd, 0644 & ~[] {
-            const mode_t mask = umask(0);
-            umask(mask);
-            return mask;
-        }());
-    take_old_permissions(fd, target);
-    FILE* stream = fdopen(fd, "wb");
+    FILE* stream = create_unique_file(temp);
     if (stream == nullptr) {
         set_error(path, "cannot create a new", errno);
-        close(fd);
-        unlink(temp.c_str());
         return nullptr;
     }
+    take_old_permissions(stream, target);
     game_file file(new game_file_data);
     file->stream = stream;
     file->mode = mode;
@@ -270,35 +209,23 @@ std::string pair_temp_of(const std::string& file) {
 // failure it is removed again.
 bool write_new_file(const std::string& temp, const std::string& target, const std::string& shown,
                     const std::vector<uint8_t>& bytes) {
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    FILE* stream = create_new_file(temp);
+    if (stream == nullptr) {
         set_error(shown, "cannot create a new", errno);
         return false;
     }
-    take_old_permissions(fd, target);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            set_error(shown, "cannot write", written < 0 ? errno : ENOSPC);
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += static_cast<size_t>(written);
-    }
-    if (fsync(fd) != 0) {
-        set_error(shown, "cannot write", errno);
-        close(fd);
-        unlink(temp.c_str());
+    take_old_permissions(stream, target);
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+        !flush_to_disk(stream)) {
+        set_error(shown, "cannot write", errno != 0 ? errno : ENOSPC);
+        std::fclose(stream);
+        remove_file(temp);
         return false;
     }
-    if (close(fd) != 0) {
+    if (std::fclose(stream) != 0) {
         set_error(shown, "cannot write", errno);
-        unlink(temp.c_str());
+        remove_file(temp);
         return false;
     }
     return true;
@@ -308,12 +235,7 @@ bool write_new_file(const std::string& temp, const std::string& target, const st
 // beside the game's files. Only regular files are touched.
 void remove_stale_temporaries(const char* name) {
     const std::string prefix = "." + std::string(name) + ".";
-    DIR* dir = opendir(game_folder().c_str());
-    if (dir == nullptr) {
-        return;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        const std::string found = entry->d_name;
+    for (const std::string& found : folder_entries(game_folder())) {
         if (found.size() != prefix.size() + 6 || found.compare(0, prefix.size(), prefix) != 0) {
             continue;
         }
@@ -323,10 +245,9 @@ void remove_stale_temporaries(const char* name) {
         }
         const std::string path = game_folder() + "/" + found;
         if (random_part && is_plain_file(path)) {
-            unlink(path.c_str());
+            remove_file(path);
         }
     }
-    closedir(dir);
 }
 
 }  // namespace
@@ -336,14 +257,14 @@ void game_file_closer::operator()(game_file_data* file) const {
         std::fclose(file->stream);
     }
     if (!file->temp_path.empty()) {
-        unlink(file->temp_path.c_str());
+        remove_file(file->temp_path);
     }
     delete file;
 }
 
 void folder_lock_closer::operator()(folder_lock_data* lock) const {
     if (lock->fd >= 0) {
-        close(lock->fd);  // ends the lock
+        close_folder_lock(lock->fd);
     }
     delete lock;
 }
@@ -443,7 +364,7 @@ bool make_file_durable(game_file& file) {
     if (file->durable) {
         return true;
     }
-    if (std::fflush(file->stream) != 0 || fsync(fileno(file->stream)) != 0) {
+    if (!flush_to_disk(file->stream)) {
         set_error(file->target_path, "cannot write", errno);
         file->write_failed = true;
         return false;
@@ -467,13 +388,13 @@ bool close_file(game_file& file) {
             set_error(file->target_path, "cannot write", errno);
             ok = false;
         }
-        if (ok && std::rename(file->temp_path.c_str(), file->target_path.c_str()) != 0) {
+        if (ok && !replace_file(file->temp_path, file->target_path)) {
             set_error(file->target_path, "cannot replace", errno);
             ok = false;
         }
         if (ok) {
             file->temp_path.clear();
-            sync_folder(file->target_path);
+            flush_folder_of(file->target_path);
         }
     } else if (file->read_error != 0) {
         set_error(file->target_path, "cannot read", file->read_error);
@@ -487,11 +408,10 @@ const char* last_file_error() {
     return file_error().c_str();
 }
 
-// The lock is taken on the folder itself, so that it needs no file of its
-// own and works in a folder this user cannot write. Where the file system
-// keeps no locks, the holder goes ahead unlocked.
+// The lock is the folder's own (display/file_system.h). Where the file
+// system keeps no locks, the holder goes ahead unlocked.
 folder_lock lock_game_folder(int milliseconds) {
-    const int fd = open(game_folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open_folder_lock(game_folder());
     if (fd < 0) {
         set_error(game_folder(), "cannot lock the folder", errno);
         return nullptr;
@@ -501,16 +421,11 @@ folder_lock lock_game_folder(int milliseconds) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        const lock_attempt attempt = try_lock_folder(fd);
+        if (attempt == lock_attempt::taken || attempt == lock_attempt::not_supported) {
             return lock;
         }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) {
-            return lock;
-        }
-        if (errno != EWOULDBLOCK) {
+        if (attempt == lock_attempt::failed) {
             set_error(game_folder(), "cannot lock the folder", errno);
             return nullptr;
         }
@@ -548,23 +463,23 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
         return false;
     }
     if (!write_new_file(second_temp, second_file, second_path, second_bytes)) {
-        unlink(first_temp.c_str());
+        remove_file(first_temp);
         return false;
     }
-    if (std::rename(first_temp.c_str(), first_file.c_str()) != 0) {
+    if (!replace_file(first_temp, first_file)) {
         set_error(first_path, "cannot replace", errno);
-        unlink(second_temp.c_str());
-        sync_folder(second_temp);
-        unlink(first_temp.c_str());
+        remove_file(second_temp);
+        flush_folder_of(second_temp);
+        remove_file(first_temp);
         return false;
     }
-    sync_folder(first_file);
-    if (std::rename(second_temp.c_str(), second_file.c_str()) != 0) {
+    flush_folder_of(first_file);
+    if (!replace_file(second_temp, second_file)) {
         // Committed: the next finish_file_pair puts the second file in place.
         set_error(second_path, "cannot replace", errno);
         return false;
     }
-    sync_folder(second_file);
+    flush_folder_of(second_file);
     return true;
 }
 
@@ -586,25 +501,25 @@ bool finish_file_pair(const char* first, const char* second) {
     if (is_plain_file(first_temp)) {
         // Back. The second one goes first, so that a crash in between
         // still finds the first one and goes back again.
-        if (is_plain_file(second_temp) && unlink(second_temp.c_str()) != 0) {
+        if (is_plain_file(second_temp) && !remove_file(second_temp)) {
             set_error(second_path, "cannot remove the unfinished new", errno);
             return false;
         }
-        sync_folder(second_temp);
-        if (unlink(first_temp.c_str()) != 0) {
+        flush_folder_of(second_temp);
+        if (!remove_file(first_temp)) {
             set_error(first_path, "cannot remove the unfinished new", errno);
             return false;
         }
-        sync_folder(first_temp);
+        flush_folder_of(first_temp);
     } else if (is_plain_file(second_temp)) {
         if (!file_or_nothing(second_file, second_path)) {
             return false;
         }
-        if (std::rename(second_temp.c_str(), second_file.c_str()) != 0) {
+        if (!replace_file(second_temp, second_file)) {
             set_error(second_path, "cannot finish the interrupted save of", errno);
             return false;
         }
-        sync_folder(second_file);
+        flush_folder_of(second_file);
     }
     return true;
 }

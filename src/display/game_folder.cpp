@@ -1,8 +1,6 @@
 #include "display/game_folder.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "display/file_system.h"
 #include "display/services.h"
 
 #ifndef ZANTIK_INSTALLED_DATA
@@ -39,12 +38,12 @@ bool is_folder(const std::string& path) {
 }
 
 bool is_absolute(const std::string& path) {
-    return !path.empty() && path[0] == '/';
+    return !path.empty() && std::filesystem::path(path).is_absolute();
 }
 
 // "a/b/../c/" as "a/c", for paths that are shown.
 std::string tidy(const std::string& path) {
-    std::string tidied = std::filesystem::path(path).lexically_normal().string();
+    std::string tidied = std::filesystem::path(path).lexically_normal().generic_string();
     while (tidied.size() > 1 && tidied.back() == '/')
         tidied.pop_back();
     return tidied;
@@ -55,9 +54,7 @@ std::string tidy(const std::string& path) {
 bool make_folders(const std::string& path, std::string& problem) {
     for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
         const std::string partial = path.substr(0, at);
-        if (mkdir(partial.c_str(), 0700) == 0) {
-            chmod(partial.c_str(), 0700);
-        } else if (errno != EEXIST) {
+        if (!make_private_folder(partial) && errno != EEXIST) {
             problem = "cannot make the folder " + partial + ": " + std::strerror(errno);
             return false;
         }
@@ -69,15 +66,6 @@ bool make_folders(const std::string& path, std::string& problem) {
         return false;
     }
     return true;
-}
-
-std::string folder_of_executable() {
-    char buffer[4096];
-    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return {};
-    std::string path(buffer, static_cast<size_t>(length));
-    return path.substr(0, path.find_last_of('/'));
 }
 
 }  // namespace
@@ -109,8 +97,7 @@ std::string game_file_path(const char* name, bool writing) {
         return own;
     // Whatever the player put in the own folder under that name is theirs,
     // even a file that cannot be read.
-    struct stat info {};
-    if (lstat(own.c_str(), &info) == 0)
+    if (kind_of_entry(own) != path_kind::missing)
         return own;
     return joined(folders.data, name);
 }
@@ -167,10 +154,12 @@ folder_surroundings surroundings_of_process() {
     folder_surroundings surroundings;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"))
         surroundings.xdg_data_home = xdg;
+    if (surroundings.xdg_data_home.empty())
+        surroundings.xdg_data_home = system_data_folder();
     if (const char* home = std::getenv("HOME")) {
         surroundings.home = home;
-    } else if (const passwd* account = getpwuid(getuid())) {
-        surroundings.home = account->pw_dir != nullptr ? account->pw_dir : "";
+    } else {
+        surroundings.home = home_folder_of_account();
     }
     surroundings.executable_folder = folder_of_executable();
     surroundings.installed_data = ZANTIK_INSTALLED_DATA;
@@ -189,8 +178,8 @@ void find_game_folders() {
     for (const std::string& folder : choice.looked_in) {
         std::string shown = folder;
         if (folder == ".") {
-            char here[4096];
-            if (getcwd(here, sizeof here) != nullptr)
+            const std::string here = current_folder();
+            if (!here.empty())
                 shown = here;
         }
         places += (places.empty() ? "" : ", ") + shown;

@@ -1,8 +1,6 @@
 // zantik-headless: the real game against the headless back end, driven by
 // a key script, with a counted clock, screenshots and an event log.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "display/file_system.h"
 #include "display/headless/headless.h"
 
 namespace {
@@ -43,51 +42,44 @@ constexpr size_t max_script_bytes = 4 * 1024 * 1024;
 // Reads at most max_script_bytes + 1 bytes; false with the reason. A file
 // must be a regular one, opened without waiting; "-" is standard input.
 bool read_script(const std::string& path, std::string& text, std::string& error) {
-    int fd = 0;
+    std::FILE* stream = standard_input_as_bytes();
     if (path != "-") {
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0) {
+        const path_kind kind = kind_of_path(path);
+        if (kind == path_kind::missing) {
             error = "cannot read the key script " + path + ": " + std::strerror(errno);
             return false;
         }
-        if (!S_ISREG(info.st_mode)) {
+        if (kind == path_kind::other) {
             error = "cannot read the key script " + path + ": not a regular file";
             return false;
         }
-        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        stream = open_regular_file(path);
+        if (stream == nullptr) {
             error = "cannot read the key script " + path + ": " +
-                    (fd < 0 ? std::strerror(errno) : "not a regular file");
-            if (fd >= 0) {
-                close(fd);
-            }
+                    (errno == EINVAL ? "not a regular file" : std::strerror(errno));
             return false;
         }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     text.clear();
     char chunk[65536];
     for (;;) {
-        const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, stream);
+        if (got == 0 && std::ferror(stream)) {
             error = "cannot read the key script " + path + ": " + std::strerror(errno);
             break;
         }
         if (got == 0) {
             break;
         }
-        if (text.size() + static_cast<size_t>(got) > max_script_bytes) {
+        if (text.size() + got > max_script_bytes) {
             error = "the key script " + path + " is larger than " +
                     std::to_string(max_script_bytes) + " bytes";
             break;
         }
-        text.append(chunk, static_cast<size_t>(got));
+        text.append(chunk, got);
     }
-    if (fd != 0) {
-        close(fd);
+    if (stream != stdin) {
+        std::fclose(stream);
     }
     return error.empty();
 }

@@ -5,7 +5,9 @@
 // thread. Instead the program says so in one line, lets the game finish
 // what it is doing (a save is completed; the next key, fade or clock read
 // stops it) and ends with status 1.
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -45,6 +47,7 @@ std::atomic<std::thread::id> game_thread{};  // set by the game thread before it
     std::_Exit(1);
 }
 
+#ifndef _WIN32
 // Xlib's XIOErrorHandler, its Display* taken as an opaque pointer. The
 // main thread and the game thread (waking the presenter through the
 // display) may both meet the broken connection.
@@ -53,6 +56,7 @@ int on_display_lost(void*) {
         std::fprintf(stderr, "zantik: the display was lost; the game ends\n");
     end_after_the_game();
 }
+#endif
 
 // Any other library that gives up with exit() while the game runs has
 // said why already: the game is stopped all the same.
@@ -68,6 +72,7 @@ void watch_for_a_lost_display() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver == nullptr || std::strcmp(driver, "x11") != 0)
         return;
+#ifndef _WIN32
     // SDL loaded Xlib itself; the program does not link it.
     void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (xlib == nullptr)
@@ -77,6 +82,7 @@ void watch_for_a_lost_display() {
     auto set = reinterpret_cast<set_handler>(dlsym(xlib, "XSetIOErrorHandler"));
     if (set != nullptr)
         set(on_display_lost);
+#endif
 }
 
 void game_thread_started() {
