@@ -401,7 +401,7 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
     ASSERT_TRUE(window.wait_for_loads(303)) << "the game screen did not fade in";
     for (const char* name : {"2", "t", "space", "a", "b", "Return", "e"})
         ASSERT_TRUE(window.send(name, 1)) << name;
-    EXPECT_EQ(window.wait_for_exit(), 0);
+    EXPECT_EQ(window.wait_for_exit(), 0) << window.output();
 
     const std::string own = home + "/.local/share/zantik";
     EXPECT_EQ(folder_listing(own), (std::vector<std::string>{"topnames.top", "topscore.top"}));

@@ -205,13 +205,13 @@ TEST_P(window_test, shows_the_game_and_closing_the_window_ends_with_status_0) {
     ASSERT_EQ(picture.height, 720);
     EXPECT_GT(lit_in_well(picture), 2000) << "the well area is black";
     key("alt+F4");  // openbox closes the window
-    EXPECT_EQ(wait_for_zantik(), 0);
+    EXPECT_EQ(wait_for_zantik(), 0) << zantik_.output();
 }
 
 TEST_P(window_test, the_exit_command_ends_the_program_with_status_0) {
     wait_for_game_screen();
     EXPECT_EQ(run_command(x_tool + "xdotool type X"), 0);
-    EXPECT_EQ(wait_for_zantik(), 0);
+    EXPECT_EQ(wait_for_zantik(), 0) << zantik_.output();
 }
 
 TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
@@ -278,7 +278,7 @@ TEST_P(window_test, caps_lock_changes_no_command_but_capitalises_the_name) {
     // each once the one before is in the queue.
     for (const char* name : {"2", "x", "t", "space", "a", "b", "Return", "e"})
         send(name, 1);
-    EXPECT_EQ(wait_for_zantik(), 0);
+    EXPECT_EQ(wait_for_zantik(), 0) << zantik_.output();
     std::vector<uint8_t> names = read_file(folder_ + "/topnames.top");
     ASSERT_GE(names.size(), 4u) << "no name was saved: x left the program";
     EXPECT_EQ(std::string(names.begin(), names.begin() + 4), "AB\r\n");
