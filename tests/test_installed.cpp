@@ -9,14 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -284,9 +282,6 @@ TEST_F(package, lintian_finds_nothing_to_say) {
 
 // ---- played as installed -----------------------------------------------------------
 
-using namespace std::chrono_literals;
-using steady = std::chrono::steady_clock;
-
 int mode_of(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
@@ -294,13 +289,8 @@ int mode_of(const std::string& path) {
 
 // Waits until no window named zantik is left on the display.
 bool wait_for_no_window() {
-    const auto deadline = steady::now() + 10s;
-    while (steady::now() < deadline) {
-        if (output_of("timeout -k 2 20 xdotool search --name '^zantik$'").empty())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return false;
+    return wait_until(
+        [] { return output_of(x_tool + "xdotool search --name '^zantik$'").empty(); });
 }
 
 // The installed program, from cmake --install into a scratch prefix or
@@ -312,10 +302,8 @@ class played_as_installed : public ::testing::TestWithParam<const char*> {
     void SetUp() override {
         if (access((binary_dir + "/zantik").c_str(), X_OK) != 0)
             GTEST_SKIP() << "zantik was not built";
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "import", "numlockx"}) {
-            if (!have_program(tool))
-                GTEST_SKIP() << tool << " is not installed (./run-tests installs it)";
-        }
+        if (const char* missing = missing_x_program())
+            GTEST_SKIP() << missing << " is not installed (./run-tests installs it)";
         if (std::string(GetParam()) == "prefix") {
             const command_run install = run_for_output(
                 "cmake --install '" + binary_dir + "' --prefix '" + scratch_ + "/prefix'",
@@ -334,8 +322,10 @@ class played_as_installed : public ::testing::TestWithParam<const char*> {
             program_ = scratch_ + "/root/usr/games/zantik";
         }
         ASSERT_EQ(access(program_.c_str(), X_OK), 0) << program_;
-        if (!x_.start())
-            GTEST_SKIP() << "Xvfb cannot start here";
+        const x_start started = x_.start();
+        if (started == x_start::cannot_run)
+            GTEST_SKIP() << "Xvfb cannot start here: " << x_.problem;
+        ASSERT_TRUE(started == x_start::ready) << x_.problem;
         if (const char* home = std::getenv("HOME"))
             saved_home_ = home;
         unsetenv("SDL_RENDER_DRIVER");
@@ -354,7 +344,14 @@ class played_as_installed : public ::testing::TestWithParam<const char*> {
 
 TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_players_folder) {
     // The same intro page from the build tree, started in a folder with
-    // the art, as ./play starts it.
+    // the art, as ./play starts it, once it shows the headless runner's
+    // intro: the last frame of the fade-in.
+    rgb_picture intro;
+    ASSERT_TRUE(headless_intro(intro)) << "no headless picture of the intro";
+    auto shows_intro = [&](const rgb_picture& picture) {
+        return picture.width == 960 && picture.height == 720 &&
+               screen_mismatches(picture, intro, 1, 1, 0) == 0;
+    };
     const std::string built = scratch_ + "/built";
     ASSERT_EQ(run_command("mkdir -p '" + built + "'"), 0);
     copy_game_art(built);
@@ -363,9 +360,11 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
         zantik_window window;
         ASSERT_TRUE(window.start(binary_dir + "/zantik", built, built + "/output.txt",
                                  scratch_ + "/built.log"))
-            << "no window from the build tree";
+            << "the build tree's window: " << window.problem;
         ASSERT_TRUE(window.wait_for_loads(101)) << "the build tree's intro did not fade in";
-        ASSERT_TRUE(window.capture(wanted));
+        ASSERT_TRUE(window.capture_until(wanted, shows_intro))
+            << "the build tree's window does not show the intro: "
+            << screen_mismatches(wanted, intro, 1, 1, 0) << " pixels differ";
     }
     ASSERT_TRUE(wait_for_no_window());
 
@@ -375,10 +374,13 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
     unsetenv("XDG_DATA_HOME");
     zantik_window window;
     ASSERT_TRUE(window.start(program_, elsewhere, scratch_ + "/output.txt", scratch_ + "/play.log"))
-        << "no window from " << program_;
+        << program_ << ": " << window.problem;
     ASSERT_TRUE(window.wait_for_loads(101)) << "the intro did not fade in";
     rgb_picture shown;
-    ASSERT_TRUE(window.capture(shown));
+    window.capture_until(shown, [&](const rgb_picture& picture) {
+        return picture.width == wanted.width && picture.height == wanted.height &&
+               picture.rgb == wanted.rgb;
+    });
     ASSERT_EQ(shown.width, wanted.width);
     ASSERT_EQ(shown.height, wanted.height);
     int differing = 0, lit = 0;
@@ -393,12 +395,13 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
 
     // A game to a ranked score: past the intro's two pages, a drop scores,
     // t ends the game, Space leaves the game-over picture, the name, End.
-    window.key("space");
-    std::this_thread::sleep_for(300ms);
-    window.key("space");
+    // One at a time, each once the one before is in the queue.
+    ASSERT_TRUE(window.send("space", 1));
+    ASSERT_TRUE(window.send("space", 1));
     ASSERT_TRUE(window.wait_for_loads(303)) << "the game screen did not fade in";
-    window.key("2 t space a b Return e");
-    EXPECT_EQ(window.wait_for_exit(20000ms), 0);
+    for (const char* name : {"2", "t", "space", "a", "b", "Return", "e"})
+        ASSERT_TRUE(window.send(name, 1)) << name;
+    EXPECT_EQ(window.wait_for_exit(), 0) << window.output();
 
     const std::string own = home + "/.local/share/zantik";
     EXPECT_EQ(folder_listing(own), (std::vector<std::string>{"topnames.top", "topscore.top"}));

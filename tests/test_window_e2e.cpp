@@ -2,6 +2,13 @@
 // (x_session.h) in a scratch folder with the game's art; xdotool types,
 // ImageMagick's import takes pictures of the window. Where Xvfb or the
 // tools are missing, or the window was not built, the tests are skipped.
+//
+// Every step waits for what it needs (a line in the log, a size, a picture)
+// up to wait_limit, which holds on a slow machine under heavy load; none
+// waits a fixed time. Each test has an X server of its own on a display
+// number Xvfb chooses (-displayfd), so tests and test runs side by side
+// never share one; CTest runs them one at a time (RESOURCE_LOCK), so that
+// they do not starve each other.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +19,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -61,12 +67,12 @@ class window_test : public ::testing::TestWithParam<const char*> {
     void SetUp() override {
         if (access(zantik_binary.c_str(), X_OK) != 0)
             GTEST_SKIP() << "zantik was not built";
-        for (const char* tool : {"Xvfb", "openbox", "xdotool", "import", "numlockx"}) {
-            if (!have_program(tool))
-                GTEST_SKIP() << tool << " is not installed";
-        }
-        if (!start_x())
-            GTEST_SKIP() << "Xvfb cannot start here";
+        if (const char* missing = missing_x_program())
+            GTEST_SKIP() << missing << " is not installed";
+        const x_start started = x_.start();
+        if (started == x_start::cannot_run)
+            GTEST_SKIP() << "Xvfb cannot start here: " << x_.problem;
+        ASSERT_TRUE(started == x_start::ready) << x_.problem;
         folder_ = make_scratch_folder();
         copy_game_art(folder_);
         start_zantik();
@@ -77,8 +83,6 @@ class window_test : public ::testing::TestWithParam<const char*> {
         end_process(zantik_.pid);
     }
 
-    bool start_x() { return x_.start(); }
-
     void start_zantik() {
         if (*GetParam() != '\0') {
             setenv("SDL_RENDER_DRIVER", GetParam(), 1);
@@ -87,14 +91,22 @@ class window_test : public ::testing::TestWithParam<const char*> {
         }
         log_path_ = folder_ + "/timing.log";
         ASSERT_TRUE(zantik_.start(zantik_binary, folder_, folder_ + "/output.txt", log_path_))
-            << "no window appeared";
+            << zantik_.problem;
         window_ = zantik_.window;
     }
 
     std::vector<std::string> log_lines(const std::string& kind) { return zantik_.log_lines(kind); }
+    size_t log_count(const std::string& kind) { return zantik_.log_count(kind); }
 
     void wait_for_loads(size_t count) {
-        ASSERT_TRUE(zantik_.wait_for_loads(count)) << "the game did not get that far";
+        ASSERT_TRUE(zantik_.wait_for_loads(count))
+            << "the game did not get that far: " << log_count("load") << " of " << count
+            << " loads";
+    }
+
+    void wait_for_keys(size_t count) {
+        ASSERT_TRUE(zantik_.wait_for_keys(count))
+            << "the window took " << log_count("key") << " of " << count << " keys";
     }
 
     // The intro page after its fade-in: the game waits there for SPACE.
@@ -103,39 +115,33 @@ class window_test : public ::testing::TestWithParam<const char*> {
     // The game's screen after the intro's two pages and the fade-in.
     void wait_for_game_screen() {
         wait_for_intro();
-        key("space");
-        std::this_thread::sleep_for(300ms);
-        key("space");
+        send("space", 1);
+        send("space", 1);
         wait_for_loads(303);
     }
 
-    void key(const std::string& keys) { zantik_.key(keys); }
+    void key(const std::string& keys) { EXPECT_TRUE(zantik_.key(keys)) << keys; }
 
-    rgb_picture capture() {
+    // Sends keys and waits until the window has put lines more keys into
+    // the queue.
+    void send(const std::string& keys, size_t lines) {
+        const size_t before = log_count("key");
+        key(keys);
+        wait_for_keys(before + lines);
+    }
+
+    // Pictures of the window until one shows what shown wants, or the wait
+    // ends; the last one.
+    template <typename wanted>
+    rgb_picture capture_until(wanted shown) {
         rgb_picture picture;
-        if (!zantik_.capture(picture))
+        if (!zantik_.capture_until(picture, shown) && picture.width == 0)
             ADD_FAILURE() << "no picture of the window";
         return picture;
     }
 
-    // A picture of the window once it shows the picture in `expected`
-    // (within 2 pixels), or the last one taken after 10 s: a present at a
-    // new size may come a little after the size.
-    rgb_picture capture_showing(const box& expected) {
-        const auto deadline = steady::now() + 10s;
-        for (;;) {
-            rgb_picture picture = capture();
-            const box b = picture_box(picture);
-            const bool shown = std::abs(b.x - expected.x) <= 2 && std::abs(b.y - expected.y) <= 2 &&
-                               std::abs(b.w - expected.w) <= 2 && std::abs(b.h - expected.h) <= 2;
-            if (shown || steady::now() > deadline)
-                return picture;
-            std::this_thread::sleep_for(100ms);
-        }
-    }
-
     window_geometry geometry() {
-        std::string out = output_of("timeout -k 2 20 xdotool getwindowgeometry --shell " + window_);
+        std::string out = output_of(x_tool + "xdotool getwindowgeometry --shell " + window_);
         window_geometry g;
         std::istringstream in(out);
         std::string line;
@@ -151,17 +157,14 @@ class window_test : public ::testing::TestWithParam<const char*> {
     // Waits for the window to take a size; the last size seen.
     window_geometry wait_for_size(int w, int h) {
         window_geometry g;
-        for (int i = 0; i < 60; ++i) {
+        wait_until([&] {
             g = geometry();
-            if (g.w == w && g.h == h)
-                break;
-            std::this_thread::sleep_for(50ms);
-        }
-        std::this_thread::sleep_for(250ms);  // and a present at that size
+            return g.w == w && g.h == h;
+        });
         return g;
     }
 
-    int wait_for_zantik(std::chrono::milliseconds limit) { return zantik_.wait_for_exit(limit); }
+    int wait_for_zantik() { return zantik_.wait_for_exit(); }
 
     x_session x_;
     zantik_window zantik_;
@@ -169,6 +172,12 @@ class window_test : public ::testing::TestWithParam<const char*> {
     std::string log_path_;
     std::string window_;
 };
+
+bool near_box(const rgb_picture& picture, const box& expected) {
+    box b = picture_box(picture);
+    return std::abs(b.x - expected.x) <= 2 && std::abs(b.y - expected.y) <= 2 &&
+           std::abs(b.w - expected.w) <= 2 && std::abs(b.h - expected.h) <= 2;
+}
 
 void expect_picture_box(const rgb_picture& picture, const box& expected, const std::string& name) {
     box b = picture_box(picture);
@@ -180,41 +189,43 @@ void expect_picture_box(const rgb_picture& picture, const box& expected, const s
 
 TEST_P(window_test, shows_the_game_and_closing_the_window_ends_with_status_0) {
     wait_for_game_screen();
-    rgb_picture picture = capture();
+    // The well: screen columns 80..200, rows 10..195, at 3 x 3.6 window pixels each.
+    auto lit_in_well = [](const rgb_picture& picture) {
+        int lit = 0;
+        for (int y = 36; y < 702; ++y) {
+            for (int x = 240; x < 600; ++x)
+                lit += picture.black(x, y) ? 0 : 1;
+        }
+        return lit;
+    };
+    rgb_picture picture = capture_until([&](const rgb_picture& p) {
+        return p.width == 960 && p.height == 720 && lit_in_well(p) > 2000;
+    });
     ASSERT_EQ(picture.width, 960);
     ASSERT_EQ(picture.height, 720);
-    // The well: screen columns 80..200, rows 10..195, at 3 x 3.6 window pixels each.
-    int lit = 0;
-    for (int y = 36; y < 702; ++y) {
-        for (int x = 240; x < 600; ++x)
-            lit += picture.black(x, y) ? 0 : 1;
-    }
-    EXPECT_GT(lit, 2000) << "the well area is black";
+    EXPECT_GT(lit_in_well(picture), 2000) << "the well area is black";
     key("alt+F4");  // openbox closes the window
-    EXPECT_EQ(wait_for_zantik(3000ms), 0);
+    EXPECT_EQ(wait_for_zantik(), 0) << zantik_.output();
 }
 
 TEST_P(window_test, the_exit_command_ends_the_program_with_status_0) {
     wait_for_game_screen();
-    run_command("timeout -k 2 20 xdotool type X");
-    EXPECT_EQ(wait_for_zantik(5000ms), 0);
+    EXPECT_EQ(run_command(x_tool + "xdotool type X"), 0);
+    EXPECT_EQ(wait_for_zantik(), 0) << zantik_.output();
 }
 
 TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     wait_for_intro();
-    // Sent one by one: each waits until the window has taken it.
-    auto send = [&](const std::string& keys) {
-        size_t before = log_lines("key").size();
-        key(keys);
-        for (int i = 0; i < 20 && log_lines("key").size() == before; ++i) {
-            std::this_thread::sleep_for(25ms);
-        }
-    };
-    send("a");
-    run_command("timeout -k 2 20 xdotool type --delay 30 '+Q'");
-    send(
-        "Return KP_Enter BackSpace Tab Escape Up Down Left Right Home End Prior Next Insert "
-        "Delete F1 F10");
+    // Sent one by one, each once the one before is in the queue: the
+    // queue holds 15 keys, and a busy game may read them late.
+    send("a", 1);
+    EXPECT_EQ(run_command(x_tool + "xdotool type --delay 30 '+Q'"), 0);
+    wait_for_keys(3);
+    for (const char* name :
+         {"Return", "KP_Enter", "BackSpace", "Tab", "Escape", "Up", "Down", "Left", "Right", "Home",
+          "End", "Prior", "Next", "Insert", "Delete", "F1", "F10"}) {
+        send(name, 1);
+    }
     key("F11");  // fullscreen and back: no byte
     wait_for_size(1280, 1024);
     key("F11");
@@ -225,14 +236,13 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     wait_for_size(960, 720);
     key("F12");  // a screenshot: no byte
     // The keypad by its key code, so that Num Lock decides what it is.
-    send("83");
-    run_command("timeout -k 2 20 numlockx off");
-    std::this_thread::sleep_for(100ms);
-    send("84 83 80");
-    run_command("timeout -k 2 20 numlockx on");
-    std::this_thread::sleep_for(100ms);
-    send("80 91");
-    std::this_thread::sleep_for(300ms);
+    // numlockx returns once the server has the new lock; the key events
+    // that follow carry it.
+    send("83", 1);
+    EXPECT_EQ(run_command(x_tool + "numlockx off"), 0);
+    send("84 83 80", 2);
+    EXPECT_EQ(run_command(x_tool + "numlockx on"), 0);
+    send("80 91", 2);
 
     std::vector<std::string> keys;
     for (const std::string& line : log_lines("key")) {
@@ -260,11 +270,15 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
 // honours the lock, so the name is typed in capitals.
 TEST_P(window_test, caps_lock_changes_no_command_but_capitalises_the_name) {
     wait_for_game_screen();
+    // xdotool returns once the server has the lock; the key events that
+    // follow carry it.
     key("Caps_Lock");
     // A drop scores; x, with the lock, is no exit; t ends the game; Space
-    // leaves the game-over picture; the name; Enter; e ends.
-    key("2 x t space a b Return e");
-    EXPECT_EQ(wait_for_zantik(20000ms), 0);
+    // leaves the game-over picture; the name; Enter; e ends. One at a time,
+    // each once the one before is in the queue.
+    for (const char* name : {"2", "x", "t", "space", "a", "b", "Return", "e"})
+        send(name, 1);
+    EXPECT_EQ(wait_for_zantik(), 0) << zantik_.output();
     std::vector<uint8_t> names = read_file(folder_ + "/topnames.top");
     ASSERT_GE(names.size(), 4u) << "no name was saved: x left the program";
     EXPECT_EQ(std::string(names.begin(), names.begin() + 4), "AB\r\n");
@@ -276,18 +290,22 @@ TEST_P(window_test, caps_lock_changes_no_command_but_capitalises_the_name) {
 TEST_P(window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping_4_to_3) {
     wait_for_intro();
     for (const char* keys : {"F11", "alt+Return", "alt+KP_Enter"}) {
+        const box full_picture{0, 32, 1280, 960};
+        const box back_picture{0, 0, 960, 720};
         key(keys);
         window_geometry full = wait_for_size(1280, 1024);
         EXPECT_EQ(full.w, 1280) << keys;
         EXPECT_EQ(full.h, 1024) << keys;
-        expect_picture_box(capture_showing({0, 32, 1280, 960}), {0, 32, 1280, 960},
-                           std::string(keys) + " fullscreen");
+        expect_picture_box(
+            capture_until([&](const rgb_picture& p) { return near_box(p, full_picture); }),
+            full_picture, std::string(keys) + " fullscreen");
         key(keys);
         window_geometry back = wait_for_size(960, 720);
         EXPECT_EQ(back.w, 960) << keys;
         EXPECT_EQ(back.h, 720) << keys;
-        expect_picture_box(capture_showing({0, 0, 960, 720}), {0, 0, 960, 720},
-                           std::string(keys) + " back");
+        expect_picture_box(
+            capture_until([&](const rgb_picture& p) { return near_box(p, back_picture); }),
+            back_picture, std::string(keys) + " back");
     }
 }
 
@@ -303,16 +321,18 @@ TEST_P(window_test, resizing_keeps_the_picture_4_to_3_with_black_bars) {
         {1000, 750, {0, 0, 1000, 750}},
     };
     for (const resize_case& c : cases) {
-        run_command("timeout -k 2 20 xdotool windowsize " + window_ + " " + std::to_string(c.w) +
-                    " " + std::to_string(c.h));
+        EXPECT_EQ(run_command(x_tool + "xdotool windowsize " + window_ + " " + std::to_string(c.w) +
+                              " " + std::to_string(c.h)),
+                  0);
         window_geometry g = wait_for_size(c.w, c.h);
         ASSERT_EQ(g.w, c.w);
         ASSERT_EQ(g.h, c.h);
-        expect_picture_box(capture_showing(c.picture), c.picture,
-                           std::to_string(c.w) + "x" + std::to_string(c.h));
+        rgb_picture picture =
+            capture_until([&](const rgb_picture& p) { return near_box(p, c.picture); });
+        expect_picture_box(picture, c.picture, std::to_string(c.w) + "x" + std::to_string(c.h));
     }
     // The desktop is told not to let it become smaller than 320 x 240.
-    std::string hints = output_of("timeout -k 2 20 xprop -id " + window_ + " WM_NORMAL_HINTS");
+    std::string hints = output_of(x_tool + "xprop -id " + window_ + " WM_NORMAL_HINTS");
     EXPECT_NE(hints.find("minimum size: 320 by 240"), std::string::npos) << hints;
 }
 
@@ -324,30 +344,24 @@ TEST_P(window_test, the_emblem_is_the_window_icon) {
     std::string expected = "Icon (" + std::to_string(width) + " x " + std::to_string(height) + ")";
     // The window manager may show its own icon until the window's arrives.
     std::string icon;
-    for (int i = 0; i < 40 && icon.find(expected) == std::string::npos; ++i) {
-        if (i > 0)
-            std::this_thread::sleep_for(50ms);
-        icon = output_of("timeout -k 2 20 xprop -id " + window_ + " _NET_WM_ICON | head -1");
-    }
+    wait_until([&] {
+        icon = output_of(x_tool + "xprop -id " + window_ + " _NET_WM_ICON | head -1");
+        return icon.find(expected) != std::string::npos;
+    });
     EXPECT_NE(icon.find(expected), std::string::npos) << icon;
 }
 
 TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
     wait_for_intro();
-    rgb_picture window = capture();
-    ASSERT_EQ(window.width, 960);
-    ASSERT_EQ(window.height, 720);
-    key("F12");
+    // The intro ignores the letter after F12; once it is in the queue,
+    // the window has written F12's shot.
+    send("F12 a", 1);
     std::string first = folder_ + "/zantik-0001.png";
-    for (int i = 0; i < 40 && !file_exists(first); ++i)
-        std::this_thread::sleep_for(50ms);
-    std::this_thread::sleep_for(200ms);
     rgb_picture shot;
     ASSERT_TRUE(read_png(first, shot));
     EXPECT_TRUE(shot.indexed);
     ASSERT_EQ(shot.width, 1600);
     ASSERT_EQ(shot.height, 1200);
-    int mismatches = 0;
     int lit = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
@@ -359,30 +373,25 @@ TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
                         << "block " << x << "," << y << " is not one colour";
                 }
             }
-            // The window shows screen pixel (x, y) around (3x + 1.5, 3.6y + 1.8).
-            const uint8_t* shown = window.at(3 * x + 1, (36 * y + 18) / 10);
-            if (std::abs(shown[0] - colour[0]) > 2 || std::abs(shown[1] - colour[1]) > 2 ||
-                std::abs(shown[2] - colour[2]) > 2) {
-                ++mismatches;
-            }
             lit += shot.black(5 * x, 6 * y) ? 0 : 1;
         }
     }
     EXPECT_GT(lit, 1000) << "the shot is black";
-    EXPECT_EQ(mismatches, 0) << "the shot differs from the window";
+    // The screen pixels where the window differs from the shot.
+    auto mismatches = [&](const rgb_picture& window) {
+        return screen_mismatches(window, shot, 5, 6, 2);
+    };
+    rgb_picture window = capture_until([&](const rgb_picture& p) {
+        return p.width == 960 && p.height == 720 && mismatches(p) == 0;
+    });
+    ASSERT_EQ(window.width, 960);
+    ASSERT_EQ(window.height, 720);
+    EXPECT_EQ(mismatches(window), 0) << "the shot differs from the window";
 
     // Scaled down, it is the headless runner's shot of the same moment: the
     // first intro page, faded in, waiting for SPACE.
-    const std::string headless_folder = make_scratch_folder();
-    copy_game_art(headless_folder);
-    write_file(headless_folder + "/keys.txt", {'<', 's', 'h', 'o', 't', ' ', 'i', '>'});
-    ASSERT_EQ(run_command(std::string(ZANTIK_BINARY_DIR) + "/zantik-headless --dir " +
-                          headless_folder + " --keys " + headless_folder + "/keys.txt --shots " +
-                          headless_folder + " >/dev/null 2>&1"),
-              3);
     rgb_picture headless;
-    ASSERT_TRUE(read_png(headless_folder + "/i.png", headless));
-    ASSERT_EQ(headless.width, 320);
+    ASSERT_TRUE(headless_intro(headless));
     int differing = 0;
     for (int y = 0; y < 200; ++y) {
         for (int x = 0; x < 320; ++x) {
@@ -393,10 +402,8 @@ TEST_P(window_test, f12_saves_the_screen_5_by_6_with_the_registers_as_palette) {
 
     // The next shot takes the next number and leaves the first alone.
     std::vector<uint8_t> first_bytes = read_file(first);
-    key("F12");
+    send("F12 a", 1);
     std::string second = folder_ + "/zantik-0002.png";
-    for (int i = 0; i < 40 && !file_exists(second); ++i)
-        std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(file_exists(second));
     EXPECT_EQ(read_file(first), first_bytes);
 }
@@ -408,7 +415,10 @@ TEST_P(window_test, f12_tells_where_it_saved_on_standard_output_and_in_the_title
     // xprop reports every change of the title as it happens, so that even
     // a busy machine sees the two seconds go by.
     const std::string spy_path = folder_ + "/titles.txt";
-    pid_t spy = spawn({"xprop", "-id", window_, "-spy", "_NET_WM_NAME"}, "", spy_path);
+    struct spy_process {
+        pid_t pid;
+        ~spy_process() { end_process(pid); }
+    } spy{spawn({"xprop", "-id", window_, "-spy", "_NET_WM_NAME"}, "", spy_path)};
     // The titles in the order they were set, a title set again once.
     auto titles = [&] {
         std::vector<std::string> seen;
@@ -425,20 +435,17 @@ TEST_P(window_test, f12_tells_where_it_saved_on_standard_output_and_in_the_title
         }
         return seen;
     };
-    auto deadline = steady::now() + 10s;
-    while (steady::now() < deadline && titles() != std::vector<std::string>{"zantik"})
-        std::this_thread::sleep_for(20ms);
+    // xprop tells the title it finds first: then it is watching.
+    wait_until([&] { return titles() == std::vector<std::string>{"zantik"}; });
     ASSERT_EQ(titles(), std::vector<std::string>{"zantik"});
     const auto pressed = steady::now();
     key("F12");
     // The path, then the game's name again, never before two seconds from
     // the key.
     const std::vector<std::string> wanted = {"zantik", line, "zantik"};
-    deadline = steady::now() + 20s;
-    while (steady::now() < deadline && titles() != wanted)
-        std::this_thread::sleep_for(20ms);
+    wait_until([&] { return titles() == wanted; });
     const auto restored = steady::now();
-    end_process(spy);
+    end_process(spy.pid);
     EXPECT_EQ(titles(), wanted);
     EXPECT_GE(restored - pressed, 2s);
     EXPECT_TRUE(file_exists(path));

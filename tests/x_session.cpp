@@ -9,12 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 #include "display/png/png_read.h"
 #include "test_support.h"
 
-using steady = std::chrono::steady_clock;
+const std::string x_tool = "timeout -k 5 60 ";
 
 int run_command(const std::string& command) {
     return run_process({"sh", "-c", command}, {}, std::chrono::minutes(5));
@@ -22,6 +21,14 @@ int run_command(const std::string& command) {
 
 bool have_program(const char* name) {
     return run_command(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
+}
+
+const char* missing_x_program() {
+    for (const char* program : {"Xvfb", "openbox", "xdotool", "import", "numlockx", "timeout"}) {
+        if (!have_program(program))
+            return program;
+    }
+    return nullptr;
 }
 
 std::string output_of(const std::string& command) {
@@ -64,16 +71,19 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& folder,
 }
 
 int wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
-    auto deadline = steady::now() + limit;
-    for (;;) {
-        int status = 0;
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (steady::now() > deadline)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    int status = -1;
+    if (pid <= 0)
+        return status;
+    wait_until(
+        [&] {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) != pid)
+                return false;
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return true;
+        },
+        limit);
+    return status;
 }
 
 void end_process(pid_t& pid) {
@@ -82,6 +92,15 @@ void end_process(pid_t& pid) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     pid = -1;
+}
+
+void end_process_politely(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    if (wait_for_exit(pid, std::chrono::seconds(30)) >= 0)
+        pid = -1;
+    end_process(pid);
 }
 
 bool read_png(const std::string& path, rgb_picture& picture) {
@@ -96,62 +115,170 @@ bool read_png(const std::string& path, rgb_picture& picture) {
     return true;
 }
 
-bool x_session::start() {
+int screen_mismatches(const rgb_picture& window, const rgb_picture& screen, int step_x, int step_y,
+                      int tolerance) {
+    // A picture of another size shows none of them.
+    if (window.width != 960 || window.height != 720 || screen.width < 320 * step_x ||
+        screen.height < 200 * step_y) {
+        return 320 * 200;
+    }
+    int count = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* colour = screen.at(step_x * x, step_y * y);
+            const uint8_t* shown = window.at(3 * x + 1, (36 * y + 18) / 10);
+            if (std::abs(shown[0] - colour[0]) > tolerance ||
+                std::abs(shown[1] - colour[1]) > tolerance ||
+                std::abs(shown[2] - colour[2]) > tolerance) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+bool headless_intro(rgb_picture& picture) {
+    const std::string folder = make_scratch_folder();
+    copy_game_art(folder);
+    write_file(folder + "/keys.txt", {'<', 's', 'h', 'o', 't', ' ', 'i', '>'});
+    // The script ends at its last key, with status 3.
+    const int status =
+        run_command(std::string(ZANTIK_BINARY_DIR) + "/zantik-headless --dir " + folder +
+                    " --keys " + folder + "/keys.txt --shots " + folder + " >/dev/null 2>&1");
+    return status == 3 && read_png(folder + "/i.png", picture) && picture.width == 320 &&
+           picture.height == 200;
+}
+
+x_start x_session::start() {
     int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    std::string fd = std::to_string(fds[1]);
+    if (pipe(fds) != 0) {
+        problem = "no pipe for Xvfb's display number";
+        return x_start::failed;
+    }
+    const std::string fd = std::to_string(fds[1]);
     xvfb = spawn(
         {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
         "", "");
     close(fds[1]);
     std::string number;
-    pollfd wait{fds[0], POLLIN, 0};
-    auto deadline = steady::now() + std::chrono::seconds(10);
-    while (steady::now() < deadline && number.find('\n') == std::string::npos) {
-        if (poll(&wait, 1, 100) > 0) {
+    bool ended = false;
+    wait_until([&] {
+        pollfd ready{fds[0], POLLIN, 0};
+        while (!ended && poll(&ready, 1, 0) > 0) {
             char c;
-            if (read(fds[0], &c, 1) != 1)
-                break;
-            number += c;
+            if (read(fds[0], &c, 1) != 1) {
+                ended = true;  // Xvfb closed the pipe: it is gone
+            } else {
+                number += c;
+            }
         }
-    }
+        return ended || number.find('\n') != std::string::npos;
+    });
     close(fds[0]);
-    if (number.find('\n') == std::string::npos)
-        return false;
+    if (number.find('\n') == std::string::npos) {
+        if (ended) {
+            problem = "Xvfb ended without a display";
+            return x_start::cannot_run;
+        }
+        problem = "Xvfb gave no display number";
+        return x_start::failed;
+    }
     number.pop_back();
     setenv("DISPLAY", (":" + number).c_str(), 1);
-    openbox = spawn({"openbox"}, "", "");
-    // openbox is up once it has claimed the screen.
-    for (int i = 0; i < 100; ++i) {
-        if (output_of("timeout -k 2 20 xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") !=
-            std::string::npos) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    // openbox claims the screen long before it handles windows: a window
+    // mapped in between may never be shown, and SDL then waits for it for
+    // ever. Its startup command runs once it is ready.
+    const std::string folder = make_scratch_folder();
+    const std::string ready = folder + "/openbox-ready";
+    const std::string said = folder + "/openbox.txt";
+    openbox = spawn({"openbox", "--startup", "touch '" + ready + "'"}, "", said);
+    int status = -1;
+    wait_until([&] {
+        if (file_exists(ready))
+            return true;
+        status = ::wait_for_exit(openbox, std::chrono::milliseconds(0));
+        return status >= 0;
+    });
+    if (status >= 0) {
+        openbox = -1;
+        const std::vector<uint8_t> text = read_file(said);
+        problem = "openbox ended with status " + std::to_string(status) + ": " +
+                  std::string(text.begin(), text.end());
+        return x_start::failed;
     }
-    run_command("timeout -k 2 20 numlockx on");
-    return true;
+    if (!file_exists(ready)) {
+        problem = "openbox did not get ready";
+        return x_start::failed;
+    }
+    if (run_command(x_tool + "numlockx on") != 0) {
+        problem = "numlockx could not set Num Lock";
+        return x_start::failed;
+    }
+    return x_start::ready;
 }
 
 x_session::~x_session() {
     end_process(openbox);
-    end_process(xvfb);
+    end_process_politely(xvfb);
 }
 
 bool zantik_window::start(const std::string& binary, const std::string& folder,
-                          const std::string& output_path, const std::string& log) {
+                          const std::string& output, const std::string& log) {
     log_path = log;
+    output_path = output;
     capture_path = log + ".capture.png";
     setenv("ZANTIK_LATENCY_LOG", log_path.c_str(), 1);
     // Libraries of the desktop keep memory to the end; that is theirs.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     pid = spawn({binary}, folder, output_path);
-    window = output_of("timeout 10 xdotool search --sync --name '^zantik$' | head -1");
-    if (window.empty())
+    // SDL may make the window anew for its renderer; the window that showed
+    // the first frame is the one that stays.
+    if (!wait_until([&] { return log_count("first_present") > 0 || !running(); })) {
+        problem = "no first frame";
         return false;
-    run_command("timeout -k 2 20 xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
+    }
+    if (!running()) {
+        problem = "zantik ended at the start with status " + std::to_string(exit_status) + ": " +
+                  this->output();
+        return false;
+    }
+    // A search that meets a window as it goes away fails: it is asked again,
+    // until exactly one window has the name.
+    if (!wait_until([&] {
+            window = output_of(x_tool + "xdotool search --name '^zantik$'");
+            return !window.empty() && window.find('\n') == std::string::npos;
+        })) {
+        problem = "no one window named zantik: " + window;
+        return false;
+    }
+    // The keys xdotool sends go to the window that has the focus.
+    if (!wait_until([&] {
+            if (output_of(x_tool + "xdotool getwindowfocus") == window)
+                return true;
+            run_command(x_tool + "xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
+            return false;
+        })) {
+        problem = "the window never got the keyboard";
+        return false;
+    }
     return true;
+}
+
+bool zantik_window::running() {
+    if (pid <= 0)
+        return false;
+    const int status = ::wait_for_exit(pid, std::chrono::milliseconds(0));
+    if (status < 0)
+        return true;
+    exit_status = status;
+    pid = -1;
+    return false;
+}
+
+std::string zantik_window::output() const {
+    const std::vector<uint8_t> bytes = read_file(output_path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::vector<std::string> zantik_window::log_lines(const std::string& kind) const {
@@ -166,37 +293,41 @@ std::vector<std::string> zantik_window::log_lines(const std::string& kind) const
 }
 
 bool zantik_window::wait_for_loads(size_t count) const {
-    auto deadline = steady::now() + std::chrono::seconds(20);
-    while (steady::now() < deadline && log_lines("load").size() < count) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (log_lines("load").size() < count)
-        return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return true;
+    return wait_until([&] { return log_count("load") >= count; });
 }
 
-void zantik_window::key(const std::string& keys) const {
-    run_command("timeout -k 2 20 xdotool key --delay 30 " + keys);
+bool zantik_window::wait_for_keys(size_t count) const {
+    return wait_until([&] { return log_count("key") >= count; });
+}
+
+bool zantik_window::key(const std::string& keys) const {
+    return run_command(x_tool + "xdotool key --delay 30 " + keys) == 0;
+}
+
+bool zantik_window::send(const std::string& keys, size_t lines) const {
+    const size_t before = log_count("key");
+    return key(keys) && wait_for_keys(before + lines);
 }
 
 bool zantik_window::capture(rgb_picture& picture) const {
-    // import now and then never returns from its grab of the server: give
-    // each try a time limit and try again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    const bool taken = wait_until([&] {
         std::remove(capture_path.c_str());
-        run_command("timeout -k 2 15 import -window " + window + " " + capture_path +
-                    " >/dev/null 2>&1");
-        if (read_png(capture_path, picture))
-            return true;
-    }
-    return false;
+        run_command(x_tool + "import -window " + window + " " + capture_path + " >/dev/null 2>&1");
+        return read_png(capture_path, picture);
+    });
+    if (!taken)
+        picture = rgb_picture{};
+    return taken;
 }
 
 int zantik_window::wait_for_exit(std::chrono::milliseconds limit) {
-    int status = ::wait_for_exit(pid, limit);
-    if (status >= 0)
+    if (pid <= 0)
+        return exit_status;
+    const int status = ::wait_for_exit(pid, limit);
+    if (status >= 0) {
+        exit_status = status;
         pid = -1;
+    }
     return status;
 }
 

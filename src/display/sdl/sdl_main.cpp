@@ -168,6 +168,13 @@ bool open_window(window_parts& parts) {
     return true;
 }
 
+// Closes the pads, the sound and the renderer. The window and SDL's video
+// are left for the program's end to close: SDL wakes the presenter with an
+// X message sent on a display connection of its own, and one sent just
+// before the game ended may reach the X server after the window has gone.
+// Xlib reports that error when SDL closes the connection, and its default
+// handler then ends the program with status 1. The program's end closes
+// both connections and the server the window, with no error to report.
 void close_window(window_parts& parts) {
     close_pads(parts.pads);
     stop_bell_player();
@@ -177,9 +184,7 @@ void close_window(window_parts& parts) {
         SDL_DestroyTexture(parts.screen);
     if (parts.renderer != nullptr)
         SDL_DestroyRenderer(parts.renderer);
-    if (parts.window != nullptr)
-        SDL_DestroyWindow(parts.window);
-    SDL_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER);
 }
 
 void handle_event(const SDL_Event& event, window_parts& parts, present_state& present) {

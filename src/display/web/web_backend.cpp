@@ -37,12 +37,11 @@ paced_processor& processor() {
     if (!game_cpu.started) {
         game_cpu.started = true;
         game_cpu.start = steady::now();
-        const int64_t wall_ns =
-            web().clock_fixed
-                ? static_cast<int64_t>(web().clock_start) * 1'000'000'000
-                : std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+        const int64_t wall_ns = web().clock_fixed
+                                    ? static_cast<int64_t>(web().clock_start) * 1'000'000'000
+                                    : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::system_clock::now().time_since_epoch())
+                                          .count();
         game_cpu.processor = start_processor(wall_ns);
         resume_at(game_cpu.processor, 0);
         game_cpu.pushes_seen = key_pushes(web().keys);
