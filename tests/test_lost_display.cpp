@@ -6,10 +6,13 @@
 // missing, or the window was not built, the tests are skipped.
 //
 // Every wait here is for something to happen, with a deadline that holds
-// on a busy machine. The one measured time is a lost display's end: from
-// the moment the test cuts the display to the moment it sees the program
-// gone, which must be within 2 s. Between the two the program sleeps for no
-// fixed time; it is a few tens of milliseconds even with every core busy.
+// on a busy machine. Two times are checked, each from the moment the test
+// cuts the display or sends the signal to the moment it sees the program
+// gone: a lost display's end within 2 s, a signal's within 5 s (the
+// window's own limit for a game that does not stop is 10 s). On neither
+// path does the program sleep for a fixed time: it takes tens of
+// milliseconds, a few hundred with every core busy. The test watches for
+// the end 20 s, so that a program that does not end fails in that time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -42,19 +45,18 @@ const std::string zantik_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik";
 
 const std::vector<std::string> display_lost_line = {"zantik: the display was lost; the game ends"};
 
-// How long a lost display may take to end the window.
-constexpr auto lost_display_limit = 2s;
+// How long a lost display may take to end the window, in milliseconds.
+constexpr long long lost_display_limit_ms = 2000;
 // How long the test watches for the end before it gives up: past the
 // window's own 10 s limits for a game that does not stop, so that a run
 // that fell back on them shows its time.
 constexpr auto end_watch = 20s;
 // A signal ends the program well before the window would give up on a game
-// that does not stop (10 s, also with status 0).
-constexpr auto signal_limit = 5s;
+// that does not stop (10 s, also with status 0), in milliseconds.
+constexpr long long signal_limit_ms = 5000;
 
-std::string milliseconds(steady::duration d) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) +
-           " ms";
+long long milliseconds(steady::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
 }
 
 // The renderers, as in test_window_e2e: the window's own choice and SDL's.
@@ -250,12 +252,12 @@ TEST_P(display_lost_at_a_wait, ends_the_window_within_2_s_with_one_line_and_stat
     ASSERT_TRUE(running());
     const auto lost = lose_the_display(the().server_ends);
     const int status = zantik_.wait_for_exit(end_watch);
-    const auto took = steady::now() - lost;
-    ASSERT_NE(status, -1) << "still running " << milliseconds(end_watch) << " after the loss";
+    const long long took_ms = milliseconds(steady::now() - lost);
+    ASSERT_NE(status, -1) << "still running " << milliseconds(end_watch) << " ms after the loss";
     EXPECT_EQ(status, 1);
-    EXPECT_LE(took, lost_display_limit) << "ended " << milliseconds(took) << " after the loss";
+    EXPECT_LE(took_ms, lost_display_limit_ms) << "the end came that many ms after the loss";
     EXPECT_EQ(output_lines(), display_lost_line);
-    std::cout << "ended " << milliseconds(took) << " after the loss\n";
+    std::cout << "ended " << took_ms << " ms after the loss\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(lost_display, display_lost_at_a_wait,
@@ -366,10 +368,10 @@ TEST_P(signal_at_a_wait, ends_the_program_with_status_0_and_nothing_said) {
     const auto sent = steady::now();
     kill(zantik_.pid, the().signal);
     const int status = zantik_.wait_for_exit(end_watch);
-    const auto took = steady::now() - sent;
-    ASSERT_NE(status, -1) << "still running " << milliseconds(end_watch) << " after the signal";
+    const long long took_ms = milliseconds(steady::now() - sent);
+    ASSERT_NE(status, -1) << "still running " << milliseconds(end_watch) << " ms after the signal";
     EXPECT_EQ(status, 0);
-    EXPECT_LT(took, signal_limit) << "ended " << milliseconds(took) << " after the signal";
+    EXPECT_LT(took_ms, signal_limit_ms) << "the end came that many ms after the signal";
     EXPECT_EQ(output_lines(), std::vector<std::string>{});
 }
 
