@@ -10,9 +10,10 @@
 // cuts the display or sends the signal to the moment it sees the program
 // gone: a lost display's end within 2 s, a signal's within 5 s (the
 // window's own limit for a game that does not stop is 10 s). On neither
-// path does the program sleep for a fixed time: it takes tens of
-// milliseconds, a few hundred with every core busy. The test watches for
-// the end 20 s, so that a program that does not end fails in that time.
+// path does the program sleep for a fixed time: a lost display's end takes
+// tens of milliseconds, under 200 ms even with every core busy. The test
+// watches for the end 20 s, so that a program that does not end fails in
+// that time.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
