@@ -121,15 +121,7 @@ void wake_presenter() {
 void run_game() {
     game_thread_started();
     start_game_processor();
-    int status = 0;
-    try {
-        zantik_main();
-    } catch (const program_stop& stop) {
-        status = stop.status;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "zantik: %s\n", error.what());
-        status = 1;
-    }
+    const int status = run_zantik_main();
     shared().game_status.store(status, std::memory_order_relaxed);
     shared().game_done.store(true, std::memory_order_release);
     wake_presenter();

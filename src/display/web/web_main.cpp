@@ -64,15 +64,7 @@ bool copy_art() {
 }
 
 void run_game() {
-    int status = 0;
-    try {
-        zantik_main();
-    } catch (const program_stop& stop) {
-        status = stop.status;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "zantik: %s\n", error.what());
-        status = 1;
-    }
+    const int status = run_zantik_main();
     web().game_status.store(status, std::memory_order_relaxed);
     web().game_done.store(true, std::memory_order_release);
 }
