@@ -50,15 +50,6 @@ void make_folder(const std::string& path, int mode = 0755) {
     ASSERT_FALSE(error) << path << ": " << error.message();
 }
 
-std::vector<std::string> lines_of(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
 std::string text_of(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;

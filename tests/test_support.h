@@ -22,6 +22,9 @@
 // A new empty folder under the system's temporary folder.
 std::string make_scratch_folder();
 std::vector<uint8_t> read_file(const std::string& path);
+// The lines of a text file without their line feeds; none when it cannot
+// be read.
+std::vector<std::string> lines_of(const std::string& path);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 bool file_exists(const std::string& path);
 // Copies the generated art (palette and pictures) into a folder.

@@ -306,15 +306,6 @@ void run_presenter_thread(shared_run& run, presenter_record& record) {
     stop_key_queue(run.keys);
 }
 
-std::vector<std::string> lines_of(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line))
-        lines.push_back(line);
-    return lines;
-}
-
 // How many whitespace-separated numbers follow the line's first word.
 int number_count(const std::string& line) {
     std::istringstream in(line);
