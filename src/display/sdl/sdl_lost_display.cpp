@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,9 @@ void watch_for_a_lost_display() {
     if (driver == nullptr || std::strcmp(driver, "x11") != 0)
         return;
 #ifndef _WIN32
+    // A connection cut from outside must reach Xlib as an error, not end
+    // the program by SIGPIPE before the handler below can speak.
+    std::signal(SIGPIPE, SIG_IGN);
     // SDL loaded Xlib itself; the program does not link it.
     void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (xlib == nullptr)
