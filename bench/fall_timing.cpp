@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "display/empty_steps.h"
+#include "display/platform/empty_steps.h"
 #include "display/services.h"
 #include "game/measure_speed.h"
 

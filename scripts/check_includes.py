@@ -1,72 +1,100 @@
 #!/usr/bin/env python3
-"""Checks the include graph of src/: no circle between modules (a header
-and its source file), and only the library arrows the design allows:
-game -> platform, formats; png -> formats, platform; back ends -> platform,
-png, formats, the file system; platform, formats -> the file system; the
-machine's sizes for everyone. Prints each fault on a line of its own; status 1 if any."""
+"""Checks the include graph of src/. A file's folder is its library:
+
+  game/, scores/                 game
+  display/screens/               screens
+  display/platform/              platform
+  display/formats/               formats      (display/formats/png/: png)
+  display/file_system/           file system
+  display/backends/shared/       shared back end
+  display/backends/NAME/         back end NAME
+  display/services.h, backend.h  the two seams, with the platform
+
+Only the arrows the design allows are taken: game -> screens, platform,
+formats; screens -> platform, formats; platform, formats -> the file
+system; png -> formats, platform; a back end -> the shared back end, the
+platform, png, formats, the file system; the machine's sizes
+(platform/machine_sizes.h) for everyone. Also refused: a back end
+including another back end, SDL outside display/backends/sdl/, a source
+file outside every library's folder, and any circle between modules (a
+header and its source file). Prints each fault on a line of its own;
+status 1 if any."""
 import os
 import re
 import sys
 
 root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
-include = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+include = re.compile(r'^\s*#\s*include\s+[<"]([^">]+)[">]', re.M)
 
-platform = {"machine", "graphics", "text", "font", "console", "files", "game_folder",
-            "paced_processor", "standard_palette", "service_state", "services", "backend",
-            "empty_steps"}
-file_system = {"file_system", "file_system_posix", "file_system_windows"}
-formats = {"picture_format", "whole_file"}
+folders = {
+    "game": "game",
+    "scores": "game",
+    "display/screens": "screens",
+    "display/platform": "platform",
+    "display/formats": "formats",
+    "display/formats/png": "png",
+    "display/file_system": "file system",
+    "display/backends/shared": "shared back end",
+}
+seams = {"display/services", "display/backend"}
+back_ends = {"headless", "null", "sdl", "web"}
 
 
 def library(module):
-    parts = module.split("/")
-    if parts[0] in ("game", "scores"):
-        return "game"
-    if parts[0] != "display":
-        return "other"
-    if len(parts) == 2:
-        if parts[1] == "machine_sizes":
-            return "sizes"
-        if parts[1] in platform:
-            return "platform"
-        if parts[1] in formats:
-            return "formats"
-        if parts[1] in file_system:
-            return "file system"
-        return "game"
-    return {"png": "png", "headless": "back end", "null": "back end", "sdl": "back end",
-            "web": "back end"}.get(parts[1], "other")
+    if module in seams:
+        return "platform"
+    if module == "display/platform/machine_sizes":
+        return "sizes"
+    folder = os.path.dirname(module)
+    if folder in folders:
+        return folders[folder]
+    parts = folder.split("/")
+    if len(parts) == 3 and parts[:2] == ["display", "backends"] and parts[2] in back_ends:
+        return "back end " + parts[2]
+    return None
 
 
 allowed = {
-    "game": {"platform", "formats"},
+    "game": {"screens", "platform", "formats"},
+    "screens": {"platform", "formats"},
     "platform": {"file system"},
     "formats": {"file system"},
     "file system": set(),
     "png": {"formats", "platform"},
-    "back end": {"platform", "png", "formats", "file system"},
+    "shared back end": {"platform", "file system"},
 }
+for name in back_ends:
+    allowed["back end " + name] = {"shared back end", "platform", "png", "formats", "file system"}
 
+faults = []
 edges = {}
 for folder, _, files in os.walk(root):
     for name in files:
+        path = os.path.join(folder, name)
+        rel = os.path.relpath(path, root).replace(os.sep, "/")
         if not name.endswith((".h", ".cpp")):
             continue
-        path = os.path.join(folder, name)
-        module = os.path.splitext(os.path.relpath(path, root))[0]
+        module = os.path.splitext(rel)[0]
+        if library(module) is None:
+            faults.append(f"{rel} lies outside every library's folder")
+        edges.setdefault(module, set())
         with open(path, encoding="utf-8") as f:
             for target in include.findall(f.read()):
+                if target.startswith("SDL") and not rel.startswith("display/backends/sdl/"):
+                    faults.append(f"{module} includes <{target}> outside the window's back end")
                 if os.path.exists(os.path.join(root, target)):
                     other = os.path.splitext(target)[0]
                     if other != module:
-                        edges.setdefault(module, set()).add(other)
-                edges.setdefault(module, set())
+                        edges[module].add(other)
 
-faults = []
 for module, targets in sorted(edges.items()):
     for other in sorted(targets):
         a, b = library(module), library(other)
-        if a != b and b != "sizes" and b not in allowed.get(a, set()):
+        if a is None or b is None or a == b or b == "sizes":
+            continue
+        if a.startswith("back end") and b.startswith("back end"):
+            faults.append(f"{module} ({a}) includes {other}: one back end includes another")
+        elif b not in allowed.get(a, set()):
             faults.append(f"{module} ({a}) includes {other} ({b})")
 
 # Circles between modules: a depth-first search that reports each back edge.

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "art.h"
-#include "display/font.h"
-#include "display/standard_palette.h"
+#include "display/platform/font.h"
+#include "display/platform/standard_palette.h"
 #include "fonts.h"
 #include "pic_file.h"
 #include "test_support.h"

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "display/machine.h"
-#include "display/standard_palette.h"
+#include "display/platform/machine.h"
+#include "display/platform/standard_palette.h"
 #include "test_support.h"
 
 namespace {

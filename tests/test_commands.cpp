@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/font.h"
-#include "display/panel.h"
+#include "display/platform/font.h"
+#include "display/screens/panel.h"
 #include "display/services.h"
 #include "game/commands.h"
 #include "game/measure_speed.h"

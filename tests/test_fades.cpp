@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "display/machine.h"
-#include "display/pictures.h"
+#include "display/platform/machine.h"
+#include "display/screens/pictures.h"
 #include "display/services.h"
-#include "display/standard_palette.h"
+#include "display/platform/standard_palette.h"
 #include "test_support.h"
 
 namespace {

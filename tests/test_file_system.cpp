@@ -24,7 +24,7 @@
 #include <unistd.h>
 #endif
 
-#include "display/file_system.h"
+#include "display/file_system/file_system.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

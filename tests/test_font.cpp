@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "display/font.h"
+#include "display/platform/font.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "display/game_folder.h"
-#include "display/pictures.h"
+#include "display/platform/game_folder.h"
+#include "display/screens/pictures.h"
 #include "display/services.h"
 #include "scores/high_scores.h"
 #include "test_support.h"

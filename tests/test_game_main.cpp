@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "display/backend.h"
-#include "display/font.h"
-#include "display/machine.h"
+#include "display/platform/font.h"
+#include "display/platform/machine.h"
 #include "display/services.h"
 #include "game/game_main.h"
 #include "game/game_state.h"

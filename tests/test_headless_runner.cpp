@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "display/machine.h"
+#include "display/platform/machine.h"
 #include "display/services.h"
 #include "game/game_state.h"
 #include "game/measure_speed.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "display/file_system.h"
+#include "display/file_system/file_system.h"
 #include "display/services.h"
 #include "game/game_state.h"
 #include "scores/high_scores.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/machine.h"
+#include "display/platform/machine.h"
 #include "display/services.h"
 #include "test_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/headless/key_script.h"
+#include "display/backends/headless/key_script.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "display/empty_steps.h"
-#include "display/paced_processor.h"
+#include "display/platform/empty_steps.h"
+#include "display/platform/paced_processor.h"
 #include "display/services.h"
 #include "game/measure_speed.h"
 #include "test_support.h"

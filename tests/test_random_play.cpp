@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "display/backend.h"
-#include "display/screens.h"
+#include "display/screens/screens.h"
 #include "display/services.h"
 #include "game/game_main.h"
 #include "game/measure_speed.h"

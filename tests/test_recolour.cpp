@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "display/font.h"
-#include "display/recolour.h"
+#include "display/platform/font.h"
+#include "display/screens/recolour.h"
 #include "display/services.h"
 #include "test_support.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "display/backend.h"
-#include "display/font.h"
-#include "display/machine.h"
-#include "display/pictures.h"
-#include "display/screens.h"
+#include "display/platform/font.h"
+#include "display/platform/machine.h"
+#include "display/screens/pictures.h"
+#include "display/screens/screens.h"
 #include "display/services.h"
 #include "game/game_main.h"
 #include "game/game_state.h"

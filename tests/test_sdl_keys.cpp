@@ -13,17 +13,17 @@
 #include <tuple>
 #include <vector>
 
-#include "display/sdl/argb_pixels.h"
-#include "display/sdl/bell_wave.h"
-#include "display/sdl/emblem.h"
-#include "display/sdl/frame_pacing.h"
-#include "display/sdl/gamepad_map.h"
-#include "display/sdl/key_map.h"
-#include "display/sdl/key_queue.h"
-#include "display/sdl/latency_log.h"
-#include "display/sdl/scaling.h"
-#include "display/sdl/screenshot_image.h"
-#include "display/sdl/sharp_scale.h"
+#include "display/backends/sdl/argb_pixels.h"
+#include "display/backends/sdl/bell_wave.h"
+#include "display/backends/sdl/emblem.h"
+#include "display/backends/sdl/frame_pacing.h"
+#include "display/backends/sdl/gamepad_map.h"
+#include "display/backends/shared/key_map.h"
+#include "display/backends/shared/key_queue.h"
+#include "display/backends/sdl/latency_log.h"
+#include "display/backends/sdl/scaling.h"
+#include "display/backends/sdl/screenshot_image.h"
+#include "display/backends/sdl/sharp_scale.h"
 #include "test_support.h"
 
 namespace {

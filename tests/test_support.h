@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "display/headless/headless.h"
+#include "display/backends/headless/headless.h"
 #include "process.h"
 
 // The build's programs: ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display/font.h"
+#include "display/platform/font.h"
 #include "test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "display/web/key_codes.h"
+#include "display/backends/shared/key_codes.h"
 
 namespace {
 

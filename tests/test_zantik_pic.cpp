@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "art.h"
-#include "display/png/png_read.h"
-#include "display/standard_palette.h"
+#include "display/formats/png/png_read.h"
+#include "display/platform/standard_palette.h"
 #include "pic_file.h"
 #include "pic_tool.h"
 #include "test_support.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "display/png/png_read.h"
+#include "display/formats/png/png_read.h"
 #include "test_support.h"
 
 const std::string x_tool = "timeout -k 5 60 ";

@@ -37,7 +37,7 @@
 #include <memory>
 #include <vector>
 
-#include "display/machine_sizes.h"
+#include "display/platform/machine_sizes.h"
 
 // ---- graphics --------------------------------------------------------------
 

@@ -3,8 +3,8 @@
 // acts on a byte.
 #include "game/commands.h"
 
-#include "display/panel.h"
-#include "display/recolour.h"
+#include "display/screens/panel.h"
+#include "display/screens/recolour.h"
 #include "display/services.h"
 #include "game/measure_speed.h"
 #include "game/score.h"

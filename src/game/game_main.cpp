@@ -1,8 +1,8 @@
 // The program from start to end: one game after another until End or "X".
 #include "game/game_main.h"
 
-#include "display/pictures.h"
-#include "display/screens.h"
+#include "display/screens/pictures.h"
+#include "display/screens/screens.h"
 #include "display/services.h"
 #include "game/game_state.h"
 #include "game/measure_speed.h"

@@ -2,7 +2,7 @@
 // fills, the level rule and the panel's new figures.
 #include "game/points_and_levels.h"
 
-#include "display/panel.h"
+#include "display/screens/panel.h"
 #include "display/services.h"
 #include "game/lines.h"
 #include "game/measure_speed.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "display/pictures.h"
-#include "display/recolour.h"
-#include "display/screens.h"
+#include "display/screens/pictures.h"
+#include "display/screens/recolour.h"
+#include "display/screens/screens.h"
 #include "display/services.h"
 
 namespace {

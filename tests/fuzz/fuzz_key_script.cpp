@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/headless/key_script.h"
+#include "display/backends/headless/key_script.h"
 #include "fuzz_support.h"
 
 namespace {

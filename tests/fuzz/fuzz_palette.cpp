@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "display/headless/headless.h"
-#include "display/machine.h"
-#include "display/pictures.h"
+#include "display/backends/headless/headless.h"
+#include "display/platform/machine.h"
+#include "display/screens/pictures.h"
 #include "fuzz_support.h"
 
 namespace {

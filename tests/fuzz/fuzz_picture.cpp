@@ -5,8 +5,8 @@
 // at the screen's edges.
 #include <cstdint>
 
-#include "display/machine.h"
-#include "display/pictures.h"
+#include "display/platform/machine.h"
+#include "display/screens/pictures.h"
 #include "display/services.h"
 #include "fuzz_support.h"
 

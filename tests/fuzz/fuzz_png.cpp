@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display/png/png_read.h"
+#include "display/formats/png/png_read.h"
 #include "fuzz_support.h"
 #include "pic_file.h"
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "display/headless/headless.h"
+#include "display/backends/headless/headless.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/sdl/sdl_gamepad.h"
+#include "display/backends/sdl/sdl_gamepad.h"
 
 namespace {
 

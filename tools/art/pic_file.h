@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/picture_format.h"
-#include "display/whole_file.h"
+#include "display/formats/picture_format.h"
+#include "display/formats/whole_file.h"
 #include "picture.h"
 
 // The registers of a palette file's bytes; false, with a reason, unless the

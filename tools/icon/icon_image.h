@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/sdl/emblem.h"
+#include "display/backends/sdl/emblem.h"
 
 struct rgba_image {
     int width = 0;

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/sdl/emblem.h"
-#include "display/whole_file.h"
+#include "display/backends/sdl/emblem.h"
+#include "display/formats/whole_file.h"
 #include "icon_image.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "art.h"
-#include "display/png/png_read.h"
-#include "display/png/png_write.h"
-#include "display/standard_palette.h"
+#include "display/formats/png/png_read.h"
+#include "display/formats/png/png_write.h"
+#include "display/platform/standard_palette.h"
 #include "fonts.h"
 #include "pic_file.h"
 

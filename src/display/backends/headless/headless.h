@@ -1,0 +1,53 @@
+// The headless back end: no window and no sound device, a scripted keyboard
+// and a counted clock. Everything it does is deterministic.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "display/backends/headless/key_script.h"
+
+struct headless_options {
+    std::string dir = ".";  // the game's folder
+    std::vector<script_item> script;
+    int ticks = 100;               // current_time advances every `ticks` calls
+    int32_t start_time = 1000000;  // the clock at its first call
+    std::string shots_dir;         // empty: no screenshots
+    std::string log_path;          // empty: no log file
+    int64_t max_polls = 20000000;  // calls of key_waiting before status 4
+    bool keep_log = true;          // the event log in memory too (headless_log)
+};
+
+// What happened so far, for tests.
+struct headless_counts {
+    int64_t polls = 0;
+    int64_t clock_reads = 0;
+    int64_t register_loads = 0;
+    int64_t bells = 0;
+    int64_t steps = 0;  // charged to the emulated processor
+};
+
+// Resets the machine and installs the options, without running the game:
+// tests then call services or game routines directly.
+void start_headless(headless_options options);
+// start_headless, then the whole game; returns the exit status (0: ended by
+// itself, 3: script used up in a blocking read, 4: poll limit, 1: a shot or
+// the log could not be written, with one line on standard error). Writes
+// final.png into the shots folder.
+int run_headless(headless_options options);
+
+const headless_counts& headless_counters();
+// The event log so far, one entry per line ("mode 19", "key 32", "bell");
+// empty unless the options keep it.
+const std::vector<std::string>& headless_log();
+// Called after every full register load (tests watch fades through it).
+void set_register_load_observer(std::function<void()> observer);
+// Called at the start of every key_waiting, before the script is looked
+// at: keys it adds are found by that same poll. start_headless removes it.
+void set_poll_observer(std::function<void()> observer);
+// Called with every byte read_key returns. start_headless removes it.
+void set_key_observer(std::function<void(int)> observer);
+// Adds key bytes at the end of the script.
+void add_script_keys(const std::string& script_text);

@@ -1,0 +1,275 @@
+// The headless back end. The clock counts its own calls: call c returns
+// start_time + c / ticks. The keyboard is a script consumed only when the
+// game asks for a key: key_waiting carries out the shots standing next and
+// uses up waits one poll at a time; read_key skips what remains of a wait.
+#include <cerrno>
+
+// The emulated processor's steps cost the host nothing here: they are only
+// counted.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "display/backend.h"
+#include "display/backends/headless/headless.h"
+#include "display/platform/machine.h"
+#include "display/formats/png/png_write.h"
+#include "display/services.h"
+
+namespace {
+
+struct log_closer {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+
+struct headless_machine {
+    headless_options options;
+    size_t position = 0;  // next script item
+    long wait_left = -1;  // polls left of the wait at `position`; -1: not begun
+    headless_counts counts;
+    std::vector<std::string> log;
+    std::unique_ptr<FILE, log_closer> log_file;
+    std::string write_error;  // the first shot or log write that failed
+    std::function<void()> on_register_load;
+    std::function<void()> on_poll;
+    std::function<void(int)> on_key;
+};
+
+headless_machine& headless() {
+    static headless_machine state;
+    return state;
+}
+
+void note_write_error(const std::string& error) {
+    auto& h = headless();
+    if (h.write_error.empty()) {
+        h.write_error = error;
+    }
+}
+
+void note_log_error(int error_number) {
+    note_write_error("cannot write the log " + headless().options.log_path + ": " +
+                     std::strerror(error_number));
+}
+
+void log_event(const std::string& line) {
+    auto& h = headless();
+    if (h.options.keep_log) {
+        h.log.push_back(line);
+    }
+    if (h.log_file && std::fprintf(h.log_file.get(), "%s\n", line.c_str()) < 0) {
+        note_log_error(errno);
+        h.log_file.reset();
+    }
+}
+
+// The screen as an indexed PNG; false with a reason on failure.
+bool write_screen_png(const std::string& path, std::string& error) {
+    std::vector<uint8_t> pixels(screen_size);
+    uint8_t registers[register_block_size];
+    uint8_t palette[register_block_size];
+    copy_screen(pixels.data());
+    copy_registers(registers);
+    registers_to_rgb8(registers, palette);
+    return write_indexed_png(path, screen_width, screen_height, pixels.data(), palette, error);
+}
+
+void take_shot(const std::string& name) {
+    auto& h = headless();
+    if (h.options.shots_dir.empty()) {
+        return;
+    }
+    std::string error;
+    if (!write_screen_png(h.options.shots_dir + "/" + name + ".png", error)) {
+        note_write_error(error);
+    }
+}
+
+void run_pending_shots() {
+    auto& h = headless();
+    while (h.position < h.options.script.size() &&
+           h.options.script[h.position].kind == script_kind::shot) {
+        take_shot(h.options.script[h.position].name);
+        ++h.position;
+    }
+}
+
+void finish_wait() {
+    auto& h = headless();
+    ++h.position;
+    h.wait_left = -1;
+}
+
+}  // namespace
+
+void backend_run_steps(int32_t count) {
+    headless().counts.steps += count;
+}
+
+bool backend_key_waiting() {
+    auto& h = headless();
+    if (h.on_poll) {
+        h.on_poll();
+    }
+    if (h.counts.polls >= h.options.max_polls) {
+        throw program_stop{4};
+    }
+    ++h.counts.polls;
+    auto& script = h.options.script;
+    for (;;) {
+        run_pending_shots();
+        if (h.position >= script.size()) {
+            return false;
+        }
+        const script_item& item = script[h.position];
+        if (item.kind == script_kind::key) {
+            return true;
+        }
+        if (h.wait_left < 0) {
+            h.wait_left = item.value;
+        }
+        if (h.wait_left == 0) {
+            finish_wait();
+            continue;
+        }
+        if (--h.wait_left == 0) {
+            finish_wait();
+        }
+        return false;
+    }
+}
+
+int backend_read_key() {
+    auto& h = headless();
+    auto& script = h.options.script;
+    for (;;) {
+        run_pending_shots();
+        if (h.position >= script.size()) {
+            throw program_stop{3};
+        }
+        const script_item& item = script[h.position];
+        if (item.kind == script_kind::key) {
+            const int key = item.value;
+            ++h.position;
+            log_event("key " + std::to_string(key));
+            if (h.on_key) {
+                h.on_key(key);  // may add to the script
+            }
+            return key;
+        }
+        finish_wait();
+    }
+}
+
+// A script's bytes are what every read gets: no Caps Lock here.
+int backend_read_line_key() {
+    return backend_read_key();
+}
+
+void backend_set_video_mode(int mode) {
+    log_event("mode " + std::to_string(mode));
+}
+
+void backend_sound_bell() {
+    ++headless().counts.bells;
+    log_event("bell");
+}
+
+int32_t backend_current_time() {
+    auto& h = headless();
+    const int64_t call = h.counts.clock_reads++;
+    return static_cast<int32_t>(h.options.start_time + call / h.options.ticks);
+}
+
+void backend_registers_loaded() {
+    auto& h = headless();
+    ++h.counts.register_loads;
+    if (h.on_register_load) {
+        h.on_register_load();
+    }
+}
+
+void start_headless(headless_options options) {
+    auto& h = headless();
+    h.options = std::move(options);
+    if (h.options.ticks < 1) {
+        h.options.ticks = 1;
+    }
+    h.position = 0;
+    h.wait_left = -1;
+    h.counts = headless_counts{};
+    h.log.clear();
+    h.log_file.reset();
+    h.write_error.clear();
+    h.on_register_load = nullptr;
+    h.on_poll = nullptr;
+    h.on_key = nullptr;
+    if (!h.options.log_path.empty()) {
+        h.log_file.reset(std::fopen(h.options.log_path.c_str(), "wb"));
+        if (!h.log_file) {
+            note_log_error(errno);
+        }
+    }
+    reset_machine();
+    set_game_folder(h.options.dir.c_str());
+}
+
+int run_headless(headless_options options) {
+    start_headless(std::move(options));
+    int status = 0;
+    try {
+        zantik_main();
+    } catch (const program_stop& stop) {
+        status = stop.status;
+    }
+    auto& h = headless();
+    if (!h.options.shots_dir.empty()) {
+        take_shot("final");
+    }
+    if (!h.write_error.empty()) {
+        status = 1;
+    }
+    log_event("end " + std::to_string(status));
+    if (h.log_file) {
+        const bool written = std::fflush(h.log_file.get()) == 0 && !std::ferror(h.log_file.get());
+        const int error_number = errno;
+        if (std::fclose(h.log_file.release()) != 0 || !written) {
+            note_log_error(written ? errno : error_number);
+        }
+    }
+    if (!h.write_error.empty()) {
+        std::fprintf(stderr, "zantik-headless: %s\n", h.write_error.c_str());
+        return 1;
+    }
+    return status;
+}
+
+const headless_counts& headless_counters() {
+    return headless().counts;
+}
+
+const std::vector<std::string>& headless_log() {
+    return headless().log;
+}
+
+void set_register_load_observer(std::function<void()> observer) {
+    headless().on_register_load = std::move(observer);
+}
+
+void set_poll_observer(std::function<void()> observer) {
+    headless().on_poll = std::move(observer);
+}
+
+void set_key_observer(std::function<void(int)> observer) {
+    headless().on_key = std::move(observer);
+}
+
+void add_script_keys(const std::string& script_text) {
+    std::vector<script_item> items;
+    std::string error;
+    if (parse_key_script(script_text, items, error)) {
+        auto& script = headless().options.script;
+        script.insert(script.end(), items.begin(), items.end());
+    }
+}

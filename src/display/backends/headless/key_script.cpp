@@ -1,0 +1,130 @@
+// Parses key scripts: every byte but '<', 10, 13 and 9 is a key byte;
+// tokens in angle brackets name keys, extended keys, waits and shots.
+#include "display/backends/headless/key_script.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+
+namespace {
+
+struct named_key {
+    const char* name;
+    int first;
+    int second;  // -1: a single byte
+};
+
+constexpr named_key named_keys[] = {
+    {"enter", 13, -1}, {"space", 32, -1}, {"bs", 8, -1},   {"tab", 9, -1},  {"esc", 27, -1},
+    {"lt", 60, -1},    {"up", 0, 72},     {"down", 0, 80}, {"left", 0, 75}, {"right", 0, 77},
+    {"home", 0, 71},   {"end", 0, 79},    {"pgup", 0, 73}, {"pgdn", 0, 81}, {"ins", 0, 82},
+    {"del", 0, 83},    {"f1", 0, 59},     {"f2", 0, 60},   {"f3", 0, 61},   {"f4", 0, 62},
+    {"f5", 0, 63},     {"f6", 0, 64},     {"f7", 0, 65},   {"f8", 0, 66},   {"f9", 0, 67},
+    {"f10", 0, 68},
+};
+
+// A decimal number, nothing else. Values past what a poll count can
+// reach in any run are taken as the largest int.
+bool parse_number(const std::string& text, int64_t& value) {
+    if (text.empty()) {
+        return false;
+    }
+    value = 0;
+    for (const char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+        value = std::min<int64_t>(value * 10 + (c - '0'), std::numeric_limits<int>::max());
+    }
+    return true;
+}
+
+bool shot_name_ok(const std::string& name) {
+    if (name.empty()) {
+        return false;
+    }
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parse_token(const std::string& token, std::vector<script_item>& items) {
+    for (const auto& key : named_keys) {
+        if (token == key.name) {
+            items.push_back({script_kind::key, key.first, {}});
+            if (key.second >= 0) {
+                items.push_back({script_kind::key, key.second, {}});
+            }
+            return true;
+        }
+    }
+    const auto space = token.find(' ');
+    if (space == std::string::npos) {
+        return false;
+    }
+    const std::string word = token.substr(0, space);
+    const std::string argument = token.substr(space + 1);
+    int64_t value = 0;
+    if (word == "byte" && parse_number(argument, value) && value <= 255) {
+        items.push_back({script_kind::key, static_cast<int>(value), {}});
+        return true;
+    }
+    if (word == "wait" && parse_number(argument, value)) {
+        items.push_back({script_kind::wait, static_cast<int>(value), {}});
+        return true;
+    }
+    if (word == "shot" && shot_name_ok(argument)) {
+        items.push_back({script_kind::shot, 0, argument});
+        return true;
+    }
+    return false;
+}
+
+// The token as it goes into a one-line reason: at most 40 bytes, control
+// and other unprintable bytes shown as '?'.
+std::string printable(const std::string& token) {
+    std::string shown = token.substr(0, 40);
+    for (char& c : shown) {
+        if (!std::isprint(static_cast<unsigned char>(c))) {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
+}  // namespace
+
+bool parse_key_script(const std::string& text, std::vector<script_item>& items,
+                      std::string& error) {
+    std::vector<script_item> parsed;
+    parsed.reserve(text.size());  // a byte gives at most one item
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == 10 || c == 13 || c == 9) {
+            continue;
+        }
+        if (c != '<') {
+            parsed.push_back({script_kind::key, c, {}});
+            continue;
+        }
+        const auto close = text.find('>', i + 1);
+        if (close == std::string::npos) {
+            error = "unclosed token at byte " + std::to_string(i);
+            return false;
+        }
+        const std::string token = text.substr(i + 1, close - i - 1);
+        if (!parse_token(token, parsed)) {
+            error = "unknown token <" + printable(token) + ">";
+            return false;
+        }
+        i = close;
+    }
+    items = std::move(parsed);
+    return true;
+}

@@ -1,0 +1,166 @@
+// zantik-headless: the real game against the headless back end, driven by
+// a key script, with a counted clock, screenshots and an event log.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "display/file_system/file_system.h"
+#include "display/backends/headless/headless.h"
+
+namespace {
+
+int bad_arguments(const std::string& why) {
+    std::fprintf(stderr, "zantik-headless: %s\n", why.c_str());
+    return 2;
+}
+
+bool parse_integer(const char* text, long long low, long long& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || parsed < low) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The largest key script taken: memory grows with the script (about 40
+// bytes a script byte), so it is bounded.
+constexpr size_t max_script_bytes = 4 * 1024 * 1024;
+
+// Reads at most max_script_bytes + 1 bytes; false with the reason. A file
+// must be a regular one, opened without waiting; "-" is standard input.
+bool read_script(const std::string& path, std::string& text, std::string& error) {
+    std::FILE* stream = standard_input_as_bytes();
+    if (path != "-") {
+        const path_kind kind = kind_of_path(path);
+        if (kind == path_kind::missing) {
+            error = "cannot read the key script " + path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (kind == path_kind::other) {
+            error = "cannot read the key script " + path + ": not a regular file";
+            return false;
+        }
+        stream = open_regular_file(path);
+        if (stream == nullptr) {
+            error = "cannot read the key script " + path + ": " +
+                    (errno == EINVAL ? "not a regular file" : std::strerror(errno));
+            return false;
+        }
+    }
+    text.clear();
+    char chunk[65536];
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, stream);
+        if (got == 0 && std::ferror(stream)) {
+            error = "cannot read the key script " + path + ": " + std::strerror(errno);
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (text.size() + got > max_script_bytes) {
+            error = "the key script " + path + " is larger than " +
+                    std::to_string(max_script_bytes) + " bytes";
+            break;
+        }
+        text.append(chunk, got);
+    }
+    if (stream != stdin) {
+        std::fclose(stream);
+    }
+    return error.empty();
+}
+
+// Above this the fall delay, 10 (N - 2), would not fit a 32-bit count.
+constexpr long long max_ticks = 200000000;
+
+const char usage[] =
+    "usage: zantik-headless [--dir DIR] [--keys FILE] [--ticks N] [--start-time T]\n"
+    "                       [--shots DIR] [--log FILE] [--max-polls N]";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    headless_options options;
+    std::string keys_path;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::puts(usage);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            return bad_arguments("missing value after " + option + " (--help lists the options)");
+        }
+        const char* value = argv[++i];
+        long long number = 0;
+        if (option == "--dir") {
+            options.dir = value;
+        } else if (option == "--keys") {
+            keys_path = value;
+        } else if (option == "--ticks") {
+            if (!parse_integer(value, 3, number) || number > max_ticks) {
+                return bad_arguments("--ticks needs a whole number from 3 to " +
+                                     std::to_string(max_ticks));
+            }
+            options.ticks = static_cast<int>(number);
+        } else if (option == "--start-time") {
+            if (!parse_integer(value, 0, number) || number > 2147483647LL) {
+                return bad_arguments("--start-time needs a whole number of seconds, 0 or more");
+            }
+            options.start_time = static_cast<int32_t>(number);
+        } else if (option == "--shots") {
+            options.shots_dir = value;
+        } else if (option == "--log") {
+            options.log_path = value;
+        } else if (option == "--max-polls") {
+            if (!parse_integer(value, 0, number)) {
+                return bad_arguments("--max-polls needs a whole number, 0 or more");
+            }
+            options.max_polls = number;
+        } else {
+            return bad_arguments("unknown option " + option + " (--help lists the options)");
+        }
+    }
+    if (!is_folder(options.dir)) {
+        return bad_arguments("cannot use the folder " + options.dir);
+    }
+    if (!options.shots_dir.empty() && !is_folder(options.shots_dir)) {
+        return bad_arguments("cannot use the shots folder " + options.shots_dir);
+    }
+    if (!keys_path.empty()) {
+        std::string text;
+        std::string why;
+        if (!read_script(keys_path, text, why)) {
+            return bad_arguments(why);
+        }
+        std::string error;
+        if (!parse_key_script(text, options.script, error)) {
+            return bad_arguments("bad key script " + keys_path + ": " + error);
+        }
+    }
+    if (!options.log_path.empty()) {
+        std::FILE* log = std::fopen(options.log_path.c_str(), "wb");
+        if (log == nullptr) {
+            return bad_arguments("cannot write the log " + options.log_path + ": " +
+                                 std::strerror(errno));
+        }
+        std::fclose(log);
+    }
+    // The log goes to its file only: nothing of it is kept in memory.
+    options.keep_log = false;
+    return run_headless(std::move(options));
+}

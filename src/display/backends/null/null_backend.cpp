@@ -1,0 +1,65 @@
+// The null back end: a machine with no screen to show, no keyboard, no
+// speaker, and the emulated processor paced to the real clock as in the
+// window (display/paced_processor.h), so that the fall-timing benchmark
+// measures the game's timing as a player gets it. Its clock is the
+// processor's calendar clock. A key is never waiting; a read that would
+// wait for one ends the program, since none will ever come.
+#include <chrono>
+#include <thread>
+
+#include "display/backend.h"
+#include "display/platform/paced_processor.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+struct null_machine {
+    steady::time_point start = steady::now();
+    paced_processor processor =
+        start_processor(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count());
+};
+
+null_machine& null_state() {
+    static null_machine state;
+    return state;
+}
+
+int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - null_state().start)
+        .count();
+}
+
+}  // namespace
+
+void backend_run_steps(int32_t count) {
+    paced_processor& processor = null_state().processor;
+    if (!add_steps(processor, count))
+        return;
+    while (int64_t wait = pace(processor, now_ns()))
+        std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+}
+
+bool backend_key_waiting() {
+    return false;
+}
+
+int backend_read_key() {
+    throw program_stop{3};
+}
+
+int backend_read_line_key() {
+    throw program_stop{3};
+}
+
+void backend_set_video_mode(int) {}
+
+void backend_sound_bell() {}
+
+int32_t backend_current_time() {
+    return clock_seconds(null_state().processor);
+}
+
+void backend_registers_loaded() {}

@@ -1,0 +1,39 @@
+#include "display/backends/sdl/latency_log.h"
+
+#include <cinttypes>
+
+void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes, int count) {
+    if (log.file == nullptr)
+        return;
+    // One call per line: stdio writes each call whole, and the game thread
+    // logs into the same file.
+    if (count == 2) {
+        std::fprintf(log.file, "key %" PRId64 " %" PRIu32 " %d %d\n", time_us, changes, bytes[0],
+                     bytes[1]);
+    } else {
+        std::fprintf(log.file, "key %" PRId64 " %" PRIu32 " %d\n", time_us, changes, bytes[0]);
+    }
+    log.pending.push_back({time_us, changes});
+}
+
+void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int64_t draw_us) {
+    if (log.file == nullptr)
+        return;
+    std::fprintf(log.file, "present %" PRId64 " %" PRIu32 " %" PRId64 "\n", time_us, frame_changes,
+                 draw_us);
+    // A key is answered by the first frame that shows any change after it.
+    size_t kept = 0;
+    for (const latency_log::pending_key& key : log.pending) {
+        if (key.changes != frame_changes) {
+            std::fprintf(log.file, "latency %" PRId64 "\n", time_us - key.time_us);
+        } else {
+            log.pending[kept++] = key;
+        }
+    }
+    log.pending.resize(kept);
+}
+
+void log_registers_loaded(latency_log& log, int64_t time_us) {
+    if (log.file != nullptr)
+        std::fprintf(log.file, "load %" PRId64 "\n", time_us);
+}

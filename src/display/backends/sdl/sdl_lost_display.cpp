@@ -1,0 +1,99 @@
+// A display that goes away under the window: the X server ended, or the
+// window's connection was cut from outside. Xlib then calls its I/O error
+// handler, which must not return; its default calls exit() while the game
+// thread still waits for a key, and exit() never gets past that waiting
+// thread. Instead the program says so in one line, lets the game finish
+// what it is doing (a save is completed; the next key, fade or clock read
+// stops it) and ends with status 1.
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "display/backends/sdl/sdl_window.h"
+
+namespace {
+
+// Longer than a save can wait for another copy's lock.
+constexpr auto game_stop_limit = std::chrono::seconds(10);
+
+std::atomic<bool> game_running{false};
+std::atomic<bool> reported{false};
+std::atomic<std::thread::id> game_thread{};  // set by the game thread before it plays
+
+// The game thread meets the display only when it wakes the presenter,
+// between two services and never inside a save: there it may end the
+// program at once. Any other thread stops the game and waits until it has
+// left, or until it is waking the presenter (where it may hang on the
+// broken display).
+[[noreturn]] void end_after_the_game() {
+    if (std::this_thread::get_id() != game_thread.load(std::memory_order_acquire)) {
+        request_stop();
+        const auto deadline = steady::now() + game_stop_limit;
+        while (!shared().game_done.load(std::memory_order_acquire) &&
+               !shared().game_waking.load(std::memory_order_acquire) && steady::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    if (shared().log.file != nullptr)
+        std::fflush(shared().log.file);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+#ifndef _WIN32
+// Xlib's XIOErrorHandler, its Display* taken as an opaque pointer. The
+// main thread and the game thread (waking the presenter through the
+// display) may both meet the broken connection.
+int on_display_lost(void*) {
+    if (!reported.exchange(true))
+        std::fprintf(stderr, "zantik: the display was lost; the game ends\n");
+    end_after_the_game();
+}
+#endif
+
+// Any other library that gives up with exit() while the game runs has
+// said why already: the game is stopped all the same.
+void on_exit_during_the_game() {
+    if (game_running.load(std::memory_order_acquire))
+        end_after_the_game();
+}
+
+}  // namespace
+
+void watch_for_a_lost_display() {
+    std::atexit(on_exit_during_the_game);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0)
+        return;
+#ifndef _WIN32
+    // A connection cut from outside must reach Xlib as an error, not end
+    // the program by SIGPIPE before the handler below can speak.
+    std::signal(SIGPIPE, SIG_IGN);
+    // SDL loaded Xlib itself; the program does not link it.
+    void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (xlib == nullptr)
+        return;
+    using io_error_handler = int (*)(void*);
+    using set_handler = io_error_handler (*)(io_error_handler);
+    auto set = reinterpret_cast<set_handler>(dlsym(xlib, "XSetIOErrorHandler"));
+    if (set != nullptr)
+        set(on_display_lost);
+#endif
+}
+
+void game_thread_started() {
+    game_thread.store(std::this_thread::get_id(), std::memory_order_release);
+    game_running.store(true, std::memory_order_release);
+}
+
+void game_thread_ended() {
+    game_running.store(false, std::memory_order_release);
+}

@@ -1,0 +1,151 @@
+// What the window's files share: the state the game thread and the main
+// thread both reach, the window's parts, and the few routines one file
+// calls in another. Only the window's own files include it.
+#pragma once
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "display/backends/sdl/frame_pacing.h"
+#include "display/backends/shared/key_queue.h"
+#include "display/backends/sdl/latency_log.h"
+#include "display/backends/sdl/scaling.h"
+#include "display/backends/sdl/sdl_gamepad.h"
+#include "display/backends/sdl/sharp_scale.h"
+#include "display/services.h"
+
+using steady = std::chrono::steady_clock;
+
+// Everything the two threads share: atomics and the key queue, whose stop
+// also ends the game thread's waits.
+struct shared_state {
+    key_queue keys;
+    std::atomic<bool> stop{false};
+    std::atomic<uint32_t> bells{0};
+    std::atomic<int> video_mode{graphics_mode};
+    std::atomic<bool> wake_pending{false};
+    std::atomic<bool> game_done{false};
+    std::atomic<bool> game_waking{false};  // the game thread inside SDL_PushEvent
+    std::atomic<int> game_status{0};
+    std::mutex stop_lock;
+    std::condition_variable stop_signal;
+    Uint32 wake_event = 0;  // set before the game thread starts
+    latency_log log;        // file set before the game thread starts
+    steady::time_point start;
+};
+
+// Defined in sdl_main.cpp, with the game thread's routines.
+extern shared_state shared_parts;
+
+inline shared_state& shared() {
+    return shared_parts;
+}
+
+int64_t microseconds_since_start();
+
+struct window_parts {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* screen = nullptr;    // 320 x 200, streaming
+    SDL_Texture* enlarged = nullptr;  // 320 * a x 200 * b render target
+    int enlarged_w = 0;
+    int enlarged_h = 0;
+    bool targets = false;  // the renderer has render targets
+    // Drawing on the processor, straight into the window's surface: no
+    // renderer then. Only the rows that changed are scaled and sent.
+    bool surface_mode = false;
+    scaled_picture picture;
+    screen_rect picture_place;
+    SDL_Surface* last_surface = nullptr;
+    std::vector<std::pair<int, int>> runs;
+    int max_texture_w = 0;
+    int max_texture_h = 0;
+    double refresh_hz = 0;  // 0 where the display tells none
+    bool vsync = false;
+    pad_parts pads;
+    // A screenshot's path in the title until then.
+    bool title_shown = false;
+    steady::time_point title_until{};
+};
+
+// Runs work with stderr sent nowhere: the libraries below SDL tell there
+// that they found no sound card or no Wayland desktop, which SDL reports
+// to us anyway.
+template <typename Work>
+auto with_quiet_stderr(Work work) {
+    std::fflush(stderr);
+    int saved_stderr = ::dup(2);
+#ifdef _WIN32
+    int null_fd = ::open("NUL", O_WRONLY);
+#else
+    int null_fd = ::open("/dev/null", O_WRONLY);
+#endif
+    if (saved_stderr >= 0 && null_fd >= 0)
+        ::dup2(null_fd, 2);
+    auto result = work();
+    std::fflush(stderr);
+    if (saved_stderr >= 0) {
+        ::dup2(saved_stderr, 2);
+        ::close(saved_stderr);
+    }
+    if (null_fd >= 0)
+        ::close(null_fd);
+    return result;
+}
+
+// sdl_keyboard.cpp: a key-down or typed text into key bytes for the game,
+// or the window's own action.
+void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_state& present);
+void handle_text(const char* text, present_state& present);
+// A gamepad's bytes, which the name entry passes over.
+void deliver_pad_bytes(const std::vector<uint8_t>& bytes, present_state& present);
+
+// sdl_present.cpp: the renderer (or the surface) for a new window, a frame
+// when one is due (else the milliseconds to wait, -1 for as long as no
+// event comes), and fullscreen.
+bool make_renderer(window_parts& parts);
+int present_if_due(window_parts& parts, present_state& present);
+void toggle_fullscreen(window_parts& parts, present_state& present);
+
+// sdl_screenshot.cpp: the screen as the next free zantik-NNNN.png in the
+// current folder, told on standard output; its path, or empty when it
+// could not be saved (told on standard error).
+std::string save_screenshot();
+// The path in the window's title for two seconds; restore_title_when_due
+// gives the title back when they are over, and the milliseconds still to
+// wait (-1: nothing to wait for).
+void show_saved_in_title(window_parts& parts, const std::string& path);
+int restore_title_when_due(window_parts& parts);
+
+// sdl_icon.cpp: the emblem as the window's icon, where the files are there.
+void set_emblem_icon(SDL_Window* window);
+
+// sdl_sound.cpp: the bell's thread, which opens the audio device only
+// while bells are to be played; the game thread rings it after counting a
+// bell. Stopping closes the device.
+void start_bell_player();
+void ring_bell_player();
+void stop_bell_player();
+
+// sdl_main.cpp: ends the game's waits and makes its next service call
+// leave; the main loop ends too.
+void request_stop();
+
+// sdl_lost_display.cpp: once the window is open, a lost display ends the
+// program after the game (one line, status 1); so does an exit() from a
+// library while the game thread runs. The game thread tells when it
+// starts, the main thread when it has ended.
+void watch_for_a_lost_display();
+void game_thread_started();
+void game_thread_ended();

@@ -1,0 +1,162 @@
+#include "display/backends/shared/key_map.h"
+
+namespace {
+
+// Extended codes of the PC keyboard for the keys without a character.
+int extended_code(key_id key) {
+    switch (key) {
+        case key_id::up:
+            return 72;
+        case key_id::down:
+            return 80;
+        case key_id::left:
+            return 75;
+        case key_id::right:
+            return 77;
+        case key_id::home:
+            return 71;
+        case key_id::end:
+            return 79;
+        case key_id::page_up:
+            return 73;
+        case key_id::page_down:
+            return 81;
+        case key_id::insert:
+            return 82;
+        case key_id::del:
+            return 83;
+        case key_id::f1:
+            return 59;
+        case key_id::f2:
+            return 60;
+        case key_id::f3:
+            return 61;
+        case key_id::f4:
+            return 62;
+        case key_id::f5:
+            return 63;
+        case key_id::f6:
+            return 64;
+        case key_id::f7:
+            return 65;
+        case key_id::f8:
+            return 66;
+        case key_id::f9:
+            return 67;
+        case key_id::f10:
+            return 68;
+        default:
+            return 0;
+    }
+}
+
+// With Num Lock off the keypad keys are the keys printed on them.
+key_id keypad_navigation(key_id key) {
+    switch (key) {
+        case key_id::kp_8:
+            return key_id::up;
+        case key_id::kp_2:
+            return key_id::down;
+        case key_id::kp_4:
+            return key_id::left;
+        case key_id::kp_6:
+            return key_id::right;
+        case key_id::kp_7:
+            return key_id::home;
+        case key_id::kp_1:
+            return key_id::end;
+        case key_id::kp_9:
+            return key_id::page_up;
+        case key_id::kp_3:
+            return key_id::page_down;
+        case key_id::kp_0:
+            return key_id::insert;
+        case key_id::kp_period:
+            return key_id::del;
+        default:
+            return key_id::other;  // kp_5 has no key of its own
+    }
+}
+
+bool is_keypad_digit_or_period(key_id key) {
+    return (key >= key_id::kp_0 && key <= key_id::kp_9) || key == key_id::kp_period;
+}
+
+key_result one_byte(int value) {
+    key_result result;
+    result.bytes[0] = static_cast<uint8_t>(value);
+    result.count = 1;
+    return result;
+}
+
+key_result action(window_action what, bool repeat) {
+    key_result result;
+    // A held toggle key must not flicker between window and fullscreen.
+    if (!repeat)
+        result.action = what;
+    return result;
+}
+
+}  // namespace
+
+key_result map_key_down(const key_press& press) {
+    key_id key = press.key;
+    switch (key) {
+        case key_id::enter:
+        case key_id::kp_enter:
+            if (press.alt)
+                return action(window_action::toggle_fullscreen, press.repeat);
+            return one_byte(13);
+        case key_id::backspace:
+            return one_byte(8);
+        case key_id::tab:
+            return one_byte(9);
+        case key_id::escape:
+            return one_byte(27);
+        case key_id::f11:
+            return action(window_action::toggle_fullscreen, press.repeat);
+        case key_id::f12:
+            return action(window_action::screenshot, press.repeat);
+        default:
+            break;
+    }
+    if (is_keypad_digit_or_period(key)) {
+        // With Num Lock on the digit or point arrives as text input.
+        if (press.num_lock)
+            return {};
+        key = keypad_navigation(key);
+    }
+    key_result result;
+    int code = extended_code(key);
+    if (code != 0) {
+        result.bytes[0] = 0;
+        result.bytes[1] = static_cast<uint8_t>(code);
+        result.count = 2;
+    }
+    return result;
+}
+
+int map_text_input(const char* utf8, uint8_t* out, int capacity) {
+    int count = 0;
+    for (const char* p = utf8; *p != '\0' && count < capacity; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        // Every byte of a multi-byte character is 0x80 or above.
+        if (c >= 32 && c <= 126)
+            out[count++] = c;
+    }
+    return count;
+}
+
+typed_char map_typed_char(uint8_t c, const text_modifiers& modifiers) {
+    typed_char typed;
+    typed.key = c;
+    typed.line = c;
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    // Without Caps Lock the desktop's case is Shift's already (a latched
+    // Shift included); with it, Shift alone decides.
+    if (letter && modifiers.caps_lock) {
+        const uint8_t lower = static_cast<uint8_t>(c | 0x20);
+        typed.key = modifiers.shift ? static_cast<uint8_t>(lower - 0x20) : lower;
+    }
+    return typed;
+}

@@ -1,0 +1,109 @@
+// The browser edition's main, on the page's thread: it sets up the
+// machine and the game's folder (the page mounted it, kept in the
+// browser's storage) and starts the game on its worker thread. main then
+// returns; the page's own loop presents, reads keys and rings the bell.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/backend.h"
+#include "display/platform/machine.h"
+#include "display/services.h"
+#include "display/backends/web/web_state.h"
+
+namespace {
+
+// The page mounts the stored folder here (storage.js); the art is shipped
+// in art_folder and copied into it at every start, so that a new edition's
+// art replaces the stored one.
+constexpr const char* game_folder = "/zantik";
+constexpr const char* art_folder = "/art";
+
+bool copy_file(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr)
+        return false;
+    FILE* out = std::fopen(to.c_str(), "wb");
+    bool ok = out != nullptr;
+    std::vector<char> buffer(65536);
+    while (ok) {
+        size_t count = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (count == 0)
+            break;
+        ok = std::fwrite(buffer.data(), 1, count, out) == count;
+    }
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    if (out != nullptr && std::fclose(out) != 0)
+        ok = false;
+    return ok;
+}
+
+bool copy_art() {
+    DIR* art = opendir(art_folder);
+    if (art == nullptr)
+        return false;
+    bool ok = true;
+    while (const dirent* entry = readdir(art)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::string name = entry->d_name;
+        ok = copy_file(std::string(art_folder) + "/" + name,
+                       std::string(game_folder) + "/" + name) &&
+             ok;
+    }
+    closedir(art);
+    return ok;
+}
+
+void run_game() {
+    const int status = run_zantik_main();
+    web().game_status.store(status, std::memory_order_relaxed);
+    web().game_done.store(true, std::memory_order_release);
+}
+
+// --start-time T: the clock reads T at its first reading, as the headless
+// runner's does, so that a page can be made to play a known first game.
+bool read_arguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--start-time") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            long value = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || value < 0 || value > 0x7FFFFFFFL)
+                return false;
+            web().clock_fixed = true;
+            web().clock_start = static_cast<int32_t>(value);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!read_arguments(argc, argv)) {
+        std::fprintf(stderr, "zantik: unknown arguments\n");
+        return 2;
+    }
+    // This C library starts with a mask that takes every permission away,
+    // so that a saved file could not be read again after a reload; the
+    // usual one instead.
+    umask(022);
+    if (!copy_art())
+        std::fprintf(stderr, "zantik: the art could not be put into %s\n", game_folder);
+    reset_machine();
+    set_game_folder(game_folder);
+    // The worker was started with the page (a pool of one), so this returns
+    // at once and the game runs beside the page.
+    std::thread(run_game).detach();
+    return 0;
+}

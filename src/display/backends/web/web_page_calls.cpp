@@ -1,0 +1,78 @@
+// What the page's JavaScript calls, on the page's thread: keys into the
+// key buffer, with the window's mapping; where the screen and the colour
+// registers are in the shared memory; the counters it presents and rings
+// the bell from.
+#include <emscripten.h>
+
+#include <cstdint>
+
+#include "display/platform/machine.h"
+#include "display/backends/shared/key_map.h"
+#include "display/backends/shared/key_queue.h"
+#include "display/backends/shared/key_codes.h"
+#include "display/backends/web/web_state.h"
+
+static_assert(sizeof(std::atomic<uint8_t>) == 1, "the page reads the screen as plain bytes");
+
+extern "C" {
+
+// A key-down without a character: its bytes go to the game. Returns what
+// the page is to do: 0 nothing more, 1 toggle fullscreen, -1 the key is
+// none of the game's (the browser keeps it).
+EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int alt, int repeat) {
+    key_result result = map_browser_key(code, alt != 0, repeat != 0);
+    if (result.count > 0)
+        push_key(web().keys, result.bytes, result.count);  // full: dropped, as on the PC
+    if (result.action == window_action::toggle_fullscreen)
+        return 1;
+    if (result.count == 0 && result.action == window_action::none &&
+        key_from_code(code) == key_id::other)
+        return -1;
+    // F12's screenshot is the window's; the browser keeps the key.
+    return result.action == window_action::screenshot ? -1 : 0;
+}
+
+// A typed character (its code point); only printable ASCII reaches the
+// game. Returns 0 when delivered, -1 when not the game's.
+EMSCRIPTEN_KEEPALIVE int web_text_key(int code_point) {
+    if (code_point < 32 || code_point > 126)
+        return -1;
+    char text[2] = {static_cast<char>(code_point), '\0'};
+    uint8_t byte = 0;
+    if (map_text_input(text, &byte, 1) == 1)
+        push_key(web().keys, &byte, 1);
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const void* web_screen_address() {
+    return machine().screen.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const void* web_registers_address() {
+    return machine().registers.data();
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t web_changes() {
+    return machine().changes.load(std::memory_order_acquire);
+}
+
+EMSCRIPTEN_KEEPALIVE uint32_t web_bells() {
+    return web().bells.load(std::memory_order_acquire);
+}
+
+EMSCRIPTEN_KEEPALIVE int web_video_mode() {
+    return web().video_mode.load(std::memory_order_acquire);
+}
+
+// -1 while the game runs, then its exit status.
+EMSCRIPTEN_KEEPALIVE int web_game_status() {
+    if (!web().game_done.load(std::memory_order_acquire))
+        return -1;
+    return web().game_status.load(std::memory_order_relaxed);
+}
+
+EMSCRIPTEN_KEEPALIVE int web_keys_held() {
+    return web().keys.keys_held.load(std::memory_order_acquire);
+}
+
+}  // extern "C"

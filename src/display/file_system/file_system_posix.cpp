@@ -1,0 +1,234 @@
+// The file system operations on POSIX systems.
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "display/file_system/file_system.h"
+
+path_kind kind_of_path(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return path_kind::missing;
+    }
+    return S_ISREG(info.st_mode) ? path_kind::regular : path_kind::other;
+}
+
+path_kind kind_of_entry(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return path_kind::missing;
+    }
+    return S_ISREG(info.st_mode) ? path_kind::regular : path_kind::other;
+}
+
+std::string final_path(const std::string& path) {
+    std::string current = path;
+    // As many links as the system itself follows.
+    for (int depth = 0; depth < 40; ++depth) {
+        char target[4096];
+        const ssize_t length = readlink(current.c_str(), target, sizeof target);
+        if (length < 0 || length == static_cast<ssize_t>(sizeof target)) {
+            return current;
+        }
+        std::string next(target, static_cast<size_t>(length));
+        const auto slash = current.find_last_of('/');
+        if (next[0] != '/' && slash != std::string::npos) {
+            next = current.substr(0, slash + 1) + next;
+        }
+        current = next;
+    }
+    errno = ELOOP;
+    return "";
+}
+
+std::FILE* open_regular_file(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    std::FILE* stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
+std::FILE* standard_input_as_bytes() {
+    return stdin;
+}
+
+std::FILE* create_unique_file(std::string& path_template) {
+    const int fd = mkstemp(path_template.data());
+    if (fd < 0) {
+        return nullptr;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0644 & ~mask);
+    std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        const int error = errno;
+        close(fd);
+        unlink(path_template.c_str());
+        errno = error;
+    }
+    return stream;
+}
+
+std::FILE* create_new_file(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        const int error = errno;
+        close(fd);
+        unlink(path.c_str());
+        errno = error;
+    }
+    return stream;
+}
+
+bool flush_to_disk(std::FILE* stream) {
+    return std::fflush(stream) == 0 && fsync(fileno(stream)) == 0;
+}
+
+bool replace_file(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void flush_folder_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+bool remove_file(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
+
+bool lock_file(int fd) {
+    int result = 0;
+    do {
+        result = flock(fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+bool unlock_file(int fd) {
+    return flock(fd, LOCK_UN) == 0;
+}
+
+bool set_file_permissions(int fd, unsigned mode) {
+    return fchmod(fd, static_cast<mode_t>(mode)) == 0;
+}
+
+void keep_permissions_of(const std::string& old_path, int fd) {
+    struct stat old {};
+    if (stat(old_path.c_str(), &old) == 0) {
+        fchmod(fd, old.st_mode & 07777);
+    }
+}
+
+void keep_owner_of(const std::string& old_path, int fd) {
+    struct stat old {};
+    if (stat(old_path.c_str(), &old) == 0 && fchown(fd, old.st_uid, old.st_gid) != 0) {
+        // Only the owner's group or root may give a file away: the new
+        // file stays this user's.
+    }
+}
+
+std::vector<std::string> folder_entries(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(dir);
+    return names;
+}
+
+int open_folder_lock(const std::string& folder) {
+    return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+lock_attempt try_lock_folder(int fd) {
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return lock_attempt::taken;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) {
+            return lock_attempt::not_supported;
+        }
+        return errno == EWOULDBLOCK ? lock_attempt::held_by_another : lock_attempt::failed;
+    }
+}
+
+void close_folder_lock(int fd) {
+    close(fd);
+}
+
+bool make_private_folder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0) {
+        return false;
+    }
+    chmod(path.c_str(), 0700);
+    return true;
+}
+
+std::string folder_of_executable() {
+    char buffer[4096];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0) {
+        return {};
+    }
+    std::string path(buffer, static_cast<size_t>(length));
+    return path.substr(0, path.find_last_of('/'));
+}
+
+std::string current_folder() {
+    char here[4096];
+    return getcwd(here, sizeof here) != nullptr ? std::string(here) : std::string();
+}
+
+std::string home_folder_of_account() {
+    const passwd* account = getpwuid(getuid());
+    return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+}
+
+std::string system_data_folder() {
+    return {};
+}

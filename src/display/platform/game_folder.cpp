@@ -1,0 +1,189 @@
+#include "display/platform/game_folder.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "display/file_system/file_system.h"
+#include "display/services.h"
+
+#ifndef ZANTIK_INSTALLED_DATA
+#define ZANTIK_INSTALLED_DATA "../share/zantik"
+#endif
+
+namespace {
+
+// Set before the game's thread starts; read by it afterwards.
+game_folders& folders_in_use() {
+    static game_folders folders;
+    return folders;
+}
+
+std::string joined(const std::string& folder, const char* name) {
+    return folder + "/" + name;
+}
+
+bool is_file(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool is_absolute(const std::string& path) {
+    return !path.empty() && std::filesystem::path(path).is_absolute();
+}
+
+// "a/b/../c/" as "a/c", for paths that are shown.
+std::string tidy(const std::string& path) {
+    std::string tidied = std::filesystem::path(path).lexically_normal().generic_string();
+    while (tidied.size() > 1 && tidied.back() == '/')
+        tidied.pop_back();
+    return tidied;
+}
+
+// Makes the folder and every missing one above it, each mode 700 (the
+// player's files are nobody else's business).
+bool make_folders(const std::string& path, std::string& problem) {
+    for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
+        const std::string partial = path.substr(0, at);
+        if (!make_private_folder(partial) && errno != EEXIST) {
+            problem = "cannot make the folder " + partial + ": " + std::strerror(errno);
+            return false;
+        }
+        if (at == std::string::npos)
+            break;
+    }
+    if (!is_folder(path)) {
+        problem = "cannot use " + path + " as the game's folder: not a folder";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void use_game_folders(const game_folders& folders) {
+    folders_in_use() = folders;
+}
+
+const game_folders& current_game_folders() {
+    return folders_in_use();
+}
+
+void set_game_folder(const char* path) {
+    game_folders folders;
+    folders.own = (path != nullptr && *path != '\0') ? path : ".";
+    use_game_folders(folders);
+}
+
+bool is_art_file(const char* name) {
+    const size_t length = std::strlen(name);
+    return length > 4 && (std::strcmp(name + length - 4, ".pal") == 0 ||
+                          std::strcmp(name + length - 4, ".pic") == 0);
+}
+
+std::string game_file_path(const char* name, bool writing) {
+    const game_folders& folders = folders_in_use();
+    const std::string own = joined(folders.own, name);
+    if (writing || folders.data.empty() || !is_art_file(name))
+        return own;
+    // Whatever the player put in the own folder under that name is theirs,
+    // even a file that cannot be read.
+    if (kind_of_entry(own) != path_kind::missing)
+        return own;
+    return joined(folders.data, name);
+}
+
+folder_choice choose_game_folders(const folder_surroundings& surroundings) {
+    folder_choice choice;
+    choice.looked_in.push_back(surroundings.current);
+    if (is_file(joined(surroundings.current, marker_palette_file))) {
+        choice.folders.own = surroundings.current;
+        choice.palette_found = true;
+        return choice;
+    }
+
+    std::string base;
+    if (is_absolute(surroundings.xdg_data_home)) {
+        base = surroundings.xdg_data_home;
+    } else if (is_absolute(surroundings.home)) {
+        base = surroundings.home + "/.local/share";
+    }
+    if (base.empty()) {
+        choice.problem =
+            "no home folder (HOME is not set): the top ten stays in the current folder";
+        choice.folders.own = surroundings.current;
+    } else {
+        choice.folders.own = tidy(base + "/zantik");
+        choice.looked_in.push_back(choice.folders.own);
+        make_folders(choice.folders.own, choice.problem);
+    }
+    choice.palette_found = is_file(joined(choice.folders.own, marker_palette_file));
+
+    if (surroundings.executable_folder.empty())
+        return choice;
+    const std::string installed =
+        is_absolute(surroundings.installed_data)
+            ? surroundings.installed_data
+            : surroundings.executable_folder + "/" + surroundings.installed_data;
+    std::string first_folder;
+    for (const std::string& candidate :
+         {tidy(installed), tidy(surroundings.executable_folder + "/game")}) {
+        choice.looked_in.push_back(candidate);
+        if (is_file(joined(candidate, marker_palette_file))) {
+            choice.folders.data = candidate;
+            choice.palette_found = true;
+            return choice;
+        }
+        if (first_folder.empty() && is_folder(candidate))
+            first_folder = candidate;
+    }
+    choice.folders.data = first_folder;
+    return choice;
+}
+
+folder_surroundings surroundings_of_process() {
+    folder_surroundings surroundings;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"))
+        surroundings.xdg_data_home = xdg;
+    if (surroundings.xdg_data_home.empty())
+        surroundings.xdg_data_home = system_data_folder();
+    if (const char* home = std::getenv("HOME")) {
+        surroundings.home = home;
+    } else {
+        surroundings.home = home_folder_of_account();
+    }
+    surroundings.executable_folder = folder_of_executable();
+    surroundings.installed_data = ZANTIK_INSTALLED_DATA;
+    return surroundings;
+}
+
+void find_game_folders() {
+    const folder_surroundings surroundings = surroundings_of_process();
+    const folder_choice choice = choose_game_folders(surroundings);
+    use_game_folders(choice.folders);
+    if (!choice.problem.empty())
+        std::fprintf(stderr, "zantik: %s\n", choice.problem.c_str());
+    if (choice.palette_found)
+        return;
+    std::string places;
+    for (const std::string& folder : choice.looked_in) {
+        std::string shown = folder;
+        if (folder == ".") {
+            const std::string here = current_folder();
+            if (!here.empty())
+                shown = here;
+        }
+        places += (places.empty() ? "" : ", ") + shown;
+    }
+    std::fprintf(stderr, "zantik: no %s in %s; the game goes on without its art\n",
+                 marker_palette_file, places.c_str());
+}

@@ -1,0 +1,45 @@
+#include "display/platform/paced_processor.h"
+
+namespace {
+
+int64_t steps_at(int64_t ns) {
+    return (ns + ns_per_step - 1) / ns_per_step;
+}
+
+void run_freely_until(paced_processor& p, int64_t now_ns) {
+    p.free_until = steps_at(now_ns + max_lead_ns);
+}
+
+}  // namespace
+
+paced_processor start_processor(int64_t wall_start_ns) {
+    paced_processor p;
+    p.wall_start_ns = wall_start_ns;
+    run_freely_until(p, 0);
+    return p;
+}
+
+int64_t pace(paced_processor& p, int64_t now_ns) {
+    const int64_t behind = now_ns - emulated_ns(p);
+    if (behind > max_lag_ns) {
+        p.given_up_ns += behind - max_lag_ns;
+        p.steps = steps_at(now_ns - max_lag_ns);
+    }
+    const int64_t lead = emulated_ns(p) - now_ns;
+    if (lead > 0) {
+        ++p.waits;
+        return lead;
+    }
+    run_freely_until(p, now_ns);
+    return 0;
+}
+
+void resume_at(paced_processor& p, int64_t now_ns) {
+    if (emulated_ns(p) < now_ns)
+        p.steps = steps_at(now_ns);
+    run_freely_until(p, now_ns);
+}
+
+int32_t clock_seconds(const paced_processor& p) {
+    return static_cast<int32_t>((p.wall_start_ns + emulated_ns(p)) / 1'000'000'000);
+}
