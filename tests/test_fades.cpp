@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "display/platform/machine.h"
+#include "display/platform/standard_palette.h"
 #include "display/screens/pictures.h"
 #include "display/services.h"
-#include "display/platform/standard_palette.h"
 #include "test_support.h"
 
 namespace {

@@ -18,12 +18,12 @@
 #include "display/backends/sdl/emblem.h"
 #include "display/backends/sdl/frame_pacing.h"
 #include "display/backends/sdl/gamepad_map.h"
-#include "display/backends/shared/key_map.h"
-#include "display/backends/shared/key_queue.h"
 #include "display/backends/sdl/latency_log.h"
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/screenshot_image.h"
 #include "display/backends/sdl/sharp_scale.h"
+#include "display/backends/shared/key_map.h"
+#include "display/backends/shared/key_queue.h"
 #include "test_support.h"
 
 namespace {

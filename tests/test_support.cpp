@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "display/backend.h"
+#include "display/formats/png/png_read.h"
 #include "display/platform/font.h"
 #include "display/platform/machine.h"
-#include "display/formats/png/png_read.h"
 
 namespace fs = std::filesystem;
 

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
-#include "display/platform/machine.h"
 #include "display/backends/sdl/argb_pixels.h"
-#include "display/backends/shared/key_queue.h"
 #include "display/backends/sdl/latency_log.h"
+#include "display/backends/shared/key_queue.h"
+#include "display/platform/machine.h"
 #include "display/services.h"
 #include "test_support.h"
 

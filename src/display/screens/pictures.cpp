@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "display/formats/picture_format.h"
-#include "display/services.h"
 #include "display/platform/standard_palette.h"
+#include "display/services.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "display/backend.h"
 #include "display/backends/headless/headless.h"
-#include "display/platform/machine.h"
 #include "display/formats/png/png_write.h"
+#include "display/platform/machine.h"
 #include "display/services.h"
 
 namespace {

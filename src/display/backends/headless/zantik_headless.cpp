@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "display/file_system/file_system.h"
 #include "display/backends/headless/headless.h"
+#include "display/file_system/file_system.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "display/formats/picture_format.h"
 #include "display/backends/sdl/argb_pixels.h"
+#include "display/formats/picture_format.h"
 
 bool decode_palette_file(const std::vector<uint8_t>& palette, uint8_t* registers_768) {
     if (palette_registers(palette.data(), palette.size(), registers_768) < register_block_size)

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <vector>
 
-#include "display/platform/game_folder.h"
-#include "display/platform/machine_sizes.h"
 #include "display/backends/sdl/emblem.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/platform/game_folder.h"
+#include "display/platform/machine_sizes.h"
 #include "display/platform/standard_palette.h"
 
 namespace {

@@ -32,13 +32,13 @@
 #include <vector>
 
 #include "display/backend.h"
+#include "display/backends/sdl/command_line.h"
+#include "display/backends/sdl/scaling.h"
+#include "display/backends/sdl/sdl_window.h"
 #include "display/platform/empty_steps.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/machine.h"
 #include "display/platform/paced_processor.h"
-#include "display/backends/sdl/command_line.h"
-#include "display/backends/sdl/scaling.h"
-#include "display/backends/sdl/sdl_window.h"
 #include "display/services.h"
 
 // Made before main starts either thread; a plain object, so that the

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "display/platform/machine.h"
 #include "display/backends/sdl/argb_pixels.h"
 #include "display/backends/sdl/frame_pacing.h"
 #include "display/backends/sdl/latency_log.h"
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/sdl/sharp_scale.h"
+#include "display/platform/machine.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "display/platform/machine.h"
-#include "display/formats/png/png_write.h"
 #include "display/backends/sdl/screenshot_image.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/formats/png/png_write.h"
+#include "display/platform/machine.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "display/backends/sdl/frame_pacing.h"
-#include "display/backends/shared/key_queue.h"
 #include "display/backends/sdl/latency_log.h"
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_gamepad.h"
 #include "display/backends/sdl/sharp_scale.h"
+#include "display/backends/shared/key_queue.h"
 #include "display/services.h"
 
 using steady = std::chrono::steady_clock;

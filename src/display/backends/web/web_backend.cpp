@@ -9,8 +9,8 @@
 #include <chrono>
 
 #include "display/backend.h"
-#include "display/platform/paced_processor.h"
 #include "display/backends/web/web_state.h"
+#include "display/platform/paced_processor.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "display/backend.h"
+#include "display/backends/web/web_state.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
-#include "display/backends/web/web_state.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "display/platform/machine.h"
+#include "display/backends/shared/key_codes.h"
 #include "display/backends/shared/key_map.h"
 #include "display/backends/shared/key_queue.h"
-#include "display/backends/shared/key_codes.h"
 #include "display/backends/web/web_state.h"
+#include "display/platform/machine.h"
 
 static_assert(sizeof(std::atomic<uint8_t>) == 1, "the page reads the screen as plain bytes");
 

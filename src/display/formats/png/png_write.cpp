@@ -6,8 +6,8 @@
 #include <csetjmp>
 #include <vector>
 
-#include "display/platform/machine.h"
 #include "display/formats/whole_file.h"
+#include "display/platform/machine.h"
 
 namespace {
 
