@@ -23,6 +23,7 @@
 #include "display/backends/sdl/sdl_gamepad.h"
 #include "display/backends/sdl/sharp_scale.h"
 #include "display/backends/shared/key_queue.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/services.h"
 
 using steady = std::chrono::steady_clock;
@@ -43,6 +44,7 @@ struct shared_state {
     Uint32 wake_event = 0;  // set before the game thread starts
     latency_log log;        // file set before the game thread starts
     steady::time_point start;
+    paced_game game;  // the game thread's pacing: only that thread touches it
 };
 
 // Defined in sdl_shared.cpp.
@@ -142,9 +144,9 @@ void stop_bell_player();
 // leave; the main loop ends too.
 void request_stop();
 
-// sdl_backend.cpp: the game thread's body: the game on the paced
-// processor, then its status and the end told to the main thread.
-void run_game();
+// sdl_backend.cpp: the game thread tells the main thread that the screen
+// or the video mode changed, or that the game has ended.
+void wake_presenter();
 
 // sdl_lost_display.cpp: once the window is open, a lost display ends the
 // program after the game (one line, status 1); so does an exit() from a
