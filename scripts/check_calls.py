@@ -10,7 +10,8 @@ file-local ones.
 
 BUILD is a CMake build folder of the native build; without one, the first
 of build/dev and build/test-normal that holds object files. With none
-there is nothing to check: it says so and passes. Prints each circle on a
+there is nothing to check: it says so and passes. NM names another nm
+(NM=llvm-nm for the browser's build in build/web). Prints each circle on a
 line of its own; status 1 if any."""
 import os
 import subprocess
@@ -48,7 +49,8 @@ def object_files(build):
 def symbols(objs):
     """(defined, needed): a file's strong global symbols and its undefined ones."""
     defined, needed = set(), set()
-    out = subprocess.run(["nm", "-P"] + objs, check=True, capture_output=True, text=True).stdout
+    nm = os.environ.get("NM", "nm")
+    out = subprocess.run([nm, "-P"] + objs, check=True, capture_output=True, text=True).stdout
     for line in out.splitlines():
         parts = line.split()
         if len(parts) < 2 or parts[0].endswith(":"):
