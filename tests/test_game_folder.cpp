@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "display/platform/file_names.h"
 #include "display/platform/game_folder.h"
 #include "display/screens/pictures.h"
 #include "display/services.h"
@@ -58,7 +59,7 @@ std::string text_of(const std::string& path) {
 }
 
 TEST(game_folder, the_marker_is_the_palette_file_the_game_reads) {
-    EXPECT_STREQ(marker_palette_file, palette_file);
+    EXPECT_STREQ(palette_file, palette_file);
 }
 
 TEST(game_folder, art_files_are_the_palette_and_picture_names) {

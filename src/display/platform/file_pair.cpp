@@ -19,6 +19,7 @@
 #include "display/file_system/durable_file.h"
 #include "display/file_system/file_system.h"
 #include "display/platform/file_checks.h"
+#include "display/platform/file_names.h"
 #include "display/services.h"
 
 struct folder_lock_data {
@@ -30,7 +31,7 @@ namespace {
 // The fixed name of the new file that replaces `file` in a pair: beside
 // it, hidden.
 std::string pair_temp_of(const std::string& file) {
-    return folder_of(file) + "." + base_name(file) + ".new";
+    return folder_of(file) + pair_temporary_name(base_name(file));
 }
 
 // Writes a new file, created exclusively, with the owner (where allowed)
