@@ -3,8 +3,9 @@
 // Every routine of the game reaches the screen, the colour registers, the
 // keyboard, the clock, the random numbers and the disk through these calls
 // only. They run on the game's own thread. The emulated machine behind them
-// (machine.cpp) is shared by both back ends; what differs between a real
-// window and the headless runner lives behind backend.h.
+// (platform/machine.cpp) is the same for every back end; what differs
+// between the window, the browser, the headless runner and the null back
+// end lives behind backend.h.
 //
 // Who calls what, and when:
 //   set_video_mode            main, graphics_mode at the start of every game,

@@ -1,9 +1,11 @@
 // The window's back end: the functions the services call, on the game's
-// thread, and that thread's body. The game runs the emulated processor of
-// fixed speed (display/paced_processor.h): its polls and clock reads cost
-// emulated time, and whenever it is a millisecond ahead of the real clock
-// it waits on the key queue, so that a key ends the wait and is seen at
-// the next poll.
+// thread, and that thread's body. The game runs paced to the real clock
+// (display/backends/shared/paced_game_thread.h): its polls and clock reads
+// cost emulated time, and whenever it is a millisecond ahead of the real
+// clock it waits on the key queue, so that a key ends the wait and is seen
+// at the next poll. Around that the window's own part: a game that has
+// been told to stop leaves at its next service call, and what it drew is
+// shown before it waits.
 //
 // Nothing is locked per pixel: the presenter reads the machine's atomics
 // whenever the change counter moved, and the game never waits for it. The
@@ -12,43 +14,19 @@
 #include <SDL.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 
 #include "display/backend.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/platform/empty_steps.h"
 #include "display/platform/machine.h"
-#include "display/platform/paced_processor.h"
 #include "display/services.h"
 
 namespace {
 
-// The emulated processor and the key pushes it has seen; only the game
-// thread touches them.
-struct game_processor {
-    paced_processor processor;
-    uint32_t pushes_seen = 0;
-};
-
-game_processor game_cpu;
-
-int64_t real_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - shared().start)
-        .count();
-}
-
-// The processor starts when the game does; its calendar clock is the
-// system's at that moment.
-void start_game_processor() {
-    const int64_t now = real_ns();
-    const int64_t wall_now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    game_cpu.processor = start_processor(wall_now - now);
-    resume_at(game_cpu.processor, now);
-    game_cpu.pushes_seen = key_pushes(shared().keys);
-}
+// Only the game thread touches it.
+paced_game game_pace;
 
 void leave_if_stopped() {
     if (shared().stop.load(std::memory_order_acquire))
@@ -85,10 +63,11 @@ void wake_presenter() {
 
 }  // namespace
 
+// The processor's real time 0 is the program's start, as in the timing
+// log; its calendar clock is the system's when the game starts.
 void run_game() {
     game_thread_started();
-    start_game_processor();
-    const int status = run_zantik_main();
+    const int status = run_paced_game(game_pace, shared().keys, shared().start, calendar_now_ns());
     shared().game_status.store(status, std::memory_order_relaxed);
     shared().game_done.store(true, std::memory_order_release);
     wake_presenter();
@@ -100,26 +79,18 @@ void run_game() {
 // millisecond ahead of the real clock; then it waits for the real clock,
 // or for a key, which the poll that follows finds.
 void backend_run_steps(int32_t count) {
-    paced_processor& processor = game_cpu.processor;
-    if (!add_steps(processor, count))
+    if (!charge_paced_steps(game_pace, count))
         return;
     leave_if_stopped();
     wake_presenter_on_change();  // what was drawn is shown during the wait
-    while (pace(processor, real_ns()) > 0) {
-        const auto deadline = shared().start + std::chrono::nanoseconds(emulated_ns(processor));
-        if (wait_for_push(shared().keys, game_cpu.pushes_seen, deadline)) {
-            game_cpu.pushes_seen = key_pushes(shared().keys);
-            leave_if_stopped();
-            return;
-        }
-    }
+    if (wait_for_real_clock(game_pace))
+        leave_if_stopped();  // a key, or the stop
 }
 
 bool backend_key_waiting() {
     leave_if_stopped();
     wake_presenter_on_change();
-    game_cpu.pushes_seen = key_pushes(shared().keys);
-    return key_byte_waiting(shared().keys);
+    return paced_key_waiting(game_pace);
 }
 
 namespace {
@@ -127,14 +98,7 @@ namespace {
 int read_key_byte(key_reader reader) {
     leave_if_stopped();
     wake_presenter_on_change();
-    const bool waits = !key_byte_waiting(shared().keys);
-    int byte = wait_key_byte(shared().keys, reader);
-    if (byte < 0)
-        throw program_stop{0};
-    if (waits)
-        resume_at(game_cpu.processor, real_ns());
-    game_cpu.pushes_seen = key_pushes(shared().keys);
-    return byte;
+    return read_paced_key(game_pace, reader);
 }
 
 }  // namespace
@@ -162,7 +126,7 @@ void backend_sound_bell() {
 int32_t backend_current_time() {
     leave_if_stopped();
     wake_presenter_on_change();
-    return clock_seconds(game_cpu.processor);
+    return paced_clock_seconds(game_pace);
 }
 
 // A load of the colour registers costs the processor 2.4 ms, as the 768

@@ -198,19 +198,8 @@ int main(int argc, char** argv) {
 
     shared_state& s = shared();
     s.start = steady::now();
-    if (const char* path = std::getenv("ZANTIK_LATENCY_LOG")) {
-        s.log.file = std::fopen(path, "wb");
-        // Line by line, so that a test can read it while the game runs.
-        // Windows' C runtime has no line buffering: there each call is
-        // written at once.
-#ifdef _WIN32
-        if (s.log.file != nullptr)
-            std::setvbuf(s.log.file, nullptr, _IONBF, 0);
-#else
-        if (s.log.file != nullptr)
-            std::setvbuf(s.log.file, nullptr, _IOLBF, 0);
-#endif
-    }
+    if (const char* path = std::getenv("ZANTIK_LATENCY_LOG"))
+        open_latency_log(s.log, path);
     window_parts parts;
     SDL_SetMainReady();
     if (with_quiet_stderr([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0)
@@ -256,8 +245,7 @@ int main(int argc, char** argv) {
     request_stop();
     int status = wait_for_game(game);
     game_thread_ended();
-    if (s.log.file != nullptr)
-        std::fflush(s.log.file);
+    flush_latency_log(s.log);
     // A game thread that never came back may still be inside SDL: leave
     // without taking SDL down under it.
     if (status < 0)
