@@ -130,6 +130,9 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
         remove_file(first_temp);
         return false;
     }
+    // The second new file's name is on the disk before the commit, so that
+    // a committed save always finds it to finish with.
+    flush_folder_of(second_temp);
     if (!replace_file(first_temp, first_file)) {
         set_error(first_path, "cannot replace", errno);
         remove_file(second_temp);
