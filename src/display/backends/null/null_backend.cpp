@@ -1,6 +1,6 @@
 // The null back end: a machine with no screen to show, no speaker, and the
 // emulated processor paced to the real clock as in the window
-// (display/paced_processor.h), so that the fall-timing benchmark measures
+// (display/platform/paced_processor.h), so that the fall-timing benchmark measures
 // the game's timing as a player gets it. Its clock is the processor's
 // calendar clock. Its keyboard holds only what press_null_keys put there;
 // a read that would wait for a key ends the program, since none will come.
