@@ -35,8 +35,10 @@ struct file_call {
 
 struct call_record {
     bool on = false;
-    std::string folder;      // only calls on paths in here are kept
-    std::string fail_fsync;  // an fsync of this path fails with ENOSPC
+    std::string folder;          // only calls on paths in here are kept
+    std::string fail_fsync;      // an fsync of a path beginning so fails with ENOSPC
+    std::string fail_rename_to;  // renames onto this path fail with EPERM
+    int renames_to_fail = 0;     // ... this many times
     std::vector<file_call> calls;
 };
 
@@ -106,7 +108,8 @@ extern "C" int fsync(int fd) {
     if (record().on) {
         const std::string path = path_of_descriptor(fd);
         note("fsync", path);
-        if (!record().fail_fsync.empty() && path == record().fail_fsync) {
+        const std::string& fail = record().fail_fsync;
+        if (!fail.empty() && path.compare(0, fail.size(), fail) == 0) {
             errno = ENOSPC;
             return -1;
         }
@@ -117,6 +120,12 @@ extern "C" int fsync(int fd) {
 extern "C" int rename(const char* from, const char* to) {
     static const auto real = next_of<int (*)(const char*, const char*)>("rename");
     note("rename", to, from);
+    call_record& r = record();
+    if (r.on && r.renames_to_fail > 0 && r.fail_rename_to == to) {
+        --r.renames_to_fail;
+        errno = EPERM;
+        return -1;
+    }
     return real(from, to);
 }
 
@@ -125,7 +134,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct save_setup {
-    std::string folder, names, scores, names_new, scores_new;
+    std::string folder, names, scores;
 };
 
 // A folder holding an old pair; the paths as /proc/self/fd shows them.
@@ -134,8 +143,6 @@ save_setup old_pair() {
     s.folder = fs::canonical(make_scratch_folder()).string();
     s.names = s.folder + "/topnames.top";
     s.scores = s.folder + "/topscore.top";
-    s.names_new = s.folder + "/.topnames.top.new";
-    s.scores_new = s.folder + "/.topscore.top.new";
     write_file(s.names, bytes_of("OLD\r\n"));
     write_file(s.scores, word_bytes({7}));
     set_game_folder(s.folder.c_str());
@@ -150,6 +157,7 @@ std::vector<file_call> recorded_save(const save_setup& s, bool& saved) {
     saved = replace_file_pair(names_file, bytes_of("NEW\r\n"), scores_file, word_bytes({9}));
     r.on = false;
     r.fail_fsync.clear();
+    r.renames_to_fail = 0;
     return r.calls;
 }
 
@@ -171,6 +179,16 @@ int first_index(const std::vector<file_call>& calls, const std::string& what,
     return -1;
 }
 
+// The first path a call was made on that begins with prefix.
+std::string path_beginning(const std::vector<file_call>& calls, const std::string& prefix) {
+    for (const file_call& c : calls) {
+        if (c.path.compare(0, prefix.size(), prefix) == 0) {
+            return c.path;
+        }
+    }
+    return "";
+}
+
 int last_index(const std::vector<file_call>& calls, const std::string& what,
                const std::string& path) {
     for (int i = static_cast<int>(calls.size()) - 1; i >= 0; --i) {
@@ -189,11 +207,15 @@ TEST(save_order, each_new_file_and_the_folder_are_on_the_disk_before_the_commit)
     const std::vector<file_call> calls = recorded_save(s, saved);
     ASSERT_TRUE(saved) << last_file_error();
     const std::string shown = listing(calls);
+    const std::string names_new = path_beginning(calls, s.folder + "/.topnames.top.new-");
+    const std::string scores_new = path_beginning(calls, s.folder + "/.topscore.top.new-");
+    ASSERT_NE(names_new, "") << shown;
+    ASSERT_NE(scores_new, "") << shown;
     const int commit = first_index(calls, "rename", "");
     ASSERT_GE(commit, 0) << "no rename:\n" << shown;
-    EXPECT_EQ(calls[commit].from, s.names_new) << shown;
+    EXPECT_EQ(calls[commit].from, names_new) << shown;
     EXPECT_EQ(calls[commit].path, s.names) << shown;
-    for (const std::string& temporary : {s.names_new, s.scores_new}) {
+    for (const std::string& temporary : {names_new, scores_new}) {
         const int written = last_index(calls, "write", temporary);
         ASSERT_GE(written, 0) << temporary << " never written:\n" << shown;
         const int synced = first_index(calls, "fsync", temporary, written);
@@ -201,10 +223,10 @@ TEST(save_order, each_new_file_and_the_folder_are_on_the_disk_before_the_commit)
             << temporary << " is not on the disk after its last write before the first rename:\n"
             << shown;
     }
-    const int second_made = first_index(calls, "write", s.scores_new);
+    const int second_made = first_index(calls, "write", scores_new);
     const int folder_synced = first_index(calls, "fsync", s.folder, second_made);
     EXPECT_TRUE(folder_synced >= 0 && folder_synced < commit)
-        << "the folder holding " << s.scores_new << " is not on the disk before the commit:\n"
+        << "the folder holding " << scores_new << " is not on the disk before the commit:\n"
         << shown;
     int renames = 0;
     for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
@@ -219,6 +241,7 @@ TEST(save_order, each_new_file_and_the_folder_are_on_the_disk_before_the_commit)
             << shown;
     }
     EXPECT_EQ(renames, 2) << shown;
+    EXPECT_EQ(folder_listing(s.folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
     EXPECT_EQ(read_file(s.names), bytes_of("NEW\r\n"));
     EXPECT_EQ(read_file(s.scores), word_bytes({9}));
 }
@@ -227,11 +250,13 @@ TEST(save_order, each_new_file_and_the_folder_are_on_the_disk_before_the_commit)
 // Both old files stay and no new file is left behind.
 TEST(save_order, a_save_whose_second_file_fails_leaves_nothing_behind) {
     const save_setup s = old_pair();
-    record().fail_fsync = s.scores_new;
+    // The fsync of the scores' new copy fails: its name is not known
+    // beforehand, so every fsync of a file beginning so fails.
+    record().fail_fsync = s.folder + "/.topscore.top.new-";
     bool saved = true;
     const std::vector<file_call> calls = recorded_save(s, saved);
     EXPECT_FALSE(saved);
-    EXPECT_GE(first_index(calls, "fsync", s.names_new), 0)
+    EXPECT_NE(path_beginning(calls, s.folder + "/.topnames.top.new-"), "")
         << "the first new file was never written:\n"
         << listing(calls);
     EXPECT_NE(std::string(last_file_error()).find("topscore.top"), std::string::npos)
