@@ -139,10 +139,17 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
                        const char* second, const std::vector<uint8_t>& second_bytes);
 // For a holder of the lock, before it reads the pair: finishes a
 // replacement that a crash cut short, forward when the first file had
-// already taken its place, back otherwise, and removes temporary files of
-// single-file writes that were never put in place. False (with a reason)
-// when that cannot be done.
+// already taken its place, back otherwise, and removes what saves left.
+// False (with a reason) when that cannot be done.
 bool finish_file_pair(const char* first, const char* second);
+// After finish_file_pair: the files in the save's names that it left alone
+// (another user's, not regular files, an earlier version's), one line, or
+// empty.
+const char* last_pair_note();
+// The second file as a committed replacement left it when finish_file_pair
+// could not put it in place (a read-only disk, the lock held elsewhere):
+// opened for reading, or none when no such file is there.
+game_file open_pending_second(const char* first, const char* second, file_mode mode);
 
 // ---- the program -------------------------------------------------------------
 
