@@ -13,6 +13,7 @@
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/platform/empty_steps.h"
+#include "key_wait.h"
 #include "test_support.h"
 
 namespace {
@@ -96,16 +97,29 @@ TEST(paced_game_thread, the_stop_ends_a_wait_and_every_read) {
 // the moment the key came, so that the game does not run to catch up.
 TEST(paced_game_thread, a_read_that_waits_goes_on_from_the_moment_the_key_came) {
     key_queue queue;
+    key_wait_watch watch(queue);
     paced_game game;
     start_pacing(game, queue, steady::now(), 0);
     int byte = -1;
-    std::thread reader([&] { byte = read_paced_key(game, key_reader::key); });
-    ASSERT_TRUE(wait_until([&] { return key_readers_waiting(queue) == 1; }));
-    ASSERT_TRUE(real_clock_past(game, 200'000'000));
+    std::thread reader([&] {
+        watch.begin("the key pushed after 200 ms");
+        try {
+            byte = read_paced_key(game, key_reader::key);
+        } catch (const program_stop&) {
+            byte = -2;  // stopped by the watch
+        }
+        watch.end();
+    });
+    const bool asleep = wait_until([&] { return key_readers_waiting(queue) == 1; });
+    const bool later = real_clock_past(game, 200'000'000);
     const int64_t before_push = real_ns_of(game);
     const uint8_t key = ' ';
-    ASSERT_TRUE(push_key(queue, &key, 1));
+    const bool pushed = push_key(queue, &key, 1);
     reader.join();
+    EXPECT_EQ(watch.overdue(), "");
+    ASSERT_TRUE(asleep) << "the read did not fall asleep within " << wait_limit.count() << " s";
+    ASSERT_TRUE(later);
+    ASSERT_TRUE(pushed);
     EXPECT_EQ(byte, ' ');
     EXPECT_GE(emulated_ns(game.processor), before_push);
     EXPECT_EQ(game.pushes_seen, 1u);

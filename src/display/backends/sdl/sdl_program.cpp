@@ -97,6 +97,7 @@ void close_window(window_parts& parts) {
 void handle_event(const SDL_Event& event, window_parts& parts, present_state& present) {
     switch (event.type) {
         case SDL_QUIT:
+            end_if_the_display_was_lost();
             request_stop();
             break;
         case SDL_KEYDOWN:
@@ -230,7 +231,7 @@ int main(int argc, char** argv) {
     with_quiet_stderr([] { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); });
     s.wake_event = SDL_RegisterEvents(1);
     SDL_StartTextInput();
-    watch_for_a_lost_display();
+    watch_for_a_lost_display(parts.window);
 
     reset_machine();
     present_state present;

@@ -150,8 +150,10 @@ void wake_presenter();
 
 // sdl_lost_display.cpp: once the window is open, a lost display ends the
 // program after the game (one line, status 1); so does an exit() from a
-// library while the game thread runs. The game thread tells when it
-// starts, the main thread when it has ended.
-void watch_for_a_lost_display();
+// library while the game thread runs. On Wayland a lost compositor comes
+// as SDL_QUIT, whose handler asks end_if_the_display_was_lost first. The
+// game thread tells when it starts, the main thread when it has ended.
+void watch_for_a_lost_display(SDL_Window* window);
+void end_if_the_display_was_lost();
 void game_thread_started();
 void game_thread_ended();
