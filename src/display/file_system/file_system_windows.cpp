@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -138,6 +141,11 @@ path_kind kind_of_entry(const std::string& path) {
     }
     const DWORD not_plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     return (attributes & not_plain) == 0 ? path_kind::regular : path_kind::other;
+}
+
+bool is_folder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::string final_path(const std::string& path) {
@@ -373,6 +381,15 @@ bool make_private_folder(const std::string& path) {
     return CreateDirectoryW(wide(path).c_str(), nullptr) != 0 || fail_with_last_error();
 }
 
+bool make_folder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        errno = EEXIST;
+        return false;
+    }
+    return CreateDirectoryW(wide(path).c_str(), nullptr) != 0 || fail_with_last_error();
+}
+
 namespace {
 
 // Forward slashes, as the file service joins names.
@@ -406,6 +423,25 @@ std::string current_folder() {
     }
     name.resize(length);
     return forward_slashes(utf8(name));
+}
+
+std::string system_pictures_folder() {
+    PWSTR name = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &name) == S_OK)
+        folder = forward_slashes(utf8(name));
+    CoTaskMemFree(name);
+    return folder;
+}
+
+std::string path_as_shown(const std::string& path) {
+    std::string shown = path;
+    for (char& c : shown) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return shown;
 }
 
 std::string home_folder_of_account() {

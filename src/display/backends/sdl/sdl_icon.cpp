@@ -2,33 +2,36 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "display/backends/sdl/emblem.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/formats/whole_file.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/machine_sizes.h"
 #include "display/platform/standard_palette.h"
 
 namespace {
 
-std::vector<uint8_t> read_whole_file(const char* name) {
-    std::ifstream in(game_file_path(name, false), std::ios::binary);
-    if (!in)
-        return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+// A game file's bytes; empty when it cannot be read (no icon, or the
+// standard colours).
+std::vector<uint8_t> game_file_bytes(const char* name) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!read_whole_file(game_file_path(name, false), bytes, error))
+        bytes.clear();
+    return bytes;
 }
 
 }  // namespace
 
 void set_emblem_icon(SDL_Window* window) {
-    std::vector<uint8_t> picture = read_whole_file("pxqlogo.pic");
+    std::vector<uint8_t> picture = game_file_bytes("pxqlogo.pic");
     if (picture.empty())
         return;
     uint8_t registers[register_block_size];
-    if (!decode_palette_file(read_whole_file("pxqstnd.pal"), registers)) {
+    if (!decode_palette_file(game_file_bytes(marker_palette_file), registers)) {
         standard_palette(registers);
     }
     emblem_picture emblem;
