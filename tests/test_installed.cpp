@@ -393,11 +393,23 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
     EXPECT_EQ(differing, 0) << "the installed game's intro differs from the build tree's";
     EXPECT_GT(lit, shown.width * shown.height / 4) << "the intro shows no art";
 
+    // F12 saves into the pictures folder of the desktop's user-dirs.dirs,
+    // in a folder of the game's own; a folder that cannot be made is told
+    // with its cause. The window has handled F12 once the key after it is
+    // in the queue.
+    const std::string shots = home + "/Bilder/zantik";
+    ASSERT_EQ(run_command("mkdir -p '" + home +
+                          "/.config' && printf '%s\\n' "
+                          "'XDG_PICTURES_DIR=\"$HOME/Bilder\"' >'" +
+                          home + "/.config/user-dirs.dirs'"),
+              0);
+    ASSERT_TRUE(window.send("F12 space", 1));
+    EXPECT_EQ(folder_listing(shots), std::vector<std::string>{"zantik-0001.png"});
+    ASSERT_EQ(run_command("rm -r '" + shots + "' && touch '" + shots + "'"), 0);
     // A game to a ranked score: past the intro's two pages, a drop scores,
     // t ends the game, Space leaves the game-over picture, the name, End.
     // One at a time, each once the one before is in the queue.
-    ASSERT_TRUE(window.send("space", 1));
-    ASSERT_TRUE(window.send("space", 1));
+    ASSERT_TRUE(window.send("F12 space", 1));
     ASSERT_TRUE(window.wait_for_loads(303)) << "the game screen did not fade in";
     for (const char* name : {"2", "t", "space", "a", "b", "Return", "e"})
         ASSERT_TRUE(window.send(name, 1)) << name;
@@ -413,8 +425,11 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
     ASSERT_EQ(scores.size(), 20u);
     EXPECT_GT(scores[0] | (scores[1] << 8), 0);
     EXPECT_EQ(folder_listing(elsewhere), std::vector<std::string>{});
-    // Nothing was said about missing art.
-    EXPECT_EQ(text_of(scratch_ + "/output.txt"), "");
+    // Nothing was said about missing art; the shots were told.
+    EXPECT_EQ(text_of(scratch_ + "/output.txt"), "zantik: saved " + shots + "/zantik-0001.png\n" +
+                                                     "zantik: cannot save a screenshot in " +
+                                                     shots + ": cannot make " + shots +
+                                                     ": Not a directory\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(from, played_as_installed, ::testing::Values("prefix", "package"));
