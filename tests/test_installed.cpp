@@ -73,7 +73,7 @@ std::vector<std::string> installed_files(const std::string& programs_in, bool co
         programs_in + "/zantik",
         programs_in + "/zantik-pic",
         "share/applications/zantik.desktop",
-        "share/doc/zantik/README.md",
+        "share/doc/zantik/README",
         "share/doc/zantik/copyright",
         "share/metainfo/org.zantik.zantik.metainfo.xml",
         std::string("share/man/man1/zantik-pic.1") + (compressed_manuals ? ".gz" : ""),
@@ -145,6 +145,36 @@ TEST_F(installed, the_description_passes_appstreamcli_validate) {
                        scratch_);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("Validation was successful"), std::string::npos) << check.output;
+}
+
+// The players' READMEs, the installed one and the Windows zip's: each key
+// of the game, the name entry and Caps Lock, no developers' matter, the
+// title underlined to its length. The Windows one is the source's, its
+// version filled in as its build does.
+TEST_F(installed, the_readmes_are_the_players_with_every_key) {
+    const std::vector<std::string> readmes = {
+        prefix_ + "/share/doc/zantik/README",
+        std::string(ZANTIK_SOURCE_DIR) + "/packaging/windows-readme.txt"};
+    for (const std::string& path : readmes) {
+        SCOPED_TRACE(path);
+        std::string text = text_of(path);
+        const std::string version_word = "@ZANTIK_VERSION@";
+        if (path == readmes[1] && text.find(version_word) != std::string::npos)
+            text.replace(text.find(version_word), version_word.size(), ZANTIK_VERSION);
+        ASSERT_FALSE(text.empty());
+        const size_t first_end = text.find('\n');
+        const size_t second_end = text.find('\n', first_end + 1);
+        ASSERT_NE(second_end, std::string::npos);
+        const std::string underline = text.substr(first_end + 1, second_end - first_end - 1);
+        EXPECT_EQ(underline, std::string(first_end, '=')) << text.substr(0, first_end);
+        for (const char* needed :
+             {"4 / 6", "  2 ", "Space", "  n ", "  b ", "  s ", "  p ", "A (Shift+a)", "  + ",
+              "  t ", "X (Shift+x)", "your name", "e / r", "F11", "F12", "Caps Lock",
+              "topnames.top", "topscore.top", "MIT (Expat)"})
+            EXPECT_NE(text.find(needed), std::string::npos) << needed;
+        for (const char* unwanted : {"](", "./run-tests", "cmake", "ctest", "@ZANTIK"})
+            EXPECT_EQ(text.find(unwanted), std::string::npos) << unwanted;
+    }
 }
 
 TEST_F(installed, the_manual_pages_have_no_warnings_and_tell_keys_files_and_folders) {

@@ -1,11 +1,15 @@
-// The window's icon: the emblem picture from the game's folders.
+// The window's icon: the emblem picture from the game's folders, in the
+// middle of a square with its background see-through, as the installed
+// icons show it.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "display/backends/sdl/emblem.h"
+#include "display/backends/sdl/icon_image.h"
 #include "display/backends/sdl/sdl_window.h"
 #include "display/formats/whole_file.h"
 #include "display/platform/game_folder.h"
@@ -37,9 +41,11 @@ void set_emblem_icon(SDL_Window* window) {
     emblem_picture emblem;
     if (!decode_emblem(picture, registers, emblem))
         return;
+    // As large as the emblem's longer side: each pixel the emblem's own.
+    rgba_image square = icon_from_emblem(emblem, std::max(emblem.width, emblem.height));
     SDL_Surface* icon =
-        SDL_CreateRGBSurfaceWithFormatFrom(emblem.argb.data(), emblem.width, emblem.height, 32,
-                                           emblem.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        SDL_CreateRGBSurfaceWithFormatFrom(square.rgba.data(), square.width, square.height, 32,
+                                           square.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (icon == nullptr)
         return;
     SDL_SetWindowIcon(window, icon);
