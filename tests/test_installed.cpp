@@ -177,6 +177,29 @@ TEST_F(installed, the_readmes_are_the_players_with_every_key) {
     }
 }
 
+// The package's copyright file in Debian's machine-readable format, with
+// the licence of the LICENSE file word for word.
+TEST_F(installed, the_copyright_file_is_machine_readable_with_the_licence) {
+    const std::string copyright = text_of(prefix_ + "/share/doc/zantik/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/"
+                              "copyright-format/1.0/\n",
+                              0),
+              0u)
+        << copyright;
+    for (const char* field :
+         {"\nFiles: *\n", "\nCopyright: 2026 the zantik developers\n", "\nLicense: Expat\n"})
+        EXPECT_NE(copyright.find(field), std::string::npos) << field;
+    std::istringstream licence(text_of(std::string(ZANTIK_SOURCE_DIR) + "/LICENSE"));
+    int lines = 0;
+    for (std::string line; std::getline(licence, line);) {
+        if (line.empty() || line == "MIT License" || line.rfind("Copyright ", 0) == 0)
+            continue;
+        ++lines;
+        EXPECT_NE(copyright.find("\n " + line + "\n"), std::string::npos) << line;
+    }
+    EXPECT_GT(lines, 10);
+}
+
 TEST_F(installed, the_manual_pages_have_no_warnings_and_tell_keys_files_and_folders) {
     skip_without("man", "man-db");
     for (const char* page : {"/share/man/man6/zantik.6", "/share/man/man1/zantik-pic.1"}) {
