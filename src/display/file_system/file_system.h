@@ -91,8 +91,8 @@ std::vector<std::string> folder_entries(const std::string& folder);
 // The folder's advisory lock, shared by every copy of the game. On POSIX
 // systems it is taken on the folder itself, so that no file of the game's
 // own appears in it and it works in a folder this user cannot write; on
-// Windows, which cannot lock a folder, on the file "zantik.lock" in it
-// (made when missing). open_folder_lock gives the descriptor (-1 with
+// Windows, which cannot lock a folder, on the hidden file "zantik.lock" in
+// it (made when missing, and left there). open_folder_lock gives the descriptor (-1 with
 // errno), try_lock_folder tries once without waiting, and
 // close_folder_lock ends the lock.
 enum class lock_attempt { taken, held_by_another, not_supported, failed };

@@ -331,13 +331,20 @@ std::vector<std::string> folder_entries(const std::string& folder) {
     return names;
 }
 
+// The lock's file is hidden, as Explorer hides the system's own files of
+// a folder: it is the game's business, not the player's.
 int open_folder_lock(const std::string& folder) {
-    HANDLE handle = CreateFileW(wide(folder + "/zantik.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring name = wide(folder + "/zantik.lock");
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = errno_of(GetLastError());
         return -1;
     }
+    // One made by an earlier version is hidden too.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) == 0)
+        SetFileAttributesW(name.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
     if (fd < 0) {
         CloseHandle(handle);
