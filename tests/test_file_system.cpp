@@ -376,6 +376,20 @@ TEST(file_system, names_beyond_ascii_work_in_every_call) {
     EXPECT_EQ(kind_of_path(file), path_kind::missing);
 }
 
+#ifdef _WIN32
+// The manifest every Windows program carries: the C runtime's narrow calls
+// take UTF-8, so that a name made by the wide calls opens with fopen too.
+TEST(file_system, windows_programs_run_with_utf8_as_their_code_page) {
+    EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+    const std::string folder = make_scratch_folder() + "/Spiele-\u00dc-\u65e5\u672c";
+    ASSERT_TRUE(make_folder(folder));
+    std::FILE* out = std::fopen((folder + "/narrow.txt").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"narrow.txt"});
+}
+#endif
+
 TEST(file_system, a_path_is_shown_with_the_systems_own_separator) {
 #ifdef _WIN32
     EXPECT_EQ(path_as_shown("C:/Users/p/Pictures/zantik/zantik-0001.png"),

@@ -313,6 +313,8 @@ TEST(zantik_pic, help_and_version_go_to_standard_output_with_status_0) {
     }
     tool_result r = run_tool(dir, {"--version"});
     EXPECT_EQ(r.status, 0);
+    // Windows' C runtime ends a line with CR LF.
+    r.out.erase(std::remove(r.out.begin(), r.out.end(), '\r'), r.out.end());
     EXPECT_EQ(r.out, std::string("zantik-pic ") + ZANTIK_VERSION + "\n");
     EXPECT_EQ(r.err, "");
     // With anything else they are bad usage.

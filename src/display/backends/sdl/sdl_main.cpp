@@ -33,6 +33,7 @@
 
 #include "display/backend.h"
 #include "display/backends/sdl/command_line.h"
+#include "display/backends/sdl/parent_console.h"
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
 #include "display/platform/empty_steps.h"
@@ -378,6 +379,7 @@ void backend_registers_loaded() {
 int main(int argc, char** argv) {
     start_request request = read_command_line(argc, argv);
     if (request.action != start_action::play) {
+        answer_in_the_parent_console();
         std::fputs(request.text.c_str(),
                    request.action == start_action::bad_usage ? stderr : stdout);
         return status_of(request);
