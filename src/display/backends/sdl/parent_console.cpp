@@ -21,10 +21,11 @@ void answer_in_the_parent_console() {
     const bool errors = leads_somewhere(STD_ERROR_HANDLE);
     if ((output && errors) || AttachConsole(ATTACH_PARENT_PROCESS) == 0)
         return;
-    if (!output)
-        std::freopen("CONOUT$", "w", stdout);
-    if (!errors)
-        std::freopen("CONOUT$", "w", stderr);
+    // A stream that cannot be reopened stays as it was: leading nowhere.
+    if (!output && std::freopen("CONOUT$", "w", stdout) == nullptr)
+        return;
+    if (!errors && std::freopen("CONOUT$", "w", stderr) == nullptr)
+        return;
 }
 
 #else
