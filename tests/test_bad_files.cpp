@@ -494,6 +494,34 @@ const bad_file_case cases[] = {
                                                                           : "";
      },
      2, "/proc"},
+    {"a names file that is a link to itself",
+     [](const std::string& f) {
+         fs::create_symlink("topnames.top", f + "/topnames.top");
+         ten_scores(f, 5);
+     },
+     table_of(std::vector<entry>(10, entry{5, ""})), files_after::kept, "topnames.top", false,
+     [](const run_result& run, const std::string&) -> std::string {
+         return run.errors.find(std::strerror(ELOOP)) == std::string::npos ? "no link loop named"
+                                                                           : "";
+     },
+     3, "symbolic links"},
+    {"a names file behind a folder nobody may search",
+     [](const std::string& f) {
+         fs::create_directory(f + "/closed");
+         write_file(f + "/closed/names", bytes_of("P0\r\n"));
+         fs::create_symlink("closed/names", f + "/topnames.top");
+         ten_scores(f, 5);
+         chmod((f + "/closed").c_str(), 0);
+         chmod(f.c_str(), 0777);
+     },
+     table_of(std::vector<entry>(10, entry{5, ""})), files_after::kept, "topnames.top", true,
+     [](const run_result& run, const std::string& f) -> std::string {
+         chmod((f + "/closed").c_str(), 0755);
+         return run.errors.find(std::strerror(EACCES)) == std::string::npos
+                    ? "no missing search permission named"
+                    : "";
+     },
+     3},
     {"a named pipe in the names file's place",
      [](const std::string& f) {
          make_pipe(f + "/topnames.top");

@@ -2,9 +2,10 @@
 // it runs steps_per_second steps in a second of emulated time, and emulated
 // time may run ahead of the real clock by at most max_lead_ns before the
 // processor waits for the real clock to catch up. A back end that shows the
-// game in real time (the window, the null back end) owns one on the game's
-// thread; the routines here only do the arithmetic, the back end reads its
-// clock and waits.
+// game in real time owns one on the game's thread (the window and the
+// browser through display/backends/shared/paced_game_thread.h, the null
+// back end itself); the routines here only do the arithmetic, the back end
+// reads its clock and waits.
 //
 // When the host falls behind (a stalled process, a host far slower than
 // the processor) the processor runs without waiting until it has caught up,

@@ -1,6 +1,6 @@
 // The null back end: a machine with no screen to show, no keyboard, no
 // speaker, and the emulated processor paced to the real clock as in the
-// window (display/paced_processor.h), so that the fall-timing benchmark
+// window (display/platform/paced_processor.h), so that the fall-timing benchmark
 // measures the game's timing as a player gets it. Its clock is the
 // processor's calendar clock. A key is never waiting; a read that would
 // wait for one ends the program, since none will ever come.

@@ -12,6 +12,7 @@
 #include "display/backends/sdl/icon_image.h"
 #include "display/backends/sdl/sdl_window.h"
 #include "display/formats/whole_file.h"
+#include "display/platform/file_names.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/machine_sizes.h"
 #include "display/platform/standard_palette.h"
@@ -35,7 +36,7 @@ void set_emblem_icon(SDL_Window* window) {
     if (picture.empty())
         return;
     uint8_t registers[register_block_size];
-    if (!decode_palette_file(game_file_bytes(marker_palette_file), registers)) {
+    if (!decode_palette_file(game_file_bytes(palette_file), registers)) {
         standard_palette(registers);
     }
     emblem_picture emblem;

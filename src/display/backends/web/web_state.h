@@ -22,3 +22,7 @@ struct web_state {
 };
 
 web_state& web();
+
+// web_backend.cpp: the game's worker thread's body: the game paced to the
+// real clock, then its status and the end for the page to read.
+void run_game();
