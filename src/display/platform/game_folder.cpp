@@ -1,7 +1,5 @@
 #include "display/platform/game_folder.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +27,7 @@ std::string joined(const std::string& folder, const char* name) {
 }
 
 bool is_file(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return kind_of_path(path) == path_kind::regular;
 }
 
 bool is_absolute(const std::string& path) {
@@ -108,8 +100,19 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     choice.looked_in.push_back(surroundings.current);
     if (is_file(joined(surroundings.current, palette_file))) {
         choice.folders.own = surroundings.current;
+        choice.folders.own_holds_the_art = true;
         choice.palette_found = true;
         return choice;
+    }
+    // The zip edition, unpacked anywhere and started from anywhere.
+    if (!surroundings.executable_folder.empty()) {
+        choice.looked_in.push_back(surroundings.executable_folder);
+        if (is_file(joined(surroundings.executable_folder, palette_file))) {
+            choice.folders.own = surroundings.executable_folder;
+            choice.folders.own_holds_the_art = true;
+            choice.palette_found = true;
+            return choice;
+        }
     }
 
     std::string base;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "display/backends/sdl/command_line.h"
+#include "display/backends/sdl/parent_console.h"
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/shared/paced_game_thread.h"
@@ -204,6 +205,7 @@ int wait_for_game(std::thread& game) {
 int main(int argc, char** argv) {
     start_request request = read_command_line(argc, argv);
     if (request.action != start_action::play) {
+        answer_in_the_parent_console();
         std::fputs(request.text.c_str(),
                    request.action == start_action::bad_usage ? stderr : stdout);
         return status_of(request);

@@ -121,13 +121,14 @@ int present_if_due(window_parts& parts, present_state& present);
 void toggle_fullscreen(window_parts& parts, present_state& present);
 
 // sdl_screenshot.cpp: the screen as the next free zantik-NNNN.png in the
-// current folder, told on standard output; its path, or empty when it
-// could not be saved (told on standard error).
+// shots' folder (shot_folder.h), made when it is missing. Gives the line
+// that tells the player what happened, also written out: "zantik: saved
+// PATH" on standard output, or why nothing was saved on standard error.
 std::string save_screenshot();
-// The path in the window's title for two seconds; restore_title_when_due
+// The line in the window's title for two seconds; restore_title_when_due
 // gives the title back when they are over, and the milliseconds still to
 // wait (-1: nothing to wait for).
-void show_saved_in_title(window_parts& parts, const std::string& path);
+void show_in_title(window_parts& parts, const std::string& line);
 int restore_title_when_due(window_parts& parts);
 
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.
