@@ -337,6 +337,19 @@ TEST(file_system, windows_programs_run_with_utf8_as_their_code_page) {
 }
 #endif
 
+// Windows names the pictures folder; on POSIX systems the desktop's
+// user-dirs.dirs does (shot_folder.h).
+TEST(file_system, the_systems_pictures_folder_is_a_folder_on_windows_only) {
+    const std::string pictures = system_pictures_folder();
+#ifdef _WIN32
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_TRUE(is_folder(pictures)) << pictures;
+    EXPECT_EQ(pictures.find('\\'), std::string::npos) << pictures;
+#else
+    EXPECT_EQ(pictures, "");
+#endif
+}
+
 TEST(file_system, a_path_is_shown_with_the_systems_own_separator) {
 #ifdef _WIN32
     EXPECT_EQ(path_as_shown("C:/Users/p/Pictures/zantik/zantik-0001.png"),

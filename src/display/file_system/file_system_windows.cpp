@@ -410,17 +410,14 @@ void close_folder_lock(int fd) {
     _close(fd);
 }
 
+// A new folder in the user's profile takes its owner's access rules from
+// the folder it is in: nothing more to do than for any folder.
 bool make_private_folder(const std::string& path) {
-    // A drive's root ("C:") cannot be made: it is there already.
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        errno = EEXIST;
-        return false;
-    }
-    return CreateDirectoryW(wide(path).c_str(), nullptr) != 0 || fail_with_last_error();
+    return make_folder(path);
 }
 
 bool make_folder(const std::string& path) {
+    // A drive's root ("C:") cannot be made: it is there already.
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         errno = EEXIST;

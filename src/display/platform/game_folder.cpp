@@ -97,18 +97,14 @@ std::string game_file_path(const char* name, bool writing) {
 
 folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     folder_choice choice;
-    choice.looked_in.push_back(surroundings.current);
-    if (is_file(joined(surroundings.current, palette_file))) {
-        choice.folders.own = surroundings.current;
-        choice.folders.own_holds_the_art = true;
-        choice.palette_found = true;
-        return choice;
-    }
-    // The zip edition, unpacked anywhere and started from anywhere.
-    if (!surroundings.executable_folder.empty()) {
-        choice.looked_in.push_back(surroundings.executable_folder);
-        if (is_file(joined(surroundings.executable_folder, palette_file))) {
-            choice.folders.own = surroundings.executable_folder;
+    // A folder of the game's own: the current one (a game started there),
+    // or the program's (the zip edition, unpacked and started anywhere).
+    for (const std::string* folder : {&surroundings.current, &surroundings.executable_folder}) {
+        if (folder->empty())
+            continue;
+        choice.looked_in.push_back(*folder);
+        if (is_file(joined(*folder, palette_file))) {
+            choice.folders.own = *folder;
             choice.folders.own_holds_the_art = true;
             choice.palette_found = true;
             return choice;
