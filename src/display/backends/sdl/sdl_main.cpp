@@ -35,6 +35,7 @@
 #include "display/backends/sdl/command_line.h"
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/backends/sdl/wayland_keyboard.h"
 #include "display/platform/empty_steps.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/machine.h"
@@ -401,6 +402,8 @@ int main(int argc, char** argv) {
 #endif
     }
     window_parts parts;
+    if (std::string why; !avoid_a_faulty_wayland_desktop(why))
+        return cannot_open_window(why.c_str());
     SDL_SetMainReady();
     if (with_quiet_stderr([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0)
         return cannot_open_window(SDL_GetError());
