@@ -158,6 +158,7 @@ bool open_window(window_parts& parts) {
         return false;
     SDL_SetWindowMinimumSize(parts.window, screen_width, 240);
     set_emblem_icon(parts.window);
+    start_fitting_the_window(parts);
     return true;
 }
 
@@ -443,6 +444,7 @@ int main(int argc, char** argv) {
                 handle_event(event, parts, present);
         }
         follow_video_mode(parts, present, mode_shown);
+        fit_the_window_to_its_frame(parts);
     }
 
     request_stop();
