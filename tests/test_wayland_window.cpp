@@ -307,6 +307,29 @@ TEST_P(wayland_window_test, at_output_scale_2_the_window_draws_every_pixel_sharp
     EXPECT_EQ(mismatches(window, headless), 0) << "pixels differ from the headless shot";
 }
 
+// On an output too low for 960 x 720 the first window is the largest
+// 320k x 240k that fits, and sway shows all of it. (sway draws no frame
+// here: a desktop's own title bar is not told to a Wayland window.)
+TEST_P(wayland_window_test, the_first_window_fits_a_small_output) {
+    session_.mode = "1280x600";
+    start();
+    wait_for_intro();
+    const wayland_view view = wait_for_view(640, 480, false);
+    EXPECT_EQ(view.rect.w, 640);
+    EXPECT_EQ(view.rect.h, 480);
+    EXPECT_GE(view.rect.x, 0);
+    EXPECT_GE(view.rect.y, 0);
+    EXPECT_LE(view.rect.x + view.rect.w, 1280);
+    EXPECT_LE(view.rect.y + view.rect.h, 600);
+    rgb_picture headless;
+    ASSERT_TRUE(headless_intro(headless));
+    rgb_picture window =
+        capture_until([&](const rgb_picture& p) { return mismatches(p, headless) == 0; });
+    EXPECT_EQ(window.width, 640);
+    EXPECT_EQ(window.height, 480);
+    EXPECT_EQ(mismatches(window, headless), 0) << "pixels differ from the headless shot";
+}
+
 TEST_P(wayland_window_test, a_lost_compositor_ends_the_game_in_one_line_with_status_1) {
     start();
     wait_for_intro();
