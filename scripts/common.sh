@@ -31,7 +31,8 @@ ensure_packages() {
     fi
 }
 
-build_packages=(cmake make ninja-build g++ pkg-config libpng-dev)
+# python3 and binutils' nm: the test of the calls between source files.
+build_packages=(cmake make ninja-build g++ pkg-config libpng-dev python3 binutils)
 # The window and the Debian package: CPack finds the dependencies with
 # dpkg-shlibdeps (dpkg-dev), the programs with file, and strips them. The
 # window asks a Wayland desktop itself for its keyboard (libwayland-dev).

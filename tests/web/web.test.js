@@ -207,3 +207,15 @@ test("a ranked game rings one 333 ms tone per full line, and its top ten is ther
   await run_steps(page, [screen_step(second, "top_again")], 30000);
   await page.close();
 });
+
+test("the site carries the game's licence and the notices of the runtime linked in", () => {
+  const licence = fs.readFileSync(`${site}/LICENSE.txt`, "utf8");
+  assert.match(licence, /^MIT License\n\nCopyright 2026 the zantik developers\n/);
+  const notices = fs.readFileSync(`${site}/THIRD-PARTY-NOTICES.txt`, "utf8");
+  for (const part of ["The Emscripten Authors", "system/lib/libc/musl/*", "system/lib/libcxx/*",
+                      "system/lib/compiler-rt/*", "License: Expat or NCSA~Mozilla"]) {
+    assert.ok(notices.includes(part), `the notices leave out ${part}`);
+  }
+  const page = fs.readFileSync(`${site}/index.html`, "utf8");
+  assert.match(page, /<link rel="license" href="LICENSE.txt">/);
+});

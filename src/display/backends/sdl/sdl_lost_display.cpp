@@ -47,8 +47,7 @@ std::atomic<std::thread::id> game_thread{};  // set by the game thread before it
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    if (shared().log.file != nullptr)
-        std::fflush(shared().log.file);
+    flush_latency_log(shared().log);
     std::fflush(stderr);
     std::_Exit(1);
 }
