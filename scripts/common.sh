@@ -33,8 +33,9 @@ ensure_packages() {
 
 build_packages=(cmake make ninja-build g++ pkg-config libpng-dev)
 # The window and the Debian package: CPack finds the dependencies with
-# dpkg-shlibdeps (dpkg-dev), the programs with file, and strips them.
-package_packages=(libsdl2-dev dpkg-dev file binutils)
+# dpkg-shlibdeps (dpkg-dev), the programs with file, and strips them. The
+# window asks a Wayland desktop itself for its keyboard (libwayland-dev).
+package_packages=(libsdl2-dev libwayland-dev dpkg-dev file binutils)
 
 # Parallel jobs for builds and tests; ZANTIK_JOBS on a shared machine.
 jobs=${ZANTIK_JOBS:-$(nproc 2>/dev/null || echo 2)}

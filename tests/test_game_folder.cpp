@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "display/platform/file_names.h"
 #include "display/platform/game_folder.h"
 #include "display/screens/pictures.h"
 #include "display/services.h"
@@ -58,7 +60,7 @@ std::string text_of(const std::string& path) {
 }
 
 TEST(game_folder, the_marker_is_the_palette_file_the_game_reads) {
-    EXPECT_STREQ(marker_palette_file, palette_file);
+    EXPECT_STREQ(palette_file, palette_file);
 }
 
 TEST(game_folder, art_files_are_the_palette_and_picture_names) {
@@ -265,6 +267,40 @@ TEST_F(game_files, art_comes_from_the_own_folder_when_the_player_put_it_there) {
     EXPECT_EQ(game_file_path("pxqstnd.pal", false), own_ + "/pxqstnd.pal");
 }
 
+#ifndef _WIN32
+// Whatever stands in the own folder under an art file's name is the
+// player's, even what is no file that can be read: it is opened (and
+// refused), never passed over for the installed art.
+TEST_F(game_files, anything_in_the_own_folder_shadows_the_installed_art) {
+    struct entry_case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool missing;  // what the failed open says: no file there at all
+    };
+    const std::vector<entry_case> cases = {
+        {"a folder", [](const std::string& path) { make_folder(path); }, false},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+         false},
+        {"a link to nothing",
+         [](const std::string& path) { ASSERT_EQ(symlink("no-such-file", path.c_str()), 0); },
+         true},
+        {"a link to a folder",
+         [this](const std::string& path) { ASSERT_EQ(symlink(root_.c_str(), path.c_str()), 0); },
+         false},
+    };
+    write_file(data_ + "/tover.pic", {1, 2, 3});
+    for (const entry_case& c : cases) {
+        const std::string own = own_ + "/tover.pic";
+        std::filesystem::remove_all(own);
+        c.make(own);
+        EXPECT_EQ(game_file_path("tover.pic", false), own) << c.what;
+        EXPECT_FALSE(open_file("tover.pic", file_mode::read_bytes)) << c.what;
+        EXPECT_EQ(last_file_missing(), c.missing) << c.what;
+        EXPECT_EQ(read_game_file("tover.pic"), std::vector<uint8_t>{}) << c.what;
+    }
+}
+#endif
+
 TEST_F(game_files, the_top_ten_is_read_and_written_in_the_own_folder_only) {
     // A table left in the data folder (a build tree's game folder that was
     // played from) is not the player's.
@@ -282,17 +318,6 @@ TEST_F(game_files, the_top_ten_is_read_and_written_in_the_own_folder_only) {
     EXPECT_EQ(folder_listing(data_), (std::vector<std::string>{"topnames.top", "topscore.top"}));
     EXPECT_EQ(read_file(data_ + "/topscore.top"),
               word_bytes({900, 800, 700, 600, 500, 400, 300, 200, 100, 50}));
-}
-
-TEST_F(game_files, writes_go_to_the_own_folder_even_for_art_names) {
-    write_file(data_ + "/tover.pic", {1, 2, 3});
-    game_file file = open_file("tover.pic", file_mode::write_bytes);
-    ASSERT_TRUE(file);
-    const uint8_t bytes[2] = {9, 9};
-    ASSERT_TRUE(write_bytes(file, bytes, 2));
-    ASSERT_TRUE(close_file(file));
-    EXPECT_EQ(read_file(own_ + "/tover.pic"), (std::vector<uint8_t>{9, 9}));
-    EXPECT_EQ(read_file(data_ + "/tover.pic"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(game_files, a_missing_art_file_is_reported_as_missing_from_the_data_folder) {

@@ -255,6 +255,9 @@ TEST_F(package, names_its_dependencies_maintainer_and_what_it_is) {
     const std::string depends = field("Depends");
     for (const char* library : {"libsdl2-2.0-0 (>= ", "libpng16-16 (>= ", "libc6 (>= "})
         EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    // The window's title bar and border on Wayland desktops that leave
+    // them to the program.
+    EXPECT_EQ(field("Recommends"), "libdecor-0-plugin-1-cairo");
     const std::string maintainer = field("Maintainer");
     const size_t open = maintainer.find(" <");
     ASSERT_NE(open, std::string::npos) << maintainer;

@@ -59,17 +59,28 @@ void flush_folder_of(const std::string& path);
 
 bool remove_file(const std::string& path);
 
-// An advisory lock on the whole of an open file (a C runtime descriptor),
-// waiting for other holders; no other process taking the same lock gets it
-// until unlock_file or the descriptor's close. On Windows the lock also
-// keeps other processes from the file's bytes meanwhile: lock a file of
-// its own, not the data.
-bool lock_file(int fd);
-bool unlock_file(int fd);
+// What is at path itself, a link not followed: its kind, whether this
+// process's user owns it, its size in bytes and its number of names (hard
+// links). On Windows every file counts as the user's own with one name.
+struct entry_facts {
+    path_kind kind = path_kind::missing;
+    bool own = false;
+    long long size = 0;
+    unsigned long links = 0;
+};
+entry_facts facts_of_entry(const std::string& path);
 
-// The file's permission bits (POSIX mode bits); on Windows, where the
-// folder's access rules apply to a new file, nothing is changed.
-bool set_file_permissions(int fd, unsigned mode);
+// Whether a replacement of the file at path by a rename can succeed as far
+// as the file itself tells: false with errno EPERM for an immutable or
+// append-only file (POSIX systems that keep such flags), EACCES for a
+// read-only file or one another program holds open without letting it be
+// replaced (Windows, after tries for about half a second). True when
+// nothing is there.
+bool file_can_be_replaced(const std::string& path);
+
+// A second name for an existing file (a hard link); false with errno where
+// the file system has none.
+bool make_hard_link(const std::string& existing, const std::string& new_path);
 
 // The permission bits of the file at old_path given to the open file fd,
 // when there is one (nothing on Windows).

@@ -286,20 +286,52 @@ bool remove_file(const std::string& path) {
     return DeleteFileW(wide(path).c_str()) != 0 || fail_with_last_error();
 }
 
-bool lock_file(int fd) {
-    OVERLAPPED whole{};
-    return LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0 ||
-           fail_with_last_error();
+entry_facts facts_of_entry(const std::string& path) {
+    entry_facts facts;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data) == 0) {
+        fail_with_last_error();
+        return facts;
+    }
+    const bool plain =
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    facts.kind = plain ? path_kind::regular : path_kind::other;
+    facts.own = true;
+    facts.size = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    facts.links = 1;
+    return facts;
 }
 
-bool unlock_file(int fd) {
-    OVERLAPPED whole{};
-    return UnlockFileEx(handle_of(fd), 0, MAXDWORD, MAXDWORD, &whole) != 0 ||
-           fail_with_last_error();
+bool file_can_be_replaced(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return true;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        errno = EACCES;
+        return false;
+    }
+    // Opened for deletion as a replacing rename opens it: a program that
+    // holds the file without sharing its deletion keeps it in place.
+    for (int attempt = 0;; ++attempt) {
+        HANDLE handle = CreateFileW(wide(path).c_str(), DELETE, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (!busy(error) || attempt + 1 >= busy_tries) {
+            errno = errno_of(error);
+            return false;
+        }
+        Sleep(busy_wait_ms);
+    }
 }
 
-bool set_file_permissions(int, unsigned) {
-    return true;
+bool make_hard_link(const std::string& existing, const std::string& new_path) {
+    return CreateHardLinkW(wide(new_path).c_str(), wide(existing).c_str(), nullptr) != 0 ||
+           fail_with_last_error();
 }
 
 void keep_permissions_of(const std::string&, int) {}

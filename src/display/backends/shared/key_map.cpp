@@ -1,50 +1,52 @@
 #include "display/backends/shared/key_map.h"
 
+#include "display/platform/pc_key_codes.h"
+
 namespace {
 
-// Extended codes of the PC keyboard for the keys without a character.
+// The PC keyboard's extended codes of the keys without a character.
 int extended_code(key_id key) {
     switch (key) {
         case key_id::up:
-            return 72;
+            return pc_key_code::up;
         case key_id::down:
-            return 80;
+            return pc_key_code::down;
         case key_id::left:
-            return 75;
+            return pc_key_code::left;
         case key_id::right:
-            return 77;
+            return pc_key_code::right;
         case key_id::home:
-            return 71;
+            return pc_key_code::home;
         case key_id::end:
-            return 79;
+            return pc_key_code::end;
         case key_id::page_up:
-            return 73;
+            return pc_key_code::page_up;
         case key_id::page_down:
-            return 81;
+            return pc_key_code::page_down;
         case key_id::insert:
-            return 82;
+            return pc_key_code::insert;
         case key_id::del:
-            return 83;
+            return pc_key_code::del;
         case key_id::f1:
-            return 59;
+            return pc_key_code::f1;
         case key_id::f2:
-            return 60;
+            return pc_key_code::f2;
         case key_id::f3:
-            return 61;
+            return pc_key_code::f3;
         case key_id::f4:
-            return 62;
+            return pc_key_code::f4;
         case key_id::f5:
-            return 63;
+            return pc_key_code::f5;
         case key_id::f6:
-            return 64;
+            return pc_key_code::f6;
         case key_id::f7:
-            return 65;
+            return pc_key_code::f7;
         case key_id::f8:
-            return 66;
+            return pc_key_code::f8;
         case key_id::f9:
-            return 67;
+            return pc_key_code::f9;
         case key_id::f10:
-            return 68;
+            return pc_key_code::f10;
         default:
             return 0;
     }

@@ -8,12 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "display/backend.h"
 #include "display/backends/web/web_state.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
@@ -61,12 +59,6 @@ bool copy_art() {
     }
     closedir(art);
     return ok;
-}
-
-void run_game() {
-    const int status = run_zantik_main();
-    web().game_status.store(status, std::memory_order_relaxed);
-    web().game_done.store(true, std::memory_order_release);
 }
 
 // --start-time T: the clock reads T at its first reading, as the headless

@@ -27,3 +27,7 @@ web_state& web();
 // The lock of the stored files that every tab of the site shares
 // (web_files.cpp).
 shared_folder_lock web_files_lock();
+
+// web_backend.cpp: the game's worker thread's body: the game paced to the
+// real clock, then its status and the end for the page to read.
+void run_game();
