@@ -9,8 +9,10 @@
 // emulated processor is paced to the real clock as in the window.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 
 #include "display/backends/null/null_backend.h"
 #include "display/platform/empty_steps.h"
@@ -94,10 +96,17 @@ int main() {
     const double level_1 = fall_step(1);
     const double level_10 = fall_step(10);
     const double host_share = 100 * (processor_seconds() - busy_before) / (level_1 + level_10);
+    // Each the median of three steps: a wake-up late by a millisecond or
+    // two on a busy host moves one step's end.
     const int moves[] = {0, 10, 40};
     double with_moves[3];
-    for (int i = 0; i < 3; ++i)
-        with_moves[i] = fall_step_with_moves(count, moves[i]);
+    for (int i = 0; i < 3; ++i) {
+        double steps[3];
+        for (double& step : steps)
+            step = fall_step_with_moves(count, moves[i]);
+        std::sort(std::begin(steps), std::end(steps));
+        with_moves[i] = steps[1];
+    }
 
     std::printf("speed_count            %d passes per second (36364 when the host keeps up)\n",
                 count);
@@ -112,7 +121,8 @@ int main() {
                 host_share);
     // A move (its key, 4 cells erased, 16 rings drawn) costs 13 664 steps.
     for (int i = 0; i < 3; ++i) {
-        std::printf("level 1 step, %2d moves %.4f s (model %.4f s)\n", moves[i], with_moves[i],
+        std::printf("level 1 step, %2d moves %.4f s median of 3 (model %.4f s)\n", moves[i],
+                    with_moves[i],
                     5.0 * (poll_steps + key_test_steps) / (1000 + clock_read_steps) +
                         moves[i] * 13664.0 / steps_per_second);
     }

@@ -120,6 +120,42 @@ TEST(game_folder, a_current_folder_holding_the_palette_is_the_folder_for_everyth
     EXPECT_EQ(folder_listing(l.home), std::vector<std::string>{});
 }
 
+// The zip edition: the program lies beside its art and is started from
+// anywhere; its folder keeps the top ten, as when started there.
+TEST(game_folder, a_program_folder_holding_the_palette_is_the_folder_for_everything) {
+    struct program_case {
+        const char* name;
+        bool in_current, in_bin;
+        const char* wanted;  // "current", "bin" or "own"
+    };
+    const std::vector<program_case> cases = {
+        {"started elsewhere", false, true, "bin"},
+        {"started in another game folder", true, true, "current"},
+        {"neither: the player's own", false, false, "own"},
+    };
+    for (const program_case& c : cases) {
+        layout l;
+        put_palette(l.share);
+        if (c.in_current)
+            put_palette(l.current);
+        if (c.in_bin)
+            put_palette(l.bin);
+        folder_choice choice = choose_game_folders(l.surroundings());
+        const std::string wanted = std::string(c.wanted) == "current" ? l.current
+                                   : std::string(c.wanted) == "bin"
+                                       ? l.bin
+                                       : l.home + "/.local/share/zantik";
+        EXPECT_EQ(choice.folders.own, wanted) << c.name;
+        EXPECT_EQ(choice.folders.own_holds_the_art, std::string(c.wanted) != "own") << c.name;
+        EXPECT_EQ(choice.folders.data, std::string(c.wanted) == "own" ? l.share : "") << c.name;
+        EXPECT_TRUE(choice.palette_found) << c.name;
+        if (std::string(c.wanted) != "own") {
+            // Nothing is made in the home folder.
+            EXPECT_EQ(folder_listing(l.home), std::vector<std::string>{}) << c.name;
+        }
+    }
+}
+
 TEST(game_folder, otherwise_the_own_folder_is_the_players_made_with_mode_700) {
     struct own_case {
         const char* name;
@@ -195,8 +231,8 @@ TEST(game_folder, the_data_folder_is_the_first_beside_the_program_holding_the_pa
                                                                      : "";
         EXPECT_EQ(choice.folders.data, wanted) << c.name;
         EXPECT_EQ(choice.palette_found, c.found) << c.name;
-        const std::vector<std::string> looked_in = {l.current, l.home + "/.local/share/zantik",
-                                                    l.share, l.game};
+        const std::vector<std::string> looked_in = {
+            l.current, l.bin, l.home + "/.local/share/zantik", l.share, l.game};
         if (!c.found) {
             EXPECT_EQ(choice.looked_in, looked_in) << c.name;
         }
@@ -434,8 +470,9 @@ TEST_F(zantik_start, without_a_palette_anywhere_it_lists_the_folders_looked_in) 
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.err.size(), 2u);
     const std::string own = home + "/.local/share/zantik";
-    EXPECT_EQ(run.err[0], "zantik: no pxqstnd.pal in " + here + ", " + own + ", " + folder_ +
-                              "/share/zantik, " + bin + "/game; the game goes on without its art");
+    EXPECT_EQ(run.err[0], "zantik: no pxqstnd.pal in " + here + ", " + bin + ", " + own + ", " +
+                              folder_ + "/share/zantik, " + bin +
+                              "/game; the game goes on without its art");
     EXPECT_EQ(run.err[1].rfind("zantik: cannot open a window", 0), 0u) << run.err[1];
     EXPECT_EQ(mode_of(own), 0700);
     EXPECT_EQ(folder_listing(here), std::vector<std::string>{});

@@ -32,6 +32,11 @@ path_kind kind_of_entry(const std::string& path) {
     return S_ISREG(info.st_mode) ? path_kind::regular : path_kind::other;
 }
 
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::string final_path(const std::string& path) {
     std::string current = path;
     // As many links as the system itself follows.
@@ -233,6 +238,10 @@ bool make_private_folder(const std::string& path) {
     return true;
 }
 
+bool make_folder(const std::string& path) {
+    return mkdir(path.c_str(), 0777) == 0;
+}
+
 std::string folder_of_executable() {
     char buffer[4096];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -251,6 +260,14 @@ std::string current_folder() {
 std::string home_folder_of_account() {
     const passwd* account = getpwuid(getuid());
     return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+}
+
+std::string system_pictures_folder() {
+    return {};
+}
+
+std::string path_as_shown(const std::string& path) {
+    return path;
 }
 
 std::string system_data_folder() {

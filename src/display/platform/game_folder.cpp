@@ -1,7 +1,5 @@
 #include "display/platform/game_folder.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,13 +27,7 @@ std::string joined(const std::string& folder, const char* name) {
 }
 
 bool is_file(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return kind_of_path(path) == path_kind::regular;
 }
 
 bool is_absolute(const std::string& path) {
@@ -105,11 +97,18 @@ std::string game_file_path(const char* name, bool writing) {
 
 folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     folder_choice choice;
-    choice.looked_in.push_back(surroundings.current);
-    if (is_file(joined(surroundings.current, palette_file))) {
-        choice.folders.own = surroundings.current;
-        choice.palette_found = true;
-        return choice;
+    // A folder of the game's own: the current one (a game started there),
+    // or the program's (the zip edition, unpacked and started anywhere).
+    for (const std::string* folder : {&surroundings.current, &surroundings.executable_folder}) {
+        if (folder->empty())
+            continue;
+        choice.looked_in.push_back(*folder);
+        if (is_file(joined(*folder, palette_file))) {
+            choice.folders.own = *folder;
+            choice.folders.own_holds_the_art = true;
+            choice.palette_found = true;
+            return choice;
+        }
     }
 
     std::string base;

@@ -1,5 +1,5 @@
 // The window's back end: the functions the services call, on the game's
-// thread, and that thread's body. The game runs paced to the real clock
+// thread (whose body, run_game, is in sdl_program.cpp). The game runs paced to the real clock
 // (display/backends/shared/paced_game_thread.h): its polls and clock reads
 // cost emulated time, and whenever it is a millisecond ahead of the real
 // clock it waits on the key queue, so that a key ends the wait and is seen
@@ -24,9 +24,6 @@
 #include "display/services.h"
 
 namespace {
-
-// Only the game thread touches it.
-paced_game game_pace;
 
 void leave_if_stopped() {
     if (shared().stop.load(std::memory_order_acquire))
@@ -56,21 +53,11 @@ void wake_presenter_on_change() {
     push_wake_event();
 }
 
+}  // namespace
+
 void wake_presenter() {
     shared().wake_pending.store(true, std::memory_order_release);
     push_wake_event();
-}
-
-}  // namespace
-
-// The processor's real time 0 is the program's start, as in the timing
-// log; its calendar clock is the system's when the game starts.
-void run_game() {
-    game_thread_started();
-    const int status = run_paced_game(game_pace, shared().keys, shared().start, calendar_now_ns());
-    shared().game_status.store(status, std::memory_order_relaxed);
-    shared().game_done.store(true, std::memory_order_release);
-    wake_presenter();
 }
 
 // ---- the back end's functions (called on the game thread) ------------------------
@@ -79,18 +66,18 @@ void run_game() {
 // millisecond ahead of the real clock; then it waits for the real clock,
 // or for a key, which the poll that follows finds.
 void backend_run_steps(int32_t count) {
-    if (!charge_paced_steps(game_pace, count))
+    if (!charge_paced_steps(shared().game, count))
         return;
     leave_if_stopped();
     wake_presenter_on_change();  // what was drawn is shown during the wait
-    if (wait_for_real_clock(game_pace))
+    if (wait_for_real_clock(shared().game))
         leave_if_stopped();  // a key, or the stop
 }
 
 bool backend_key_waiting() {
     leave_if_stopped();
     wake_presenter_on_change();
-    return paced_key_waiting(game_pace);
+    return paced_key_waiting(shared().game);
 }
 
 namespace {
@@ -98,7 +85,7 @@ namespace {
 int read_key_byte(key_reader reader) {
     leave_if_stopped();
     wake_presenter_on_change();
-    return read_paced_key(game_pace, reader);
+    return read_paced_key(shared().game, reader);
 }
 
 }  // namespace
@@ -126,7 +113,7 @@ void backend_sound_bell() {
 int32_t backend_current_time() {
     leave_if_stopped();
     wake_presenter_on_change();
-    return paced_clock_seconds(game_pace);
+    return paced_clock_seconds(shared().game);
 }
 
 // A load of the colour registers costs the processor 2.4 ms, as the 768

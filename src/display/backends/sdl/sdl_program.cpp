@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "display/backends/sdl/command_line.h"
+#include "display/backends/sdl/parent_console.h"
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
@@ -32,6 +34,18 @@ namespace {
 // takes longer, waiting up to 5 s for another copy's lock, and is finished
 // first.
 constexpr auto game_exit_grace = std::chrono::seconds(10);
+
+// The game thread's body. The processor's real time 0 is the program's
+// start, as in the timing log; its calendar clock is the system's when the
+// game starts.
+void run_game() {
+    game_thread_started();
+    const int status =
+        run_paced_game(shared().game, shared().keys, shared().start, calendar_now_ns());
+    shared().game_status.store(status, std::memory_order_relaxed);
+    shared().game_done.store(true, std::memory_order_release);
+    wake_presenter();
+}
 
 // Without a desktop SDL falls back to drivers that show nothing; they count
 // only when asked for by name.
@@ -191,6 +205,7 @@ int wait_for_game(std::thread& game) {
 int main(int argc, char** argv) {
     start_request request = read_command_line(argc, argv);
     if (request.action != start_action::play) {
+        answer_in_the_parent_console();
         std::fputs(request.text.c_str(),
                    request.action == start_action::bad_usage ? stderr : stdout);
         return status_of(request);

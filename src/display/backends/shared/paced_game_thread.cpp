@@ -1,10 +1,6 @@
 #include "display/backends/shared/paced_game_thread.h"
 
-#include <cstdio>
-#include <exception>
-
 #include "display/backend.h"
-#include "display/services.h"
 
 namespace {
 
@@ -15,20 +11,6 @@ int64_t real_ns(const paced_game& game) {
 }
 
 }  // namespace
-
-int run_paced_game(paced_game& game, key_queue& keys, steady::time_point start,
-                   int64_t wall_now_ns) {
-    start_pacing(game, keys, start, wall_now_ns);
-    try {
-        zantik_main();
-    } catch (const program_stop& stop) {
-        return stop.status;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "zantik: %s\n", error.what());
-        return 1;
-    }
-    return 0;
-}
 
 int64_t calendar_now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(

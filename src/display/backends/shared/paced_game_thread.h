@@ -14,8 +14,10 @@
 // program_stop{0}, the waits end).
 //
 // Who calls what, and when (all on the game thread):
-//   run_paced_game        the game thread's body: starts the pacing, runs
-//                         the game, gives the program's exit status
+//   run_paced_game        the game thread's body (in the back end's file of
+//                         main, never beside the back end's functions that
+//                         the game calls): starts the pacing, runs the
+//                         game, gives the program's exit status
 //   start_pacing          run_paced_game, before the game's first call;
 //                         tests, to drive a paced_game without the game
 //   charge_paced_steps    backend_run_steps, with the steps the game spent
@@ -34,6 +36,8 @@
 #include "display/backends/shared/key_queue.h"
 #include "display/platform/paced_processor.h"
 
+// The back end keeps it in the state its threads share, made before the
+// game thread starts.
 struct paced_game {
     key_queue* keys = nullptr;
     std::chrono::steady_clock::time_point start{};  // real time 0 of the processor
@@ -41,7 +45,7 @@ struct paced_game {
     uint32_t pushes_seen = 0;  // keys pushed before these end no wait
 };
 
-// Starts the pacing with real time 0 at `start` and the emulated PC's
+// run_paced_game.cpp: starts the pacing with real time 0 at `start` and the emulated PC's
 // calendar at wall_now_ns (nanoseconds since 1970) now, then runs
 // zantik_main on the calling thread. Returns the program's exit status: 0
 // when the game returned, a program_stop's status, or 1 after an error,

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "display/backends/shared/key_queue.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/services.h"
 
 struct web_state {
@@ -20,6 +21,7 @@ struct web_state {
     // start time the page asked for.
     bool clock_fixed = false;
     int32_t clock_start = 0;
+    paced_game pace;  // the game thread's pacing: only that thread touches it
 };
 
 web_state& web();
@@ -27,7 +29,3 @@ web_state& web();
 // The lock of the stored files that every tab of the site shares
 // (web_files.cpp).
 shared_folder_lock web_files_lock();
-
-// web_backend.cpp: the game's worker thread's body: the game paced to the
-// real clock, then its status and the end for the page to read.
-void run_game();
