@@ -369,8 +369,12 @@ TEST_P(wayland_faulty_desktop_test, with_an_x_display_the_window_opens_there_ins
         window.start(zantik_binary, folder_, folder_ + "/output.txt", folder_ + "/timing.log");
     unsetenv("SDL_VIDEODRIVER");
     ASSERT_TRUE(shown) << window.problem;
+    // To the game's screen, whose X ends the program.
     ASSERT_TRUE(window.wait_for_loads(101)) << "the intro did not fade in";
-    EXPECT_TRUE(window.key("alt+F4"));  // openbox closes the window
+    ASSERT_TRUE(window.send("space", 1)) << "the first page took no space";
+    ASSERT_TRUE(window.send("space", 1)) << "the second page took no space";
+    ASSERT_TRUE(window.wait_for_loads(303)) << "the game's screen did not fade in";
+    EXPECT_EQ(run_command(x_tool + "xdotool type X"), 0);
     EXPECT_EQ(window.wait_for_exit(), 0) << window.output();
     EXPECT_EQ(window.output(),
               "zantik: the Wayland desktop " + fault() + "; the window opens on X11 instead\n");
