@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -113,6 +114,29 @@ bool read_png(const std::string& path, rgb_picture& picture) {
     picture.indexed = image.indexed;
     picture.rgb = png_rgb(image);
     return true;
+}
+
+picture_area picture_box(const rgb_picture& picture) {
+    int left = picture.width, right = -1, top = picture.height, bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.black(x, y))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+bool near_box(const rgb_picture& picture, const picture_area& expected) {
+    const picture_area b = picture_box(picture);
+    return std::abs(b.x - expected.x) <= 2 && std::abs(b.y - expected.y) <= 2 &&
+           std::abs(b.w - expected.w) <= 2 && std::abs(b.h - expected.h) <= 2;
 }
 
 int screen_mismatches(const rgb_picture& window, const rgb_picture& screen, int step_x, int step_y,

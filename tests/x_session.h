@@ -58,6 +58,16 @@ struct rgb_picture {
 
 bool read_png(const std::string& path, rgb_picture& picture);
 
+struct picture_area {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The smallest area holding every pixel that is not black: the game's
+// picture, whose border is never black, without the bars around it.
+picture_area picture_box(const rgb_picture& picture);
+// Whether the picture's box is expected, within 2 pixels each way.
+bool near_box(const rgb_picture& picture, const picture_area& expected);
+
 // How many of the 320 x 200 screen pixels a 960 x 720 picture of the window
 // shows in another colour than screen does, by more than tolerance in red,
 // green or blue. screen is the screen enlarged step_x x step_y times; the
