@@ -101,9 +101,11 @@ stop_wine() {
 }
 
 # configure_windows BUILD_DIR CMAKE_ARGS...: a cross-build for Windows
-# against the sysroot of scripts/build-win-deps.
+# against the sysroot of scripts/build-win-deps (in ZANTIK_WIN_DEPS_DIR
+# when that names another place for it).
 configure_windows() {
     local dir=$1
     shift
+    export ZANTIK_WIN_DEPS=${ZANTIK_WIN_DEPS:-${ZANTIK_WIN_DEPS_DIR:-$root_dir/build/win-deps}/sysroot}
     configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$root_dir/cmake/mingw-w64.cmake" "$@"
 }

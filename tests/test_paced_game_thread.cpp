@@ -42,8 +42,9 @@ TEST(paced_game_thread, a_key_pushed_after_the_last_look_ends_the_wait) {
     bool ended_by_key = false;
     std::thread waiter([&] { ended_by_key = wait_for_real_clock(game); });
     const uint8_t key = 'n';
-    ASSERT_TRUE(push_key(queue, &key, 1));
+    const bool pushed = push_key(queue, &key, 1);
     waiter.join();
+    ASSERT_TRUE(pushed);
     EXPECT_TRUE(ended_by_key) << "the wait ran until the real clock caught up";
     EXPECT_EQ(game.pushes_seen, 1u);
     EXPECT_TRUE(paced_key_waiting(game));

@@ -307,6 +307,29 @@ TEST_P(wayland_window_test, at_output_scale_2_the_window_draws_every_pixel_sharp
     EXPECT_EQ(mismatches(window, headless), 0) << "pixels differ from the headless shot";
 }
 
+// On an output too low for 960 x 720 the first window is the largest
+// 320k x 240k that fits, and sway shows all of it. (sway draws no frame
+// here: a desktop's own title bar is not told to a Wayland window.)
+TEST_P(wayland_window_test, the_first_window_fits_a_small_output) {
+    session_.mode = "1280x600";
+    start();
+    wait_for_intro();
+    const wayland_view view = wait_for_view(640, 480, false);
+    EXPECT_EQ(view.rect.w, 640);
+    EXPECT_EQ(view.rect.h, 480);
+    EXPECT_GE(view.rect.x, 0);
+    EXPECT_GE(view.rect.y, 0);
+    EXPECT_LE(view.rect.x + view.rect.w, 1280);
+    EXPECT_LE(view.rect.y + view.rect.h, 600);
+    rgb_picture headless;
+    ASSERT_TRUE(headless_intro(headless));
+    rgb_picture window =
+        capture_until([&](const rgb_picture& p) { return mismatches(p, headless) == 0; });
+    EXPECT_EQ(window.width, 640);
+    EXPECT_EQ(window.height, 480);
+    EXPECT_EQ(mismatches(window, headless), 0) << "pixels differ from the headless shot";
+}
+
 TEST_P(wayland_window_test, a_lost_compositor_ends_the_game_in_one_line_with_status_1) {
     start();
     wait_for_intro();
@@ -318,6 +341,71 @@ TEST_P(wayland_window_test, a_lost_compositor_ends_the_game_in_one_line_with_sta
     std::cout << "[ timing ] the window ended " << milliseconds(ended - lost)
               << " ms after sway was killed\n";
 }
+
+// A desktop with no seat, or a keyboard without keymap: SDL 2.26 would
+// crash there. The window asks first; with no X display to use instead it
+// cannot open, and says why in one line.
+class wayland_faulty_desktop_test : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        if (access(zantik_binary.c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
+        if (const char* missing = missing_wayland_program())
+            GTEST_SKIP() << missing << " is not installed";
+        ASSERT_TRUE(desktop_.start(GetParam())) << desktop_.problem;
+        folder_ = make_scratch_folder();
+        copy_game_art(folder_);
+    }
+
+    std::string fault() const {
+        return std::string(GetParam()) == "no-seat" ? "offers no seat"
+                                                    : "gives its keyboard no keymap";
+    }
+
+    faulty_wayland_desktop desktop_;
+    std::string folder_;
+};
+
+TEST_P(wayland_faulty_desktop_test, without_an_x_display_the_window_says_why_and_ends_with_1) {
+    const std::string command =
+        "cd " + folder_ + " && env -u DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 " +
+        zantik_binary + " >out.txt 2>err.txt";
+    EXPECT_EQ(run_command(command), 1);
+    EXPECT_EQ(lines_of(folder_ + "/err.txt"),
+              std::vector<std::string>{"zantik: cannot open a window: the Wayland desktop " +
+                                       fault() + ", and there is no X display to use instead"});
+    EXPECT_EQ(lines_of(folder_ + "/out.txt"), std::vector<std::string>{});
+}
+
+// Asked for Wayland by name, with an X display there too: the window opens
+// on X11, says so, and plays.
+TEST_P(wayland_faulty_desktop_test, with_an_x_display_the_window_opens_there_instead) {
+    if (const char* missing = missing_x_program())
+        GTEST_SKIP() << missing << " is not installed";
+    x_session x;
+    const x_start started = x.start();
+    if (started == x_start::cannot_run)
+        GTEST_SKIP() << "Xvfb cannot start here: " << x.problem;
+    ASSERT_TRUE(started == x_start::ready) << x.problem;
+    setenv("SDL_VIDEODRIVER", "wayland", 1);
+    zantik_window window;
+    const bool shown =
+        window.start(zantik_binary, folder_, folder_ + "/output.txt", folder_ + "/timing.log");
+    unsetenv("SDL_VIDEODRIVER");
+    ASSERT_TRUE(shown) << window.problem;
+    ASSERT_TRUE(window.wait_for_loads(101)) << "the intro did not fade in";
+    EXPECT_TRUE(window.key("alt+F4"));  // openbox closes the window
+    EXPECT_EQ(window.wait_for_exit(), 0) << window.output();
+    EXPECT_EQ(window.output(),
+              "zantik: the Wayland desktop " + fault() + "; the window opens on X11 instead\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(faults, wayland_faulty_desktop_test,
+                         ::testing::Values("no-seat", "no-keymap"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return info.param[3] == 's' ? std::string("no_seat")
+                                                         : std::string("no_keymap");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(drawing, wayland_window_test, ::testing::Values("", "software"),
                          [](const ::testing::TestParamInfo<const char*>& info) {

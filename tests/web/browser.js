@@ -50,9 +50,10 @@ const isolation_headers = { "Cross-Origin-Opener-Policy": "same-origin",
                             "Cross-Origin-Embedder-Policy": "require-corp" };
 
 // Opens the page and waits until the game runs in it (after the service
-// worker's reload on the first visit).
-async function open_game(browser, server, query = "") {
-  const page = await browser.newPage();
+// worker's reload on the first visit). A page in a window of its own is
+// shown beside the others (a tab behind another is hidden).
+async function open_game(browser, server, query = "", own_window = false) {
+  const page = await browser.newPage(own_window ? { type: "window" } : {});
   page.errors = [];
   page.on("pageerror", (error) => page.errors.push(error.message));
   page.on("console", (message) => {

@@ -17,6 +17,10 @@ path_kind kind_of_path(const std::string& path);
 // What is at path itself, a link not followed (a link is other).
 path_kind kind_of_entry(const std::string& path);
 
+// Whether path names its place from a root: "/..." on POSIX systems,
+// "C:/..." or "//server/..." (either slash) on Windows.
+bool is_absolute_path(const std::string& path);
+
 // Whether path leads to a folder, links followed.
 bool is_folder(const std::string& path);
 

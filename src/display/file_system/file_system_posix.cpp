@@ -32,6 +32,10 @@ path_kind kind_of_entry(const std::string& path) {
     return S_ISREG(info.st_mode) ? path_kind::regular : path_kind::other;
 }
 
+bool is_absolute_path(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
+
 bool is_folder(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

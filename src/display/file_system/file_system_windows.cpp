@@ -143,6 +143,14 @@ path_kind kind_of_entry(const std::string& path) {
     return (attributes & not_plain) == 0 ? path_kind::regular : path_kind::other;
 }
 
+bool is_absolute_path(const std::string& path) {
+    auto slash = [](char c) { return c == '/' || c == '\\'; };
+    const bool drive = path.size() >= 3 &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return (drive && path[1] == ':' && slash(path[2])) ||
+           (path.size() >= 2 && slash(path[0]) && slash(path[1]));
+}
+
 bool is_folder(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -410,17 +418,14 @@ void close_folder_lock(int fd) {
     _close(fd);
 }
 
+// A new folder in the user's profile takes its owner's access rules from
+// the folder it is in: nothing more to do than for any folder.
 bool make_private_folder(const std::string& path) {
-    // A drive's root ("C:") cannot be made: it is there already.
-    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        errno = EEXIST;
-        return false;
-    }
-    return CreateDirectoryW(wide(path).c_str(), nullptr) != 0 || fail_with_last_error();
+    return make_folder(path);
 }
 
 bool make_folder(const std::string& path) {
+    // A drive's root ("C:") cannot be made: it is there already.
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         errno = EEXIST;

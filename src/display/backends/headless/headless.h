@@ -41,6 +41,8 @@ int run_headless(headless_options options);
 // and its close; the exit status for the game's own status.
 int finish_headless(int status);
 
+// ---- for tests only: zantik-headless calls none of these ------------------
+
 const headless_counts& headless_counters();
 // The event log so far, one entry per line ("mode 19", "key 32", "bell");
 // empty unless the options keep it.

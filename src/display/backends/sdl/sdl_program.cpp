@@ -23,6 +23,7 @@
 #include "display/backends/sdl/parent_console.h"
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/backends/sdl/wayland_keyboard.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/machine.h"
@@ -73,6 +74,7 @@ bool open_window(window_parts& parts) {
         return false;
     SDL_SetWindowMinimumSize(parts.window, screen_width, 240);
     set_emblem_icon(parts.window);
+    start_fitting_the_window(parts);
     return true;
 }
 
@@ -217,6 +219,8 @@ int main(int argc, char** argv) {
     if (const char* path = std::getenv("ZANTIK_LATENCY_LOG"))
         open_latency_log(s.log, path);
     window_parts parts;
+    if (std::string why; !avoid_a_faulty_wayland_desktop(why))
+        return cannot_open_window(why.c_str());
     SDL_SetMainReady();
     if (with_quiet_stderr([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0)
         return cannot_open_window(SDL_GetError());
@@ -256,6 +260,7 @@ int main(int argc, char** argv) {
                 handle_event(event, parts, present);
         }
         follow_video_mode(parts, present, mode_shown);
+        fit_the_window_to_its_frame(parts);
     }
 
     request_stop();

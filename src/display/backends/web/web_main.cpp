@@ -108,6 +108,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zantik: the art could not be put into %s\n", game_folder);
     reset_machine();
     set_game_folder(game_folder);
+    set_shared_folder_lock(web_files_lock());
     // The worker was started with the page (a pool of one), so this returns
     // at once and the game runs beside the page.
     std::thread(run_game).detach();

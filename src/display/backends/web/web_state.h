@@ -9,6 +9,7 @@
 
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/shared/paced_game_thread.h"
+#include "display/services.h"
 
 struct web_state {
     key_queue keys;
@@ -24,3 +25,7 @@ struct web_state {
 };
 
 web_state& web();
+
+// The lock of the stored files that every tab of the site shares
+// (web_files.cpp).
+shared_folder_lock web_files_lock();

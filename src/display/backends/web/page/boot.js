@@ -119,6 +119,7 @@ const zantik_page = {
   },
 };
 
+zantik_page.say("Loading zantik…");
 zantik_page.isolate().then((isolated) => {
   if (isolated) zantik_page.load();
 });
