@@ -32,8 +32,18 @@ int backend_read_key() {
 }
 
 // The page types letters as the browser gives them, Caps Lock included.
+// While the game reads a line (the name entry), the page offers a text
+// field, which opens a phone's keyboard.
 int backend_read_line_key() {
-    return read_paced_key(web().pace, key_reader::line);
+    web().reading_line.store(true, std::memory_order_release);
+    try {
+        const int byte = read_paced_key(web().pace, key_reader::line);
+        web().reading_line.store(false, std::memory_order_release);
+        return byte;
+    } catch (...) {
+        web().reading_line.store(false, std::memory_order_release);
+        throw;
+    }
 }
 
 void backend_set_video_mode(int mode) {

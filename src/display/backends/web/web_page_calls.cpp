@@ -70,6 +70,11 @@ EMSCRIPTEN_KEEPALIVE int web_game_status() {
     return web().game_status.load(std::memory_order_relaxed);
 }
 
+// 1 while the game reads a line (the name entry), else 0.
+EMSCRIPTEN_KEEPALIVE int web_reading_line() {
+    return web().reading_line.load(std::memory_order_acquire) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int web_keys_held() {
     return web().keys.keys_held.load(std::memory_order_acquire);
 }

@@ -17,6 +17,7 @@ struct web_state {
     std::atomic<int> video_mode{19};  // graphics_mode
     std::atomic<bool> game_done{false};
     std::atomic<int> game_status{0};
+    std::atomic<bool> reading_line{false};  // the game reads a line
     // The emulated PC's clock starts at the calendar's time, or at the
     // start time the page asked for.
     bool clock_fixed = false;

@@ -92,12 +92,14 @@ const zantik_page = {
     const module = this.module;
     zantik_present.start(module, this.canvas);
     zantik_keys.start(module, this.box);
+    zantik_touch.start(module);
     this.say("");
     this.canvas.focus();
     this.running = true;
     const frame = () => {
       zantik_present.present(module);
       zantik_bell.follow(module);
+      zantik_touch.follow(module);
       if (module._web_game_status() >= 0) {
         this.finish();
         return;
