@@ -5,6 +5,7 @@
 #include "display/backend.h"
 #include "display/platform/font.h"
 #include "display/platform/machine.h"
+#include "display/platform/replay.h"
 #include "display/platform/service_state.h"
 #include "display/services.h"
 
@@ -103,12 +104,12 @@ void discard_line_input() {}
 void read_line(char* buffer, int size) {
     int length = 0;
     for (;;) {
-        const int key = backend_read_line_key() & 255;
+        const int key = answered_read_line_key() & 255;
         if (key == 13) {
             break;
         }
         if (key == 0) {
-            backend_read_line_key();
+            answered_read_line_key();
         } else if (key == 8) {
             if (length > 0) {
                 --length;

@@ -15,6 +15,7 @@
 #include "display/backends/headless/headless.h"
 #include "display/formats/png/png_write.h"
 #include "display/platform/machine.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 
 namespace {
@@ -101,6 +102,23 @@ void finish_wait() {
     h.wait_left = -1;
 }
 
+// The poll limit, then a poll counted.
+void count_poll() {
+    auto& h = headless();
+    if (h.counts.polls >= h.options.max_polls) {
+        throw program_stop{4};
+    }
+    ++h.counts.polls;
+}
+
+void log_key(int key) {
+    auto& h = headless();
+    log_event("key " + std::to_string(key));
+    if (h.on_key) {
+        h.on_key(key);  // may add to the script
+    }
+}
+
 }  // namespace
 
 void backend_run_steps(int32_t count) {
@@ -112,10 +130,7 @@ bool backend_key_waiting() {
     if (h.on_poll) {
         h.on_poll();
     }
-    if (h.counts.polls >= h.options.max_polls) {
-        throw program_stop{4};
-    }
-    ++h.counts.polls;
+    count_poll();
     auto& script = h.options.script;
     for (;;) {
         run_pending_shots();
@@ -152,10 +167,7 @@ int backend_read_key() {
         if (item.kind == script_kind::key) {
             const int key = item.value;
             ++h.position;
-            log_event("key " + std::to_string(key));
-            if (h.on_key) {
-                h.on_key(key);  // may add to the script
-            }
+            log_key(key);
             return key;
         }
         finish_wait();
@@ -165,6 +177,25 @@ int backend_read_key() {
 // A script's bytes are what every read gets: no Caps Lock here.
 int backend_read_line_key() {
     return backend_read_key();
+}
+
+// Nothing here waits for a key: no time passes in a blocking read.
+int64_t backend_halted_us() {
+    return 0;
+}
+
+void backend_replayed_poll() {
+    count_poll();
+    run_pending_shots();
+}
+
+void backend_replayed_clock() {
+    ++headless().counts.clock_reads;
+}
+
+void backend_replayed_read(int key, int64_t) {
+    run_pending_shots();
+    log_key(key);
 }
 
 void backend_set_video_mode(int mode) {
@@ -213,17 +244,30 @@ void start_headless(headless_options options) {
     }
     reset_machine();
     set_game_folder(h.options.dir.c_str());
+    if (h.options.replay) {
+        start_replay(std::move(h.options.recording), h.options.recording_name);
+    }
 }
 
 int run_headless(headless_options options) {
+    const std::string record_path = options.record_path;
     start_headless(std::move(options));
+    std::string error;
+    if (!record_path.empty() && !start_recording(record_path, error)) {
+        std::fprintf(stderr, "zantik-headless: %s\n", error.c_str());
+        return 2;
+    }
     int status = 0;
     try {
         zantik_main();
     } catch (const program_stop& stop) {
         status = stop.status;
     }
+    end_recording(status);
     auto& h = headless();
+    if (!recording_error().empty()) {
+        note_write_error(recording_error());
+    }
     if (!h.options.shots_dir.empty()) {
         take_shot("final");
     }

@@ -64,6 +64,7 @@ constexpr auto game_exit_grace = std::chrono::seconds(10);
 struct game_processor {
     paced_processor processor;
     uint32_t pushes_seen = 0;
+    int64_t halted_us = 0;  // in the last read
 };
 
 game_processor game_cpu;
@@ -332,8 +333,10 @@ int read_key_byte(key_reader reader) {
     int byte = wait_key_byte(shared().keys, reader);
     if (byte < 0)
         throw program_stop{0};
+    const int64_t halted_from = emulated_ns(game_cpu.processor);
     if (waits)
         resume_at(game_cpu.processor, real_ns());
+    game_cpu.halted_us = (emulated_ns(game_cpu.processor) - halted_from) / 1000;
     game_cpu.pushes_seen = key_pushes(shared().keys);
     return byte;
 }
@@ -346,6 +349,29 @@ int backend_read_key() {
 
 int backend_read_line_key() {
     return read_key_byte(key_reader::line);
+}
+
+int64_t backend_halted_us() {
+    return game_cpu.halted_us;
+}
+
+void backend_replayed_poll() {
+    leave_if_stopped();
+    wake_presenter_on_change();
+}
+
+void backend_replayed_clock() {
+    leave_if_stopped();
+    wake_presenter_on_change();
+}
+
+// The processor stays halted as long as it was: the pacing then waits for
+// the real clock.
+void backend_replayed_read(int, int64_t halted_us) {
+    leave_if_stopped();
+    wake_presenter_on_change();
+    paced_processor& p = game_cpu.processor;
+    resume_at(p, emulated_ns(p) + halted_us * 1000);
 }
 
 void backend_set_video_mode(int mode) {

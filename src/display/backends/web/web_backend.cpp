@@ -22,6 +22,7 @@ struct game_processor {
     steady::time_point start;
     uint32_t pushes_seen = 0;
     bool started = false;
+    int64_t halted_us = 0;  // in the last read
 };
 
 game_processor game_cpu;
@@ -55,8 +56,10 @@ int read_key_byte(key_reader reader) {
     int byte = wait_key_byte(web().keys, reader);
     if (byte < 0)
         throw program_stop{0};
+    const int64_t halted_from = emulated_ns(p);
     if (waits)
         resume_at(p, real_ns());
+    game_cpu.halted_us = (emulated_ns(p) - halted_from) / 1000;
     game_cpu.pushes_seen = key_pushes(web().keys);
     return byte;
 }
@@ -94,6 +97,25 @@ int backend_read_key() {
 // The page types letters as the browser gives them, Caps Lock included.
 int backend_read_line_key() {
     return read_key_byte(key_reader::line);
+}
+
+int64_t backend_halted_us() {
+    return game_cpu.halted_us;
+}
+
+void backend_replayed_poll() {
+    processor();
+}
+
+void backend_replayed_clock() {
+    processor();
+}
+
+// The processor stays halted as long as it was: the pacing then waits for
+// the real clock.
+void backend_replayed_read(int, int64_t halted_us) {
+    paced_processor& p = processor();
+    resume_at(p, emulated_ns(p) + halted_us * 1000);
 }
 
 void backend_set_video_mode(int mode) {
