@@ -161,12 +161,22 @@ const char* call_name(replay_call call) {
     return "?";
 }
 
+void say_of_replay(const std::string& what) {
+    std::fprintf(stderr, "zantik: %s: %s\n", seam().player.name.c_str(), what.c_str());
+}
+
 [[noreturn]] void end_replay(int status, const std::string& why) {
     seam().mode = seam_mode::direct;
     if (!why.empty()) {
-        std::fprintf(stderr, "zantik: %s: %s\n", seam().player.name.c_str(), why.c_str());
+        say_of_replay(why);
     }
     throw program_stop{status};
+}
+
+std::string cut_short_message() {
+    return "the recording is cut short (" +
+           std::to_string(seam().player.recording.readable_bytes) +
+           " bytes of it are whole): played to there";
 }
 
 // The recorded event of this call, or nullptr when the call is answered
@@ -180,8 +190,7 @@ const replay_event* replayed_call(replay_call call) {
         end_replay(recording.end_status, "");
     }
     if (number > recording.covered) {
-        end_replay(3, "the recording is cut short (" + std::to_string(recording.readable_bytes) +
-                          " bytes of it are whole): played to there");
+        end_replay(3, cut_short_message());
     }
     if (p.next < recording.events.size() && recording.events[p.next].number == number) {
         const replay_event& event = recording.events[p.next];
@@ -288,6 +297,28 @@ void start_replay(replay_recording recording, const std::string& name) {
 
 bool replaying() {
     return seam().mode == seam_mode::replaying;
+}
+
+int finish_replay(int status) {
+    seam_state& s = seam();
+    if (s.mode != seam_mode::replaying) {
+        return status;
+    }
+    s.mode = seam_mode::direct;
+    if (s.player.recording.ended) {
+        return status;
+    }
+    say_of_replay(cut_short_message());
+    return 3;
+}
+
+void stop_recording_and_replay() {
+    seam_state& s = seam();
+    if (s.recorder.file != nullptr) {
+        std::fclose(s.recorder.file);
+        s.recorder.file = nullptr;
+    }
+    s.mode = seam_mode::direct;
 }
 
 // ---- the answers -----------------------------------------------------------------

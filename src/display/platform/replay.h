@@ -44,6 +44,12 @@ const std::string& recording_error();
 // recording holds ends it with status 2 and one line.
 void start_replay(replay_recording recording, const std::string& name);
 bool replaying();
+// At the end of the run: a replay of a cut-short recording whose game
+// ended by itself says so too and gives 3; otherwise the status stands.
+int finish_replay(int status);
+// Neither recording nor replaying: the back end answers again. A recording
+// still open is closed as it stands (cut short).
+void stop_recording_and_replay();
 
 // ---- the answers, for the services -------------------------------------------------
 

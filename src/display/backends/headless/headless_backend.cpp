@@ -244,6 +244,7 @@ void start_headless(headless_options options) {
     }
     reset_machine();
     set_game_folder(h.options.dir.c_str());
+    stop_recording_and_replay();
     if (h.options.replay) {
         start_replay(std::move(h.options.recording), h.options.recording_name);
     }
@@ -263,15 +264,15 @@ int run_headless(headless_options options) {
     } catch (const program_stop& stop) {
         status = stop.status;
     }
+    status = finish_replay(status);
     end_recording(status);
     auto& h = headless();
-    if (!recording_error().empty()) {
-        note_write_error(recording_error());
-    }
+    // The recorder has said why it stopped, in a line of its own.
+    const bool recording_failed = !recording_error().empty();
     if (!h.options.shots_dir.empty()) {
         take_shot("final");
     }
-    if (!h.write_error.empty()) {
+    if (!h.write_error.empty() || recording_failed) {
         status = 1;
     }
     log_event("end " + std::to_string(status));
