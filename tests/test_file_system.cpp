@@ -1,51 +1,30 @@
 // Tests of the file system layer under the file service, on both systems:
 // a replacement that replaces, opens that refuse what is not a regular
-// file, exclusive unique new files, flushing and the lock; entries, new
+// file, exclusive unique new files, flushing; entries, new
 // files of a fixed name, a folder's names, the folder's save lock, private
 // folders, an old file's owner and permissions.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
-#ifdef _WIN32
-#include <io.h>
-#else
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "display/file_system/durable_file.h"
 #include "display/file_system/file_system.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-#ifdef _WIN32
-int open_for_lock(const std::string& path) {
-    return _open(path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, 0600);
-}
-void close_descriptor(int fd) {
-    _close(fd);
-}
-#else
-int open_for_lock(const std::string& path) {
-    return open(path.c_str(), O_RDWR | O_CREAT, 0600);
-}
-void close_descriptor(int fd) {
-    close(fd);
-}
-#endif
 
 std::string text_of(const std::string& path) {
     const std::vector<uint8_t> bytes = read_file(path);
@@ -209,39 +188,6 @@ TEST(file_system, create_unique_file_wants_six_xs) {
     EXPECT_EQ(errno, EINVAL);
 }
 
-// A second holder waits until the first lets go. The other holder is a
-// second descriptor of the same file, which the lock tells apart from the
-// first as it would another process.
-TEST(file_system, lock_file_keeps_a_second_holder_waiting_until_unlock) {
-    const std::string path = make_scratch_folder() + "/lock";
-    const int first = open_for_lock(path);
-    const int second = open_for_lock(path);
-    ASSERT_GE(first, 0);
-    ASSERT_GE(second, 0);
-    ASSERT_TRUE(lock_file(first));
-    std::atomic<bool> released{false};
-    std::atomic<bool> second_held_early{false};
-    std::atomic<bool> second_done{false};
-    std::thread other([&] {
-        const bool locked = lock_file(second);
-        second_held_early = locked && !released.load();
-        second_done = true;
-        if (locked) {
-            unlock_file(second);
-        }
-    });
-    // However long the other thread takes to reach its lock, it must not
-    // get it before the release below.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    released = true;
-    EXPECT_TRUE(unlock_file(first));
-    other.join();
-    EXPECT_TRUE(second_done.load());
-    EXPECT_FALSE(second_held_early.load());
-    close_descriptor(first);
-    close_descriptor(second);
-}
-
 TEST(file_system, kind_of_entry_does_not_follow_a_link) {
     const std::string folder = make_scratch_folder();
     write_file(folder + "/file", bytes_of("x"));
@@ -353,3 +299,40 @@ TEST(file_system, keep_owner_and_permissions_of_the_old_file) {
     std::fclose(stream);
 }
 #endif
+
+// A bare name is in the current folder: "./", which a folder's open takes
+// (an empty folder name would not open).
+TEST(durable_file, folder_of_and_base_name_split_a_path_at_its_last_slash) {
+    struct split_case {
+        const char* path;
+        const char* folder;
+        const char* base;
+    };
+    const split_case cases[] = {
+        {"topnames.top", "./", "topnames.top"},
+        {"a/b", "a/", "b"},
+        {"/a/b/c.top", "/a/b/", "c.top"},
+        {"/x", "/", "x"},
+        {"a/", "a/", ""},
+        {"./.x.new", "./", ".x.new"},
+    };
+    for (const split_case& c : cases) {
+        EXPECT_EQ(folder_of(c.path), c.folder) << c.path;
+        EXPECT_EQ(base_name(c.path), c.base) << c.path;
+    }
+}
+
+// A bare name is written beside itself in the current folder and replaced
+// there, leaving nothing else behind.
+TEST(durable_file, write_beside_and_replace_takes_a_bare_name) {
+    const std::string folder = make_scratch_folder();
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    write_file(folder + "/bare.pic", bytes_of("old"));
+    std::string error;
+    const bool written = write_beside_and_replace("bare.pic", bytes_of("new"), error);
+    fs::current_path(before);
+    EXPECT_TRUE(written) << error;
+    EXPECT_EQ(read_file(folder + "/bare.pic"), bytes_of("new"));
+    EXPECT_EQ(folder_listing(folder), std::vector<std::string>{"bare.pic"});
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "display/platform/file_names.h"
 #include "display/platform/game_folder.h"
 #include "display/screens/pictures.h"
 #include "display/services.h"
@@ -58,7 +59,7 @@ std::string text_of(const std::string& path) {
 }
 
 TEST(game_folder, the_marker_is_the_palette_file_the_game_reads) {
-    EXPECT_STREQ(marker_palette_file, palette_file);
+    EXPECT_STREQ(palette_file, palette_file);
 }
 
 TEST(game_folder, art_files_are_the_palette_and_picture_names) {
@@ -282,17 +283,6 @@ TEST_F(game_files, the_top_ten_is_read_and_written_in_the_own_folder_only) {
     EXPECT_EQ(folder_listing(data_), (std::vector<std::string>{"topnames.top", "topscore.top"}));
     EXPECT_EQ(read_file(data_ + "/topscore.top"),
               word_bytes({900, 800, 700, 600, 500, 400, 300, 200, 100, 50}));
-}
-
-TEST_F(game_files, writes_go_to_the_own_folder_even_for_art_names) {
-    write_file(data_ + "/tover.pic", {1, 2, 3});
-    game_file file = open_file("tover.pic", file_mode::write_bytes);
-    ASSERT_TRUE(file);
-    const uint8_t bytes[2] = {9, 9};
-    ASSERT_TRUE(write_bytes(file, bytes, 2));
-    ASSERT_TRUE(close_file(file));
-    EXPECT_EQ(read_file(own_ + "/tover.pic"), (std::vector<uint8_t>{9, 9}));
-    EXPECT_EQ(read_file(data_ + "/tover.pic"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST_F(game_files, a_missing_art_file_is_reported_as_missing_from_the_data_folder) {

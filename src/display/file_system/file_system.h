@@ -64,18 +64,6 @@ void flush_folder_of(const std::string& path);
 
 bool remove_file(const std::string& path);
 
-// An advisory lock on the whole of an open file (a C runtime descriptor),
-// waiting for other holders; no other process taking the same lock gets it
-// until unlock_file or the descriptor's close. On Windows the lock also
-// keeps other processes from the file's bytes meanwhile: lock a file of
-// its own, not the data.
-bool lock_file(int fd);
-bool unlock_file(int fd);
-
-// The file's permission bits (POSIX mode bits); on Windows, where the
-// folder's access rules apply to a new file, nothing is changed.
-bool set_file_permissions(int fd, unsigned mode);
-
 // The permission bits of the file at old_path given to the open file fd,
 // when there is one (nothing on Windows).
 void keep_permissions_of(const std::string& old_path, int fd);

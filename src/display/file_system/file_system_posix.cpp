@@ -147,22 +147,6 @@ bool remove_file(const std::string& path) {
     return unlink(path.c_str()) == 0;
 }
 
-bool lock_file(int fd) {
-    int result = 0;
-    do {
-        result = flock(fd, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
-
-bool unlock_file(int fd) {
-    return flock(fd, LOCK_UN) == 0;
-}
-
-bool set_file_permissions(int fd, unsigned mode) {
-    return fchmod(fd, static_cast<mode_t>(mode)) == 0;
-}
-
 void keep_permissions_of(const std::string& old_path, int fd) {
     struct stat old {};
     if (stat(old_path.c_str(), &old) == 0) {

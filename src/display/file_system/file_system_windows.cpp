@@ -312,22 +312,6 @@ bool remove_file(const std::string& path) {
     return DeleteFileW(wide(path).c_str()) != 0 || fail_with_last_error();
 }
 
-bool lock_file(int fd) {
-    OVERLAPPED whole{};
-    return LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0 ||
-           fail_with_last_error();
-}
-
-bool unlock_file(int fd) {
-    OVERLAPPED whole{};
-    return UnlockFileEx(handle_of(fd), 0, MAXDWORD, MAXDWORD, &whole) != 0 ||
-           fail_with_last_error();
-}
-
-bool set_file_permissions(int, unsigned) {
-    return true;
-}
-
 void keep_permissions_of(const std::string&, int) {}
 
 void keep_owner_of(const std::string&, int) {}

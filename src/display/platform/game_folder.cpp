@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "display/file_system/file_system.h"
+#include "display/platform/file_names.h"
 #include "display/services.h"
 
 #ifndef ZANTIK_INSTALLED_DATA
@@ -105,7 +106,7 @@ std::string game_file_path(const char* name, bool writing) {
 folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     folder_choice choice;
     choice.looked_in.push_back(surroundings.current);
-    if (is_file(joined(surroundings.current, marker_palette_file))) {
+    if (is_file(joined(surroundings.current, palette_file))) {
         choice.folders.own = surroundings.current;
         choice.palette_found = true;
         return choice;
@@ -126,7 +127,7 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
         choice.looked_in.push_back(choice.folders.own);
         make_folders(choice.folders.own, choice.problem);
     }
-    choice.palette_found = is_file(joined(choice.folders.own, marker_palette_file));
+    choice.palette_found = is_file(joined(choice.folders.own, palette_file));
 
     if (surroundings.executable_folder.empty())
         return choice;
@@ -138,7 +139,7 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     for (const std::string& candidate :
          {tidy(installed), tidy(surroundings.executable_folder + "/game")}) {
         choice.looked_in.push_back(candidate);
-        if (is_file(joined(candidate, marker_palette_file))) {
+        if (is_file(joined(candidate, palette_file))) {
             choice.folders.data = candidate;
             choice.palette_found = true;
             return choice;
@@ -184,6 +185,6 @@ void find_game_folders() {
         }
         places += (places.empty() ? "" : ", ") + shown;
     }
-    std::fprintf(stderr, "zantik: no %s in %s; the game goes on without its art\n",
-                 marker_palette_file, places.c_str());
+    std::fprintf(stderr, "zantik: no %s in %s; the game goes on without its art\n", palette_file,
+                 places.c_str());
 }

@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-// The palette file, whose presence marks a folder of the game's files.
-constexpr const char* marker_palette_file = "pxqstnd.pal";
-
 struct game_folders {
     std::string own = ".";
     std::string data;  // empty: none

@@ -8,6 +8,7 @@
 
 #include "display/backends/sdl/emblem.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/platform/file_names.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/machine_sizes.h"
 #include "display/platform/standard_palette.h"
@@ -28,7 +29,7 @@ void set_emblem_icon(SDL_Window* window) {
     if (picture.empty())
         return;
     uint8_t registers[register_block_size];
-    if (!decode_palette_file(read_whole_file("pxqstnd.pal"), registers)) {
+    if (!decode_palette_file(read_whole_file(palette_file), registers)) {
         standard_palette(registers);
     }
     emblem_picture emblem;

@@ -45,7 +45,7 @@ struct shared_state {
     steady::time_point start;
 };
 
-// Defined in sdl_main.cpp, with the game thread's routines.
+// Defined in sdl_shared.cpp.
 extern shared_state shared_parts;
 
 inline shared_state& shared() {
@@ -138,9 +138,13 @@ void start_bell_player();
 void ring_bell_player();
 void stop_bell_player();
 
-// sdl_main.cpp: ends the game's waits and makes its next service call
+// sdl_shared.cpp: ends the game's waits and makes its next service call
 // leave; the main loop ends too.
 void request_stop();
+
+// sdl_backend.cpp: the game thread's body: the game on the paced
+// processor, then its status and the end told to the main thread.
+void run_game();
 
 // sdl_lost_display.cpp: once the window is open, a lost display ends the
 // program after the game (one line, status 1); so does an exit() from a
