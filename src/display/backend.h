@@ -16,7 +16,7 @@ struct program_stop {
 // Runs zantik_main on the calling thread (a back end's game thread) and
 // gives the program's exit status: 0 when the game returned, a
 // program_stop's status, or 1 after an error, which it names in one line
-// on standard error.
+// on standard error. A recording of the run ends with that status.
 int run_zantik_main();
 
 // Charges count steps to the emulated processor (display/empty_steps.h). A

@@ -20,6 +20,7 @@
 #include "display/file_system/file_system.h"
 #include "display/platform/file_checks.h"
 #include "display/platform/file_names.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 
 struct folder_lock_data {
@@ -80,6 +81,9 @@ void folder_lock_closer::operator()(folder_lock_data* lock) const {
 // The lock is the folder's own (display/file_system.h). Where the file
 // system keeps no locks, the holder goes ahead unlocked.
 folder_lock lock_game_folder(int milliseconds) {
+    if (replay_leaves_files_alone()) {
+        return folder_lock(new folder_lock_data);
+    }
     const int fd = open_folder_lock(game_folder());
     if (fd < 0) {
         set_error(game_folder(), "cannot lock the folder", errno);
@@ -110,6 +114,9 @@ folder_lock lock_game_folder(int milliseconds) {
 
 bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,
                        const char* second, const std::vector<uint8_t>& second_bytes) {
+    if (replay_leaves_files_alone()) {
+        return true;
+    }
     if (!plain_file_name(first) || !plain_file_name(second)) {
         file_error() = "not a plain file name";
         return false;
@@ -148,6 +155,9 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
 }
 
 bool finish_file_pair(const char* first, const char* second) {
+    if (replay_leaves_files_alone()) {
+        return true;
+    }
     if (!plain_file_name(first) || !plain_file_name(second)) {
         file_error() = "not a plain file name";
         return false;

@@ -43,10 +43,13 @@ struct recorder_state {
 struct player_state {
     replay_recording recording;
     std::string name;
+    bool writes_files = true;
     size_t next = 0;  // the next event
     int64_t calls = 0;
     bool answer = false;
     int32_t clock = 0;
+    int games_begun = 0;
+    bool game_over = true;  // no game under way: the next clock reading begins one
 };
 
 struct seam_state {
@@ -287,12 +290,21 @@ const std::string& recording_error() {
 
 // ---- replaying -----------------------------------------------------------------
 
-void start_replay(replay_recording recording, const std::string& name) {
+void start_replay(replay_recording recording, const std::string& name, bool writes_files) {
     seam_state& s = seam();
     s.player = player_state{};
     s.player.recording = std::move(recording);
     s.player.name = name;
+    s.player.writes_files = writes_files;
     s.mode = seam_mode::replaying;
+}
+
+int replayed_games_begun() {
+    return seam().player.games_begun;
+}
+
+bool replay_leaves_files_alone() {
+    return seam().mode == seam_mode::replaying && !seam().player.writes_files;
 }
 
 bool replaying() {
@@ -380,6 +392,10 @@ int32_t answered_current_time() {
         return backend_current_time();
     }
     if (s.mode == seam_mode::replaying) {
+        if (s.player.game_over) {
+            s.player.game_over = false;
+            ++s.player.games_begun;
+        }
         backend_replayed_clock();
         if (const replay_event* event = replayed_call(replay_call::clock)) {
             s.player.clock = static_cast<int32_t>(event->value);
@@ -444,6 +460,7 @@ void record_file_read(const char* name, file_outcome outcome, std::FILE* stream)
 void note_game_score(int score) {
     seam_state& s = seam();
     if (s.mode == seam_mode::replaying) {
+        s.player.game_over = true;
         const replay_event* event = replayed_call(replay_call::game_score);
         if (event->value != score) {
             end_replay(2, "a game ends with " + std::to_string(score) +

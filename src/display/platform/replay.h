@@ -38,11 +38,19 @@ const std::string& recording_error();
 // ---- replaying --------------------------------------------------------------
 
 // From now on the seam's answers come from the recording (a decoded file,
-// complete or cut short); name is the file's, for the messages. A replay
+// complete or cut short); name is the file's, for the messages. With
+// writes_files false the top ten's saves are left out (a replay in the
+// window never touches the player's files): they succeed without writing
+// and without the folder's lock. A replay
 // that has used up a cut-short recording ends the run with status 3 and
 // one line saying so; one whose game asks for something else than the
 // recording holds ends it with status 2 and one line.
-void start_replay(replay_recording recording, const std::string& name);
+void start_replay(replay_recording recording, const std::string& name, bool writes_files);
+// The games the replay has reached so far: a game begins at its first
+// clock reading (its seed), the first one at the run's first.
+int replayed_games_begun();
+// True while a replay leaves the top ten's files alone (file_pair.cpp).
+bool replay_leaves_files_alone();
 bool replaying();
 // At the end of the run: a replay of a cut-short recording whose game
 // ended by itself says so too and gives 3; otherwise the status stands.

@@ -246,7 +246,7 @@ void start_headless(headless_options options) {
     set_game_folder(h.options.dir.c_str());
     stop_recording_and_replay();
     if (h.options.replay) {
-        start_replay(std::move(h.options.recording), h.options.recording_name);
+        start_replay(std::move(h.options.recording), h.options.recording_name, true);
     }
 }
 

@@ -17,9 +17,11 @@
 
 #include "display/backend.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/backends/shared/replay_pace.h"
 #include "display/platform/empty_steps.h"
 #include "display/platform/machine.h"
 #include "display/platform/paced_processor.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 
 namespace {
@@ -30,6 +32,7 @@ struct game_processor {
     paced_processor processor;
     uint32_t pushes_seen = 0;
     int64_t halted_us = 0;  // in the last read
+    replay_pace replay;     // while a replay is shown
 };
 
 game_processor game_cpu;
@@ -100,10 +103,61 @@ void run_game() {
 // Emulated time: the steps run at once while the processor is less than a
 // millisecond ahead of the real clock; then it waits for the real clock,
 // or for a key, which the poll that follows finds.
+namespace {
+
+// A replay's keys: the player's controls, not the game's. A pause waits
+// here for the next p (or X, or the window's end).
+void follow_replay_keys() {
+    replay_pace& pace = game_cpu.replay;
+    for (;;) {
+        while (key_byte_waiting(shared().keys)) {
+            const replay_control control = replay_control_of(wait_key_byte(shared().keys));
+            if (control == replay_control::end)
+                throw program_stop{0};
+            apply_replay_control(pace, control, real_ns(), emulated_ns(game_cpu.processor),
+                                 replayed_games_begun());
+        }
+        game_cpu.pushes_seen = key_pushes(shared().keys);
+        if (!pace.paused)
+            return;
+        wait_for_push(shared().keys, game_cpu.pushes_seen, steady::now() + std::chrono::hours(1));
+        leave_if_stopped();
+    }
+}
+
+// The processor of a replay, paced at the chosen speed, or not at all on
+// the way to the next game.
+void pace_replay(paced_processor& processor) {
+    follow_replay_keys();
+    replay_pace& speed = game_cpu.replay;
+    if (replay_skipping(speed, replayed_games_begun())) {
+        speed.real_base_ns = real_ns();
+        speed.emulated_base_ns = emulated_ns(processor);
+        pace(processor, speed.emulated_base_ns);
+        return;
+    }
+    while (pace(processor, replay_paced_now_ns(speed, real_ns())) > 0) {
+        const auto deadline = shared().start + std::chrono::nanoseconds(replay_real_moment_ns(
+                                                   speed, emulated_ns(processor)));
+        if (wait_for_push(shared().keys, game_cpu.pushes_seen, deadline)) {
+            leave_if_stopped();
+            follow_replay_keys();
+        }
+    }
+}
+
+}  // namespace
+
 void backend_run_steps(int32_t count) {
     paced_processor& processor = game_cpu.processor;
     if (!add_steps(processor, count))
         return;
+    if (replaying()) {
+        leave_if_stopped();
+        wake_presenter_on_change();
+        pace_replay(processor);
+        return;
+    }
     leave_if_stopped();
     wake_presenter_on_change();  // what was drawn is shown during the wait
     while (pace(processor, real_ns()) > 0) {
@@ -157,6 +211,7 @@ int64_t backend_halted_us() {
 void backend_replayed_poll() {
     leave_if_stopped();
     wake_presenter_on_change();
+    follow_replay_keys();
 }
 
 void backend_replayed_clock() {

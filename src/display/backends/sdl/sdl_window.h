@@ -74,6 +74,7 @@ struct window_parts {
     double refresh_hz = 0;  // 0 where the display tells none
     bool vsync = false;
     pad_parts pads;
+    std::string title = "zantik";  // the window's own title
     // A screenshot's path in the title until then.
     bool title_shown = false;
     steady::time_point title_until{};
