@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,17 +41,37 @@ std::vector<uint8_t> shot_indices(const std::string& path) {
 
 }  // namespace
 
-TEST(window_replay, a_window_run_replays_headless_to_the_same_files_and_screen) {
-    if (access(zantik_binary.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "zantik was not built";
-    if (const char* missing = missing_x_program())
-        GTEST_SKIP() << missing << " is not installed";
-    x_session x;
-    const x_start started = x.start();
-    if (started == x_start::cannot_run)
-        GTEST_SKIP() << "Xvfb cannot start here: " << x.problem;
-    ASSERT_TRUE(started == x_start::ready) << x.problem;
+class window_replay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access(zantik_binary.c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
+        if (const char* missing = missing_x_program())
+            GTEST_SKIP() << missing << " is not installed";
+        const x_start started = x_.start();
+        if (started == x_start::cannot_run)
+            GTEST_SKIP() << "Xvfb cannot start here: " << x_.problem;
+        ASSERT_TRUE(started == x_start::ready) << x_.problem;
+    }
 
+    x_session x_;
+};
+
+// zantik-headless --replay of a recording; its status, with standard error
+// in the failure's message.
+int replay_headless(const std::vector<std::string>& arguments, std::string& error) {
+    const std::string here = make_scratch_folder();
+    std::vector<std::string> command = {headless_binary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    process_options options;
+    options.error_file = here + "/stderr";
+    const int status = run_process(command, options);
+    const std::vector<uint8_t> bytes = read_file(here + "/stderr");
+    error.assign(bytes.begin(), bytes.end());
+    return status;
+}
+
+TEST_F(window_replay, a_window_run_replays_headless_to_the_same_files_and_screen) {
     const std::string folder = make_scratch_folder();
     copy_game_art(folder);
     const std::string recording = folder + "/run.zrp";
@@ -99,13 +120,12 @@ TEST(window_replay, a_window_run_replays_headless_to_the_same_files_and_screen) 
     const std::string replay_dir = make_scratch_folder();
     copy_game_art(replay_dir);
     const std::string shots = make_scratch_folder();
-    process_options options;
-    options.error_file = shots + "/stderr";
-    const int status = run_process({headless_binary, "--dir", replay_dir, "--replay", recording,
-                                    "--shots", shots, "--log", shots + "/log.txt"},
-                                   options);
-    const std::vector<uint8_t> error = read_file(shots + "/stderr");
-    ASSERT_EQ(status, 0) << std::string(error.begin(), error.end());
+    std::string error;
+    ASSERT_EQ(replay_headless({"--dir", replay_dir, "--replay", recording, "--shots", shots,
+                               "--log", shots + "/log.txt"},
+                              error),
+              0)
+        << error;
     for (const char* name : {"topnames.top", "topscore.top"}) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> saved = read_file(folder + "/" + name);
@@ -118,4 +138,49 @@ TEST(window_replay, a_window_run_replays_headless_to_the_same_files_and_screen) 
     EXPECT_NE(names.find("Bob\r\n"), std::string::npos) << names;
     EXPECT_EQ(read_shot_pixels(shots + "/final.png"), shot_indices(shot));
     EXPECT_EQ(lines_of(shots + "/log.txt").back(), "end 0");
+}
+
+// Without --record the run goes into replays/ beside the top ten; where
+// that cannot be, one line says so and the game is played all the same.
+TEST_F(window_replay, every_run_is_kept_in_replays_or_told_why_not) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "a file in the folder's place" : "kept");
+        const std::string folder = make_scratch_folder();
+        copy_game_art(folder);
+        if (blocked) {
+            write_file(folder + "/replays", bytes_of("not a folder"));
+        }
+        zantik_window window;
+        ASSERT_TRUE(window.start(zantik_binary, folder, folder + "/output.txt",
+                                 folder + "/timing.log"))
+            << window.problem;
+        ASSERT_TRUE(window.wait_for_loads(loads));
+        ASSERT_TRUE(window.send("space", 1));
+        ASSERT_TRUE(window.send("space", 1));
+        ASSERT_TRUE(window.wait_for_loads(3 * loads));
+        ASSERT_TRUE(window.send("X", 1));
+        ASSERT_EQ(window.wait_for_exit(), 0) << window.output();
+        if (blocked) {
+            const std::string output = window.output();
+            EXPECT_EQ(output, "zantik: cannot use the folder " + folder +
+                                  "/replays: a file is in its place; the run goes on "
+                                  "unrecorded\n");
+            continue;
+        }
+        EXPECT_EQ(window.output(), "");
+        std::vector<std::string> runs;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/replays")) {
+            runs.push_back(entry.path().string());
+        }
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].substr(runs[0].size() - 4), ".zrp");
+        const std::string replay_dir = make_scratch_folder();
+        copy_game_art(replay_dir);
+        const std::string log = replay_dir + "/log.txt";
+        std::string error;
+        EXPECT_EQ(replay_headless({"--dir", replay_dir, "--replay", runs[0], "--log", log}, error), 0)
+            << error;
+        EXPECT_EQ(lines_of(log), (std::vector<std::string>{"mode 19", "key 32", "key 32",
+                                                             "key 88", "mode 3", "end 0"}));
+    }
 }

@@ -105,14 +105,24 @@ std::string local_time_text(int64_t seconds, const char* format) {
 
 }  // namespace
 
+// Named in full when it is the current folder's, as messages show it.
 std::string kept_runs_folder() {
-    return current_game_folders().own + "/replays";
+    std::string own = current_game_folders().own;
+    if (own == ".") {
+        const std::string here = current_folder();
+        own = here.empty() ? own : here;
+    }
+    return own + "/replays";
 }
 
 std::string path_for_new_run(int64_t now, std::string& error) {
     const std::string folder = kept_runs_folder();
-    if (kind_of_path(folder) == path_kind::missing && !make_private_folder(folder) &&
-        errno != EEXIST) {
+    const path_kind kind = kind_of_path(folder);
+    if (kind == path_kind::regular) {
+        error = "cannot use the folder " + folder + ": a file is in its place";
+        return {};
+    }
+    if (kind == path_kind::missing && !make_private_folder(folder) && errno != EEXIST) {
         error = "cannot make the folder " + folder + ": " + std::strerror(errno);
         return {};
     }
@@ -136,8 +146,12 @@ std::string path_for_new_run(int64_t now, std::string& error) {
     const std::string stem = folder + "/" + run_prefix + local_time_text(now, "%Y%m%d-%H%M%S");
     for (int n = 1; n < 100; ++n) {
         const std::string path = stem + (n == 1 ? "" : "-" + std::to_string(n)) + run_suffix;
-        if (kind_of_entry(path) == path_kind::missing && errno == ENOENT) {
-            return path;
+        if (kind_of_entry(path) == path_kind::missing) {
+            if (errno == ENOENT) {
+                return path;
+            }
+            error = "cannot use the folder " + folder + ": " + std::strerror(errno);
+            return {};
         }
     }
     error = "no free name for a new run in " + folder;
