@@ -2,7 +2,10 @@
 // time of one keyboard poll and of one measuring pass, the fall-step times
 // they give at level 1 and level 10, and what the paced processor costs the
 // host meanwhile. Run by hand:
-//   build/bench/fall_timing
+//   build/bench/fall_timing [--record FILE]
+// With --record the polls and clock reads are recorded into FILE as a run
+// of the game records them (display/platform/replay.h), to show what that
+// costs.
 // The polls go through the same service as in the game, against the null
 // back end (no key is ever waiting), whose emulated processor is paced to
 // the real clock as in the window.
@@ -10,8 +13,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "display/platform/empty_steps.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 #include "game/measure_speed.h"
 
@@ -26,8 +32,16 @@ double processor_seconds() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
+    const bool recording = argc == 3 && std::strcmp(argv[1], "--record") == 0;
+    if (recording) {
+        std::string error;
+        if (!start_recording(argv[2], error)) {
+            std::fprintf(stderr, "fall_timing: %s\n", error.c_str());
+            return 2;
+        }
+    }
     measure_speed();
     const int32_t count = speed_count;
 
@@ -73,5 +87,10 @@ int main() {
                 5.0 * poll_seconds / pass_seconds, 0.5 * poll_seconds / pass_seconds);
     std::printf("host processor use     %.2f %% of a core while polling (target <= 3 %%)\n",
                 host_share);
+    if (recording) {
+        end_recording(0);
+        std::printf("recorded               into %s%s\n", argv[2],
+                    recording_error().empty() ? "" : " (cut short by a failed write)");
+    }
     return found == 0 ? 0 : 1;
 }

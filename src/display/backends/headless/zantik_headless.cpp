@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     headless_options options;
     std::string keys_path;
     std::string replay_path;
+    bool poll_limit_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -159,6 +161,7 @@ int main(int argc, char** argv) {
                 return bad_arguments("--max-polls needs a whole number, 0 or more");
             }
             options.max_polls = number;
+            poll_limit_given = true;
         } else {
             return bad_arguments("unknown option " + option + " (--help lists the options)");
         }
@@ -168,6 +171,11 @@ int main(int argc, char** argv) {
     }
     if (!replay_path.empty() && !read_recording(replay_path, options)) {
         return 2;
+    }
+    // A recording bounds its own run: a window's run of an hour polls far
+    // more often than the usual limit.
+    if (!replay_path.empty() && !poll_limit_given) {
+        options.max_polls = INT64_MAX;
     }
     if (!is_folder(options.dir)) {
         return bad_arguments("cannot use the folder " + options.dir);
