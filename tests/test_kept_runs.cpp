@@ -65,7 +65,7 @@ TEST(kept_runs, the_last_20_and_those_in_the_top_ten_are_kept) {
     const std::string runs = folder + "/replays";
     fs::create_directory(runs);
     for (int day = 1; day <= 25; ++day) {
-        const std::vector<int> scores = day == 2 ? std::vector<int>{12, 150}
+        const std::vector<int> scores = day == 2   ? std::vector<int>{12, 150}
                                         : day == 3 ? std::vector<int>{77}
                                                    : std::vector<int>{0};
         write_file(runs + "/" + run_name(day), recording_with_scores(scores, day));

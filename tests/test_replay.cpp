@@ -88,12 +88,12 @@ std::vector<size_t> chunk_starts(const bytes& file) {
 
 TEST(replay_format, the_check_is_crc_32) {
     const std::string check = "123456789";
-    EXPECT_EQ(crc32_of(reinterpret_cast<const uint8_t*>(check.data()), check.size()),
-              0xCBF43926u);
+    EXPECT_EQ(crc32_of(reinterpret_cast<const uint8_t*>(check.data()), check.size()), 0xCBF43926u);
 }
 
 TEST(replay_format, the_file_start_and_a_chunk_are_laid_out_as_documented) {
-    const bytes start = {'Z', 'A', 'N', 'T', 'I', 'K', 'R', 'P', 1, 0, 0, 0, 0x53, 0x6C, 0xA5, 0xA4};
+    const bytes start = {'Z', 'A', 'N', 'T', 'I',  'K',  'R',  'P',
+                         1,   0,   0,   0,   0x53, 0x6C, 0xA5, 0xA4};
     EXPECT_EQ(replay_file_start(), start);
     const bytes chunk = replay_chunk('E', {7, 8});
     ASSERT_EQ(chunk.size(), 15u);
@@ -110,14 +110,14 @@ TEST(replay_format, events_laid_out_by_hand_decode_to_their_calls) {
     const bytes h = chunk_by_hand('H', header);
     file.insert(file.end(), h.begin(), h.end());
     const bytes events = {
-        9,                    // every call up to 9 answered
-        1, 1, 0xD0, 0x0F,     // call 1: the clock reads 1000
-        2, 2, 1,              // call 3: a poll answers yes
-        3, 1, 32, 0xE8, 0x07, // call 4: read_key gives 32 after 1000 us halted
-        2, 1, 0,              // call 5: a poll answers no
-        1, 2, 1,              // call 7: the clock reads 999
-        5, 1, 1, 2, 'a', 'b', 0,  // call 8: the file "ab" is missing
-        6, 1, 0x14,           // call 9: a game ends with 10 points
+        9,                               // every call up to 9 answered
+        1, 1, 0xD0, 0x0F,                // call 1: the clock reads 1000
+        2, 2, 1,                         // call 3: a poll answers yes
+        3, 1, 32,   0xE8, 0x07,          // call 4: read_key gives 32 after 1000 us halted
+        2, 1, 0,                         // call 5: a poll answers no
+        1, 2, 1,                         // call 7: the clock reads 999
+        5, 1, 1,    2,    'a',  'b', 0,  // call 8: the file "ab" is missing
+        6, 1, 0x14,                      // call 9: a game ends with 10 points
     };
     const bytes e = chunk_by_hand('E', events);
     file.insert(file.end(), e.begin(), e.end());
@@ -140,9 +140,9 @@ TEST(replay_format, events_laid_out_by_hand_decode_to_their_calls) {
         int64_t number, value, halted_us;
     };
     const wanted expected[] = {
-        {replay_call::clock, 1, 1000, 0},    {replay_call::poll, 3, 1, 0},
+        {replay_call::clock, 1, 1000, 0},     {replay_call::poll, 3, 1, 0},
         {replay_call::read_key, 4, 32, 1000}, {replay_call::poll, 5, 0, 0},
-        {replay_call::clock, 7, 999, 0},     {replay_call::file_read, 8, 1, 0},
+        {replay_call::clock, 7, 999, 0},      {replay_call::file_read, 8, 1, 0},
         {replay_call::game_score, 9, 10, 0},
     };
     ASSERT_EQ(recording.events.size(), std::size(expected));
@@ -211,9 +211,9 @@ TEST(replay_headless, a_recorded_run_replays_byte_for_byte) {
         const std::string keys = make_scratch_folder() + "/keys.txt";
         write_file(keys, bytes_of(c.script));
         const std::string recording = make_scratch_folder() + "/run.zrp";
-        std::vector<std::string> args = {"--dir",   recorded.dir, "--keys",   keys,
-                                         "--shots", recorded.shots, "--log", recorded.log,
-                                         "--record", recording, "--start-time", "13415"};
+        std::vector<std::string> args = {"--dir",    recorded.dir,   "--keys",       keys,
+                                         "--shots",  recorded.shots, "--log",        recorded.log,
+                                         "--record", recording,      "--start-time", "13415"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const program_result first = run_headless_program(args);
         ASSERT_EQ(first.status, c.status) << first.error;
@@ -221,8 +221,9 @@ TEST(replay_headless, a_recorded_run_replays_byte_for_byte) {
         // The replay's folder holds another table: it must not be read.
         const bytes other_scores(20, 1);
         const run_folder replayed = folder_with_table("Zed\r\n", other_scores);
-        std::vector<std::string> replay_args = {"--dir",   replayed.dir, "--replay", recording,
-                                                "--shots", replayed.shots, "--log", replayed.log};
+        std::vector<std::string> replay_args = {"--dir",   replayed.dir, "--replay",
+                                                recording, "--shots",    replayed.shots,
+                                                "--log",   replayed.log};
         const program_result second = run_headless_program(replay_args);
         EXPECT_EQ(second.status, c.status) << second.error;
         EXPECT_EQ(second.error, first.error);
@@ -297,15 +298,15 @@ TEST(replay_headless, a_damaged_recording_gives_its_line_and_status) {
     cases.push_back({"the header's version text changed", changed(header + 10), 2, "damaged"});
     cases.push_back({"an event's byte changed", changed(events + 12), 2, "damaged"});
     cases.push_back({"a chunk's check changed", changed(starts[2] - 1), 2, "damaged"});
-    cases.push_back({"the end's status changed", changed(starts[starts.size() - 2] + 10), 2,
-                     "damaged"});
+    cases.push_back(
+        {"the end's status changed", changed(starts[starts.size() - 2] + 10), 2, "damaged"});
     {
         bytes newer = file_start_by_hand(2);
         newer.insert(newer.end(), good.begin() + 16, good.end());
         cases.push_back({"a newer format", newer, 2, "newer zantik (recording format 2"});
     }
-    cases.push_back({"cut inside its first 16 bytes", bytes(good.begin(), good.begin() + 10), 2,
-                     "cut short"});
+    cases.push_back(
+        {"cut inside its first 16 bytes", bytes(good.begin(), good.begin() + 10), 2, "cut short"});
     cases.push_back({"cut before its header's end", bytes(good.begin(), good.begin() + 20), 2,
                      "cut short before its header"});
     for (size_t i = 1; i + 1 < starts.size(); ++i) {
@@ -314,7 +315,8 @@ TEST(replay_headless, a_damaged_recording_gives_its_line_and_status) {
     }
     cases.push_back({"cut inside the first events chunk",
                      bytes(good.begin(), good.begin() + events + 20), 3, "cut short"});
-    cases.push_back({"bytes after its end", [&] {
+    cases.push_back({"bytes after its end",
+                     [&] {
                          bytes file = good;
                          file.push_back(0);
                          return file;
@@ -325,9 +327,8 @@ TEST(replay_headless, a_damaged_recording_gives_its_line_and_status) {
         const std::string path = make_scratch_folder() + "/good.zrp";
         write_file(path, good);
         const run_folder run = folder_with_table("", {});
-        EXPECT_EQ(run_headless_program({"--dir", run.dir, "--replay", path, "--log", run.log})
-                      .status,
-                  0);
+        EXPECT_EQ(
+            run_headless_program({"--dir", run.dir, "--replay", path, "--log", run.log}).status, 0);
         return lines_of(run.log);
     }();
     ASSERT_EQ(full_log.back(), "end 0");

@@ -10,11 +10,11 @@ TEST(replay_pace, the_keys_are_the_controls) {
         replay_control control;
     };
     const key_case cases[] = {
-        {'p', replay_control::pause},    {'P', replay_control::pause},
-        {'+', replay_control::faster},   {'-', replay_control::slower},
+        {'p', replay_control::pause},     {'P', replay_control::pause},
+        {'+', replay_control::faster},    {'-', replay_control::slower},
         {'n', replay_control::next_game}, {'N', replay_control::next_game},
-        {'X', replay_control::end},      {'x', replay_control::none},
-        {'4', replay_control::none},     {' ', replay_control::none},
+        {'X', replay_control::end},       {'x', replay_control::none},
+        {'4', replay_control::none},      {' ', replay_control::none},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(replay_control_of(c.key), c.control) << c.key;

@@ -112,8 +112,7 @@ TEST_F(window_replay, a_window_run_replays_headless_to_the_same_files_and_screen
     wait_for_loads(13 * loads);  // the top ten again
     send("F12", 0);
     const std::string shot = folder + "/zantik-0001.png";
-    ASSERT_TRUE(wait_until([&] { return shot_indices(shot).size() == 64000u; }))
-        << "no F12 shot";
+    ASSERT_TRUE(wait_until([&] { return shot_indices(shot).size() == 64000u; })) << "no F12 shot";
     send("e", 1);
     ASSERT_EQ(window.wait_for_exit(), 0) << window.output();
 
@@ -151,8 +150,8 @@ TEST_F(window_replay, every_run_is_kept_in_replays_or_told_why_not) {
             write_file(folder + "/replays", bytes_of("not a folder"));
         }
         zantik_window window;
-        ASSERT_TRUE(window.start(zantik_binary, folder, folder + "/output.txt",
-                                 folder + "/timing.log"))
+        ASSERT_TRUE(
+            window.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log"))
             << window.problem;
         ASSERT_TRUE(window.wait_for_loads(loads));
         ASSERT_TRUE(window.send("space", 1));
@@ -178,9 +177,10 @@ TEST_F(window_replay, every_run_is_kept_in_replays_or_told_why_not) {
         copy_game_art(replay_dir);
         const std::string log = replay_dir + "/log.txt";
         std::string error;
-        EXPECT_EQ(replay_headless({"--dir", replay_dir, "--replay", runs[0], "--log", log}, error), 0)
+        EXPECT_EQ(replay_headless({"--dir", replay_dir, "--replay", runs[0], "--log", log}, error),
+                  0)
             << error;
-        EXPECT_EQ(lines_of(log), (std::vector<std::string>{"mode 19", "key 32", "key 32",
-                                                             "key 88", "mode 3", "end 0"}));
+        EXPECT_EQ(lines_of(log), (std::vector<std::string>{"mode 19", "key 32", "key 32", "key 88",
+                                                           "mode 3", "end 0"}));
     }
 }

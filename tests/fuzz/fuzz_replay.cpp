@@ -21,7 +21,8 @@ FUZZ_CHECKING void check_events(const replay_recording& recording) {
             fuzz_fail("an event's call is out of order or past what is covered");
         }
         last = event.number;
-        const bool key = event.call == replay_call::read_key || event.call == replay_call::read_line;
+        const bool key =
+            event.call == replay_call::read_key || event.call == replay_call::read_line;
         if (key && (event.value < 0 || event.value > 255 || event.halted_us < 0)) {
             fuzz_fail("a key or a halt is out of range");
         }

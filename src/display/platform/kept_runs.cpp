@@ -135,8 +135,8 @@ std::string path_for_new_run(int64_t now, std::string& error) {
         bool in_table = false;
         if (read_run(path, run, scores)) {
             for (int score : scores) {
-                in_table = in_table ||
-                           (score > 0 && std::find(table.begin(), table.end(), score) != table.end());
+                in_table = in_table || (score > 0 && std::find(table.begin(), table.end(), score) !=
+                                                         table.end());
             }
         }
         if (!in_table && kind_of_entry(path) == path_kind::regular) {
@@ -179,7 +179,8 @@ std::string kept_runs_text(const std::vector<kept_run>& runs) {
         char line[128];
         std::snprintf(line, sizeof line, "%s  %2d %-5s  best %6d%s  ",
                       local_time_text(run.started, "%Y-%m-%d %H:%M:%S").c_str(), run.games,
-                      run.games == 1 ? "game" : "games", run.best, run.whole ? "" : "  (cut short)");
+                      run.games == 1 ? "game" : "games", run.best,
+                      run.whole ? "" : "  (cut short)");
         text += line + run.path + "\n";
     }
     return text;

@@ -177,8 +177,7 @@ void say_of_replay(const std::string& what) {
 }
 
 std::string cut_short_message() {
-    return "the recording is cut short (" +
-           std::to_string(seam().player.recording.readable_bytes) +
+    return "the recording is cut short (" + std::to_string(seam().player.recording.readable_bytes) +
            " bytes of it are whole): played to there";
 }
 

@@ -46,7 +46,8 @@ void put_number(std::vector<uint8_t>& out, uint64_t value) {
 
 // Signed values as zigzag: 0, -1, 1, -2, ... become 0, 1, 2, 3, ...
 void put_signed(std::vector<uint8_t>& out, int64_t value) {
-    put_number(out, (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
+    const uint64_t sign = value < 0 ? ~uint64_t{0} : 0;
+    put_number(out, (static_cast<uint64_t>(value) << 1) ^ sign);
 }
 
 void put_text(std::vector<uint8_t>& out, const std::string& text) {
@@ -313,8 +314,9 @@ replay_reading decode_recording(const uint8_t* data, size_t size, replay_recordi
         payload_reader in{data + at + 9, data + crc_at};
         const bool first = !have_header;
         if (first != (kind == 'H')) {
-            problem = "damaged: " + std::string(first ? "no header chunk first" : "a second header") +
-                      " " + byte_at(at);
+            problem =
+                "damaged: " + std::string(first ? "no header chunk first" : "a second header") +
+                " " + byte_at(at);
             return replay_reading::damaged;
         }
         if (kind == 'H') {

@@ -35,7 +35,7 @@ struct replay_event {
     // clock: the reading; poll: 1 or 0; reads: the key byte; file: its
     // file_outcome; score: the score.
     int64_t value = 0;
-    int64_t halted_us = 0;  // reads: how long the processor was halted first
+    int64_t halted_us = 0;       // reads: how long the processor was halted first
     std::string name;            // file reads: the file's name
     std::vector<uint8_t> bytes;  // file reads: what it held
 };

@@ -83,8 +83,8 @@ bool open_window(window_parts& parts) {
         usable = {0, 0, 960, 720};
     window_size size = initial_window_size(usable.w, usable.h);
     parts.window =
-        SDL_CreateWindow(parts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_CreateWindow(parts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (parts.window == nullptr)
         return false;
     // After the renderer: making one may make the window anew, without
