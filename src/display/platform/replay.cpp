@@ -361,28 +361,29 @@ bool answered_key_waiting() {
     return answer;
 }
 
-int answered_read_key() {
+namespace {
+
+// A read, by the back end's reader of its kind.
+int answered_read(replay_call call, int (*read)()) {
     seam_state& s = seam();
     if (s.mode == seam_mode::direct) {
-        return backend_read_key();
+        return read();
     }
     if (s.mode == seam_mode::replaying) {
-        return replayed_read(replay_call::read_key);
+        return replayed_read(call);
     }
     begin_recorded_call();
-    return recorded_read(replay_call::read_key, backend_read_key());
+    return recorded_read(call, read());
+}
+
+}  // namespace
+
+int answered_read_key() {
+    return answered_read(replay_call::read_key, backend_read_key);
 }
 
 int answered_read_line_key() {
-    seam_state& s = seam();
-    if (s.mode == seam_mode::direct) {
-        return backend_read_line_key();
-    }
-    if (s.mode == seam_mode::replaying) {
-        return replayed_read(replay_call::read_line);
-    }
-    begin_recorded_call();
-    return recorded_read(replay_call::read_line, backend_read_line_key());
+    return answered_read(replay_call::read_line, backend_read_line_key);
 }
 
 int32_t answered_current_time() {
