@@ -156,9 +156,8 @@ x_start x_session::start() {
         return x_start::failed;
     }
     const std::string fd = std::to_string(fds[1]);
-    xvfb = spawn(
-        {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-        "", "");
+    xvfb = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                 "", "");
     close(fds[1]);
     std::string number;
     bool ended = false;
@@ -226,6 +225,33 @@ x_session::~x_session() {
 bool zantik_window::start(const std::string& binary, const std::string& folder,
                           const std::string& output, const std::string& log,
                           const std::vector<std::string>& arguments) {
+    if (!start_program(binary, folder, output, log, arguments))
+        return false;
+    // A search that meets a window as it goes away fails: it is asked again,
+    // until exactly one window has the name.
+    if (!wait_until([&] {
+            window = output_of(x_tool + "xdotool search --name '^zantik$'");
+            return !window.empty() && window.find('\n') == std::string::npos;
+        })) {
+        problem = "no one window named zantik: " + window;
+        return false;
+    }
+    // The keys xdotool sends go to the window that has the focus.
+    if (!wait_until([&] {
+            if (output_of(x_tool + "xdotool getwindowfocus") == window)
+                return true;
+            run_command(x_tool + "xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
+            return false;
+        })) {
+        problem = "the window never got the keyboard";
+        return false;
+    }
+    return true;
+}
+
+bool zantik_window::start_program(const std::string& binary, const std::string& folder,
+                                  const std::string& output, const std::string& log,
+                                  const std::vector<std::string>& arguments) {
     log_path = log;
     output_path = output;
     capture_path = log + ".capture.png";
@@ -244,25 +270,6 @@ bool zantik_window::start(const std::string& binary, const std::string& folder,
     if (!running()) {
         problem = "zantik ended at the start with status " + std::to_string(exit_status) + ": " +
                   this->output();
-        return false;
-    }
-    // A search that meets a window as it goes away fails: it is asked again,
-    // until exactly one window has the name.
-    if (!wait_until([&] {
-            window = output_of(x_tool + "xdotool search --name '^zantik$'");
-            return !window.empty() && window.find('\n') == std::string::npos;
-        })) {
-        problem = "no one window named zantik: " + window;
-        return false;
-    }
-    // The keys xdotool sends go to the window that has the focus.
-    if (!wait_until([&] {
-            if (output_of(x_tool + "xdotool getwindowfocus") == window)
-                return true;
-            run_command(x_tool + "xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
-            return false;
-        })) {
-        problem = "the window never got the keyboard";
         return false;
     }
     return true;

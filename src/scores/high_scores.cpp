@@ -83,7 +83,11 @@ bool read_scores(high_score_table& table, std::string& error) {
     for (auto& entry : table) {
         entry.score = 0;
     }
-    game_file scores = open_file(scores_file, file_mode::read_bytes);
+    // A save that committed and could not be finished gives its new scores.
+    game_file scores = open_pending_second(names_file, scores_file, file_mode::read_bytes);
+    if (!scores) {
+        scores = open_file(scores_file, file_mode::read_bytes);
+    }
     if (!scores) {
         error = last_file_error();
         return last_file_missing();
@@ -152,6 +156,9 @@ void load_high_scores(high_score_table& table) {
     } else if (!finish_file_pair(names_file, scores_file)) {
         std::fprintf(stderr, "zantik: cannot finish an interrupted save of the top ten: %s\n",
                      last_file_error());
+    }
+    if (lock && *last_pair_note() != '\0') {
+        std::fprintf(stderr, "zantik: top ten: %s\n", last_pair_note());
     }
     std::string error;
     if (!read_names(table, error)) {

@@ -29,3 +29,7 @@ bool file_or_nothing(const std::string& path, const std::string& shown);
 
 // A regular file itself, a link not followed.
 bool is_plain_file(const std::string& path);
+
+// The path of the second file's new copy that a committed save left and
+// finish_file_pair could not put in place, or empty (file_pair.cpp).
+std::string pending_second_of_pair(const char* first, const char* second);

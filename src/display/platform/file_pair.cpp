@@ -1,20 +1,35 @@
 // The save lock of the game's folder and two files replaced as one.
 //
-// The protocol. Both new files are written beside the files they replace
-// under fixed hidden names (".NAME.new") and put on the disk, the first
-// one's before the second one is created; the first one's rename is the
-// commit point. So at the next start, under the lock:
-//   - a temporary of the first file still there means the replacement had
-//     not committed: back, both temporaries removed (the second one first,
-//     so that a crash in between still finds the first and goes back);
-//   - only the second one's there means it had, and that file is complete:
-//     forward, it is renamed into its place.
-// Only a holder of the folder's lock writes or removes the temporaries.
-#include <cctype>
+// The protocol. A save writes, beside the files that the two names stand
+// for, the first file's new copy (".FIRST.new-XXXXXX"), the second file's
+// new copy (".SECOND.new-TAG-XXXXXX", TAG a hash of the first file's new
+// bytes) and a second name of the first file as it is (".FIRST.old-XXXXXX",
+// a hard link, or a copy where the file system has none), each on the disk
+// with its folder. It checks that both files can be replaced, then renames
+// the first new copy into place: that rename is the commit point. Then the
+// second new copy goes into place and the old first file's name is removed.
+// When the second rename fails after all, the old first file is renamed
+// back and the second new copy removed: both old files stay.
+//
+// At the next start, under the lock, finish_file_pair reads what is left:
+//   - a first file's new copy: the save had not committed; every file of
+//     it is removed;
+//   - a second file's new copy whose TAG is the hash of the first file as
+//     it is now, exactly a scores file long and the user's own: the save
+//     had committed; it goes into place (or, when it cannot, the old first
+//     file goes back);
+//   - anything else in the save's names that is the user's own regular
+//     file is a leftover of a save that was finished or undone: removed.
+//     What is not (another user's file, a folder, a pipe, a link) is left
+//     alone and named in last_pair_note.
+// Only a holder of the folder's lock writes or removes these files; their
+// unpredictable names keep anything else in the folder from blocking them.
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "display/file_system/durable_file.h"
 #include "display/file_system/file_system.h"
@@ -25,46 +40,220 @@
 
 struct folder_lock_data {
     int fd = -1;
+    bool shared = false;  // the back end's shared lock is held too
 };
 
 namespace {
 
-// The fixed name of the new file that replaces `file` in a pair: beside
-// it, hidden.
-std::string pair_temp_of(const std::string& file) {
-    return folder_of(file) + pair_temporary_name(base_name(file));
+shared_folder_lock& shared_lock() {
+    static shared_folder_lock lock{nullptr, nullptr};
+    return lock;
 }
 
-// Writes a new file, created exclusively, with the owner (where allowed)
-// and the permission bits of the file it is to replace, and puts it on the
-// disk; on a failure it is removed again.
-bool write_new_file(const std::string& temp, const std::string& target, const std::string& shown,
-                    const std::vector<uint8_t>& bytes) {
-    std::string path = temp;
+// The second file's length: a scores file of ten 16-bit words.
+constexpr long long second_file_size = 20;
+// The first file of a pair is a few hundred bytes; one longer than this is
+// none the game wrote, and is not read for the tie.
+constexpr long long tie_read_limit = 64 * 1024;
+
+std::string& pair_note() {
+    static std::string note;
+    return note;
+}
+
+void add_note(const std::string& text) {
+    pair_note() += (pair_note().empty() ? "" : "; ") + text;
+}
+
+// 64-bit FNV-1a, as 16 hexadecimal digits.
+std::string tie_of(const std::vector<uint8_t>& bytes) {
+    uint64_t hash = 14695981039346656037ULL;
+    for (const uint8_t b : bytes) {
+        hash = (hash ^ b) * 1099511628211ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// The bytes of a regular file, at most `limit` of them; false when it
+// cannot be read or is longer.
+bool read_bounded(const std::string& path, long long limit, std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    std::FILE* stream = open_regular_file(path);
+    if (stream == nullptr) {
+        return false;
+    }
+    uint8_t chunk[4096];
+    bool ok = true;
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, stream);
+        if (got == 0) {
+            ok = !std::ferror(stream);
+            break;
+        }
+        if (static_cast<long long>(bytes.size() + got) > limit) {
+            ok = false;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    std::fclose(stream);
+    return ok;
+}
+
+// The tie of the first file as it is now: empty when there is no file (a
+// missing first file ties to the hash of no bytes) that can be read.
+std::string tie_of_file(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (kind_of_path(path) == path_kind::missing && errno == ENOENT) {
+        return tie_of(bytes);
+    }
+    return read_bounded(path, tie_read_limit, bytes) ? tie_of(bytes) : std::string();
+}
+
+bool is_random_part(const std::string& text) {
+    if (text.size() != 6) {
+        return false;
+    }
+    for (const char c : text) {
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_tag(const std::string& text) {
+    if (text.size() != 16) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The save's files found beside a pair's two files.
+struct leftover {
+    std::string path;
+    std::string tag;  // the second file's new copies only
+    bool usable;      // the user's own regular file of one name
+};
+struct pair_leftovers {
+    std::vector<leftover> first_new, second_new, first_old;
+};
+
+// The save's files beside `file` whose names begin with prefix. A new copy
+// is usable when it is the user's own regular file of one name; the old
+// first file's second name shares the first file's until the commit.
+void look_for(const std::string& file, const std::string& prefix, bool tagged, bool shared,
+              std::vector<leftover>& found) {
+    const std::string folder = folder_of(file);
+    for (const std::string& entry : folder_entries(folder)) {
+        if (entry.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string rest = entry.substr(prefix.size());
+        leftover item;
+        if (tagged) {
+            if (rest.size() != 23 || rest[16] != '-' || !is_tag(rest.substr(0, 16)) ||
+                !is_random_part(rest.substr(17))) {
+                continue;
+            }
+            item.tag = rest.substr(0, 16);
+        } else if (!is_random_part(rest)) {
+            continue;
+        }
+        item.path = folder + entry;
+        const entry_facts facts = facts_of_entry(item.path);
+        item.usable = facts.kind == path_kind::regular && facts.own && (shared || facts.links == 1);
+        found.push_back(item);
+    }
+}
+
+// The fixed names under which saves of earlier versions wrote their new
+// copies: never taken as a save of this one, and named.
+void note_fixed_names(const std::string& file) {
+    const std::string path = folder_of(file) + "." + base_name(file) + ".new";
+    if (kind_of_entry(path) != path_kind::missing) {
+        add_note("left alone " + path + ": not a file this version of the game wrote");
+    }
+}
+
+pair_leftovers find_leftovers(const std::string& first_file, const std::string& second_file) {
+    pair_leftovers found;
+    look_for(first_file, new_copy_prefix(base_name(first_file)), false, false, found.first_new);
+    look_for(second_file, new_copy_prefix(base_name(second_file)), true, false, found.second_new);
+    look_for(first_file, old_copy_prefix(base_name(first_file)), false, true, found.first_old);
+    return found;
+}
+
+// Removes a leftover that is the user's own; names the others.
+void remove_leftover(const leftover& item) {
+    if (!item.usable) {
+        add_note("left alone " + item.path + ": not a file this game wrote");
+        return;
+    }
+    remove_file(item.path);
+    flush_folder_of(item.path);
+}
+
+// A new file under a unique name made from `prefix`, on the disk.
+bool write_copy(const std::string& prefix, const std::string& model, const std::string& shown,
+                const std::vector<uint8_t>& bytes, std::string& made) {
+    made = prefix + "XXXXXX";
     write_step failed = write_step::create;
-    if (!write_durable_file(path, false, target, true, bytes, failed)) {
+    if (!write_durable_file(made, true, model, true, bytes, failed)) {
         set_error(shown, failed == write_step::create ? "cannot create a new" : "cannot write",
                   errno);
+        made.clear();
         return false;
     }
     return true;
 }
 
-// Removes what older saves left: ".NAME.XXXXXX", six letters or digits,
-// beside the game's files. Only regular files are touched.
-void remove_stale_temporaries(const char* name) {
-    const std::string prefix = "." + std::string(name) + ".";
-    for (const std::string& found : folder_entries(game_folder())) {
-        if (found.size() != prefix.size() + 6 || found.compare(0, prefix.size(), prefix) != 0) {
-            continue;
+// A second name for the first file as it is, so that it can be put back:
+// a hard link, or a copy on the disk where links cannot be made. A first
+// file that is not there is kept as an empty one, which gives the same
+// table.
+bool keep_old_first(const std::string& first_file, const std::string& shown, std::string& made) {
+    const std::string prefix = folder_of(first_file) + old_copy_prefix(base_name(first_file));
+    std::vector<uint8_t> bytes;
+    if (kind_of_path(first_file) == path_kind::regular) {
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            std::string name = prefix + "XXXXXX";
+            std::FILE* reserved = create_unique_file(name);
+            if (reserved == nullptr) {
+                break;
+            }
+            std::fclose(reserved);
+            remove_file(name);
+            if (make_hard_link(first_file, name)) {
+                made = name;
+                return true;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
         }
-        bool random_part = true;
-        for (size_t i = prefix.size(); i < found.size(); ++i) {
-            random_part = random_part && std::isalnum(static_cast<unsigned char>(found[i]));
+        if (!read_bounded(first_file, 16 * 1024 * 1024, bytes)) {
+            set_error(shown, "cannot keep a copy of", errno != 0 ? errno : EFBIG);
+            return false;
         }
-        const std::string path = game_folder() + "/" + found;
-        if (random_part && is_plain_file(path)) {
+    }
+    return write_copy(prefix, first_file, shown, bytes, made);
+}
+
+void remove_made(const std::vector<std::string>& made) {
+    for (const std::string& path : made) {
+        if (!path.empty()) {
             remove_file(path);
+            flush_folder_of(path);
         }
     }
 }
@@ -72,14 +261,22 @@ void remove_stale_temporaries(const char* name) {
 }  // namespace
 
 void folder_lock_closer::operator()(folder_lock_data* lock) const {
+    if (lock->shared) {
+        shared_lock().release();
+    }
     if (lock->fd >= 0) {
         close_folder_lock(lock->fd);
     }
     delete lock;
 }
 
-// The lock is the folder's own (display/file_system.h). Where the file
-// system keeps no locks, the holder goes ahead unlocked.
+void set_shared_folder_lock(shared_folder_lock lock) {
+    shared_lock() = lock;
+}
+
+// The lock is the folder's own (display/file_system.h), then the back
+// end's shared one where there is one. Where the file system keeps no
+// locks, the holder goes ahead without the folder's.
 folder_lock lock_game_folder(int milliseconds) {
     if (replay_leaves_files_alone()) {
         return folder_lock(new folder_lock_data);
@@ -93,16 +290,31 @@ folder_lock lock_game_folder(int milliseconds) {
     lock->fd = fd;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    bool locked = false;
+    bool shared_tried = false;
     for (;;) {
-        const lock_attempt attempt = try_lock_folder(fd);
-        if (attempt == lock_attempt::taken || attempt == lock_attempt::not_supported) {
+        if (!locked) {
+            const lock_attempt attempt = try_lock_folder(fd);
+            if (attempt == lock_attempt::failed) {
+                set_error(game_folder(), "cannot lock the folder", errno);
+                return nullptr;
+            }
+            locked = attempt != lock_attempt::held_by_another;
+        }
+        if (locked && shared_lock().try_lock == nullptr) {
             return lock;
         }
-        if (attempt == lock_attempt::failed) {
-            set_error(game_folder(), "cannot lock the folder", errno);
-            return nullptr;
+        if (locked) {
+            shared_tried = true;
+            if (shared_lock().try_lock()) {
+                lock->shared = true;
+                return lock;
+            }
         }
         if (std::chrono::steady_clock::now() >= deadline) {
+            if (shared_tried) {
+                shared_lock().release();
+            }
             file_error() = "cannot lock the folder " + game_folder() +
                            ": another copy of the game held it for " +
                            std::to_string(milliseconds) + " ms";
@@ -128,29 +340,50 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
         !follow_links(second_path, second_file) || !file_or_nothing(second_file, second_path)) {
         return false;
     }
-    const std::string first_temp = pair_temp_of(first_file);
-    const std::string second_temp = pair_temp_of(second_file);
-    if (!write_new_file(first_temp, first_file, first_path, first_bytes)) {
+    std::string first_new, second_new, first_old;
+    const std::string second_prefix = folder_of(second_file) +
+                                      new_copy_prefix(base_name(second_file)) +
+                                      tie_of(first_bytes) + "-";
+    if (!write_copy(folder_of(first_file) + new_copy_prefix(base_name(first_file)), first_file,
+                    first_path, first_bytes, first_new) ||
+        !write_copy(second_prefix, second_file, second_path, second_bytes, second_new) ||
+        !keep_old_first(first_file, first_path, first_old)) {
+        remove_made({second_new, first_new});
         return false;
     }
-    if (!write_new_file(second_temp, second_file, second_path, second_bytes)) {
-        remove_file(first_temp);
+    // The new files' names are on the disk before the commit, so that a
+    // committed save always finds what it needs to finish or go back.
+    flush_folder_of(second_new);
+    flush_folder_of(first_new);
+    if (!file_can_be_replaced(first_file) || !file_can_be_replaced(second_file)) {
+        set_error(file_can_be_replaced(first_file) ? second_path : first_path, "cannot replace",
+                  errno);
+        remove_made({second_new, first_new, first_old});
         return false;
     }
-    if (!replace_file(first_temp, first_file)) {
+    if (!replace_file(first_new, first_file)) {
         set_error(first_path, "cannot replace", errno);
-        remove_file(second_temp);
-        flush_folder_of(second_temp);
-        remove_file(first_temp);
+        remove_made({second_new, first_new, first_old});
         return false;
     }
     flush_folder_of(first_file);
-    if (!replace_file(second_temp, second_file)) {
-        // Committed: the next finish_file_pair puts the second file in place.
-        set_error(second_path, "cannot replace", errno);
+    if (!replace_file(second_new, second_file)) {
+        const int error_number = errno;
+        if (replace_file(first_old, first_file)) {
+            flush_folder_of(first_file);
+            remove_made({second_new});
+            set_error(second_path, "cannot replace", error_number);
+            file_error() += " (both old files were kept)";
+        } else {
+            set_error(second_path, "cannot replace", error_number);
+            file_error() +=
+                " (the names were saved without the scores; the next start finishes "
+                "the save)";
+        }
         return false;
     }
     flush_folder_of(second_file);
+    remove_made({first_old});
     return true;
 }
 
@@ -158,40 +391,104 @@ bool finish_file_pair(const char* first, const char* second) {
     if (replay_leaves_files_alone()) {
         return true;
     }
+    pair_note().clear();
     if (!plain_file_name(first) || !plain_file_name(second)) {
         file_error() = "not a plain file name";
         return false;
     }
-    remove_stale_temporaries(first);
-    remove_stale_temporaries(second);
     const std::string first_path = game_folder() + "/" + first;
     const std::string second_path = game_folder() + "/" + second;
     std::string first_file, second_file;
     if (!follow_links(first_path, first_file) || !follow_links(second_path, second_file)) {
         return false;
     }
-    const std::string first_temp = pair_temp_of(first_file);
-    const std::string second_temp = pair_temp_of(second_file);
-    if (is_plain_file(first_temp)) {
-        if (is_plain_file(second_temp) && !remove_file(second_temp)) {
-            set_error(second_path, "cannot remove the unfinished new", errno);
-            return false;
+    const pair_leftovers found = find_leftovers(first_file, second_file);
+    note_fixed_names(first_file);
+    note_fixed_names(second_file);
+    bool committed_new = false;
+    for (const leftover& item : found.first_new) {
+        committed_new = committed_new || item.usable;
+    }
+    if (committed_new) {
+        // Not committed: back. The second file's copies go first, so that
+        // a crash in between still finds the first's and goes back again.
+        for (const leftover& item : found.second_new) {
+            remove_leftover(item);
         }
-        flush_folder_of(second_temp);
-        if (!remove_file(first_temp)) {
-            set_error(first_path, "cannot remove the unfinished new", errno);
-            return false;
+        for (const leftover& item : found.first_new) {
+            remove_leftover(item);
         }
-        flush_folder_of(first_temp);
-    } else if (is_plain_file(second_temp)) {
+        for (const leftover& item : found.first_old) {
+            remove_leftover(item);
+        }
+        return true;
+    }
+    const std::string tie = tie_of_file(first_file);
+    const leftover* pending = nullptr;
+    for (const leftover& item : found.second_new) {
+        if (item.usable && !tie.empty() && item.tag == tie &&
+            facts_of_entry(item.path).size == second_file_size) {
+            pending = &item;
+        }
+    }
+    bool ok = true;
+    if (pending != nullptr) {
         if (!file_or_nothing(second_file, second_path)) {
             return false;
         }
-        if (!replace_file(second_temp, second_file)) {
+        if (file_can_be_replaced(second_file) && replace_file(pending->path, second_file)) {
+            flush_folder_of(second_file);
+        } else {
             set_error(second_path, "cannot finish the interrupted save of", errno);
-            return false;
+            const leftover* old = nullptr;
+            for (const leftover& item : found.first_old) {
+                old = item.usable ? &item : old;
+            }
+            if (old == nullptr || !replace_file(old->path, first_file)) {
+                return false;
+            }
+            // Back to the table before that save.
+            flush_folder_of(first_file);
+            file_error() += " (the table before that save was put back)";
+            ok = false;
         }
-        flush_folder_of(second_file);
     }
-    return true;
+    for (const leftover& item : found.second_new) {
+        if (&item != pending || !ok) {
+            remove_leftover(item);
+        }
+    }
+    for (const leftover& item : found.first_old) {
+        if (kind_of_entry(item.path) != path_kind::missing) {
+            remove_leftover(item);
+        }
+    }
+    return ok;
+}
+
+const char* last_pair_note() {
+    return pair_note().c_str();
+}
+
+std::string pending_second_of_pair(const char* first, const char* second) {
+    std::string first_file, second_file;
+    if (!plain_file_name(first) || !plain_file_name(second) ||
+        !follow_links(game_folder() + "/" + first, first_file) ||
+        !follow_links(game_folder() + "/" + second, second_file)) {
+        return {};
+    }
+    const pair_leftovers found = find_leftovers(first_file, second_file);
+    for (const leftover& item : found.first_new) {
+        if (item.usable) {
+            return {};
+        }
+    }
+    const std::string tie = tie_of_file(first_file);
+    for (const leftover& item : found.second_new) {
+        if (item.usable && !tie.empty() && item.tag == tie &&
+            facts_of_entry(item.path).size == second_file_size) {
+            return item.path;
+        }
+    }
+    return {};
 }

@@ -136,6 +136,11 @@ game_file open_file(const char* name, file_mode mode) {
     return file;
 }
 
+game_file open_pending_second(const char* first, const char* second, file_mode mode) {
+    const std::string path = pending_second_of_pair(first, second);
+    return path.empty() ? nullptr : open_for_reading(path, mode);
+}
+
 bool last_file_missing() {
     return file_missing();
 }

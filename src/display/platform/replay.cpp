@@ -298,10 +298,6 @@ void start_replay(replay_recording recording, const std::string& name, bool writ
     s.mode = seam_mode::replaying;
 }
 
-int replayed_games_begun() {
-    return seam().player.games_begun;
-}
-
 bool replay_leaves_files_alone() {
     return seam().mode == seam_mode::replaying && !seam().player.writes_files;
 }
@@ -396,7 +392,7 @@ int32_t answered_current_time() {
             s.player.game_over = false;
             ++s.player.games_begun;
         }
-        backend_replayed_clock();
+        backend_replayed_clock(s.player.games_begun);
         if (const replay_event* event = replayed_call(replay_call::clock)) {
             s.player.clock = static_cast<int32_t>(event->value);
         }

@@ -46,9 +46,6 @@ const std::string& recording_error();
 // one line saying so; one whose game asks for something else than the
 // recording holds ends it with status 2 and one line.
 void start_replay(replay_recording recording, const std::string& name, bool writes_files);
-// The games the replay has reached so far: a game begins at its first
-// clock reading (its seed), the first one at the run's first.
-int replayed_games_begun();
 // True while a replay leaves the top ten's files alone (file_pair.cpp).
 bool replay_leaves_files_alone();
 bool replaying();

@@ -15,7 +15,6 @@
 #include "display/backends/headless/headless.h"
 #include "display/formats/png/png_write.h"
 #include "display/platform/machine.h"
-#include "display/platform/replay.h"
 #include "display/services.h"
 
 namespace {
@@ -189,7 +188,7 @@ void backend_replayed_poll() {
     run_pending_shots();
 }
 
-void backend_replayed_clock() {
+void backend_replayed_clock(int) {
     ++headless().counts.clock_reads;
 }
 
@@ -244,35 +243,14 @@ void start_headless(headless_options options) {
     }
     reset_machine();
     set_game_folder(h.options.dir.c_str());
-    stop_recording_and_replay();
-    if (h.options.replay) {
-        start_replay(std::move(h.options.recording), h.options.recording_name, true);
-    }
 }
 
-int run_headless(headless_options options) {
-    const std::string record_path = options.record_path;
-    start_headless(std::move(options));
-    std::string error;
-    if (!record_path.empty() && !start_recording(record_path, error)) {
-        std::fprintf(stderr, "zantik-headless: %s\n", error.c_str());
-        return 2;
-    }
-    int status = 0;
-    try {
-        zantik_main();
-    } catch (const program_stop& stop) {
-        status = stop.status;
-    }
-    status = finish_replay(status);
-    end_recording(status);
+int finish_headless(int status) {
     auto& h = headless();
-    // The recorder has said why it stopped, in a line of its own.
-    const bool recording_failed = !recording_error().empty();
     if (!h.options.shots_dir.empty()) {
         take_shot("final");
     }
-    if (!h.write_error.empty() || recording_failed) {
+    if (!h.write_error.empty()) {
         status = 1;
     }
     log_event("end " + std::to_string(status));

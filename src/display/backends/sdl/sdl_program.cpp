@@ -21,8 +21,11 @@
 #include <vector>
 
 #include "display/backends/sdl/command_line.h"
+#include "display/backends/sdl/parent_console.h"
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/backends/sdl/wayland_keyboard.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/formats/whole_file.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/kept_runs.h"
@@ -67,6 +70,18 @@ bool start_run_replay(const std::string& path) {
     return true;
 }
 
+// The game thread's body. The processor's real time 0 is the program's
+// start, as in the timing log; its calendar clock is the system's when the
+// game starts.
+void run_game() {
+    game_thread_started();
+    const int status =
+        run_paced_game(shared().game, shared().keys, shared().start, calendar_now_ns());
+    shared().game_status.store(status, std::memory_order_relaxed);
+    shared().game_done.store(true, std::memory_order_release);
+    wake_presenter();
+}
+
 // Without a desktop SDL falls back to drivers that show nothing; they count
 // only when asked for by name.
 bool on_a_desktop() {
@@ -93,6 +108,7 @@ bool open_window(window_parts& parts) {
         return false;
     SDL_SetWindowMinimumSize(parts.window, screen_width, 240);
     set_emblem_icon(parts.window);
+    start_fitting_the_window(parts);
     return true;
 }
 
@@ -118,6 +134,7 @@ void close_window(window_parts& parts) {
 void handle_event(const SDL_Event& event, window_parts& parts, present_state& present) {
     switch (event.type) {
         case SDL_QUIT:
+            end_if_the_display_was_lost();
             request_stop();
             break;
         case SDL_KEYDOWN:
@@ -223,16 +240,19 @@ int wait_for_game(std::thread& game) {
 
 int main(int argc, char** argv) {
     start_request request = read_command_line(argc, argv);
+    if (request.action == start_action::list_replays) {
+        answer_in_the_parent_console();
+        find_game_folders();
+        std::fputs(kept_runs_text(list_kept_runs()).c_str(), stdout);
+        return 0;
+    }
     if (request.action != start_action::play) {
+        answer_in_the_parent_console();
         std::fputs(request.text.c_str(),
                    request.action == start_action::bad_usage ? stderr : stdout);
         return status_of(request);
     }
     find_game_folders();
-    if (request.action == start_action::list_replays) {
-        std::fputs(kept_runs_text(list_kept_runs()).c_str(), stdout);
-        return 0;
-    }
     window_parts parts;
     if (!request.replay_path.empty()) {
         if (!start_run_replay(request.replay_path))
@@ -242,19 +262,10 @@ int main(int argc, char** argv) {
 
     shared_state& s = shared();
     s.start = steady::now();
-    if (const char* path = std::getenv("ZANTIK_LATENCY_LOG")) {
-        s.log.file = std::fopen(path, "wb");
-        // Line by line, so that a test can read it while the game runs.
-        // Windows' C runtime has no line buffering: there each call is
-        // written at once.
-#ifdef _WIN32
-        if (s.log.file != nullptr)
-            std::setvbuf(s.log.file, nullptr, _IONBF, 0);
-#else
-        if (s.log.file != nullptr)
-            std::setvbuf(s.log.file, nullptr, _IOLBF, 0);
-#endif
-    }
+    if (const char* path = std::getenv("ZANTIK_LATENCY_LOG"))
+        open_latency_log(s.log, path);
+    if (std::string why; !avoid_a_faulty_wayland_desktop(why))
+        return cannot_open_window(why.c_str());
     SDL_SetMainReady();
     if (with_quiet_stderr([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0)
         return cannot_open_window(SDL_GetError());
@@ -271,7 +282,7 @@ int main(int argc, char** argv) {
     with_quiet_stderr([] { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); });
     s.wake_event = SDL_RegisterEvents(1);
     SDL_StartTextInput();
-    watch_for_a_lost_display();
+    watch_for_a_lost_display(parts.window);
 
     reset_machine();
     present_state present;
@@ -296,13 +307,13 @@ int main(int argc, char** argv) {
                 handle_event(event, parts, present);
         }
         follow_video_mode(parts, present, mode_shown);
+        fit_the_window_to_its_frame(parts);
     }
 
     request_stop();
     int status = wait_for_game(game);
     game_thread_ended();
-    if (s.log.file != nullptr)
-        std::fflush(s.log.file);
+    flush_latency_log(s.log);
     // A game thread that never came back may still be inside SDL: leave
     // without taking SDL down under it.
     if (status < 0)

@@ -23,6 +23,7 @@
 #include "display/backends/sdl/sdl_gamepad.h"
 #include "display/backends/sdl/sharp_scale.h"
 #include "display/backends/shared/key_queue.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/services.h"
 
 using steady = std::chrono::steady_clock;
@@ -43,6 +44,7 @@ struct shared_state {
     Uint32 wake_event = 0;  // set before the game thread starts
     latency_log log;        // file set before the game thread starts
     steady::time_point start;
+    paced_game game;  // the game thread's pacing: only that thread touches it
 };
 
 // Defined in sdl_shared.cpp.
@@ -74,6 +76,11 @@ struct window_parts {
     double refresh_hz = 0;  // 0 where the display tells none
     bool vsync = false;
     pad_parts pads;
+    // The first window until its frame is known (sdl_window_fit.cpp).
+    bool fitting = false;
+    int first_w = 0;
+    int first_h = 0;
+    steady::time_point fit_until{};
     std::string title = "zantik";  // the window's own title
     // A screenshot's path in the title until then.
     bool title_shown = false;
@@ -120,14 +127,21 @@ int present_if_due(window_parts& parts, present_state& present);
 void toggle_fullscreen(window_parts& parts, present_state& present);
 
 // sdl_screenshot.cpp: the screen as the next free zantik-NNNN.png in the
-// current folder, told on standard output; its path, or empty when it
-// could not be saved (told on standard error).
+// shots' folder (shot_folder.h), made when it is missing. Gives the line
+// that tells the player what happened, also written out: "zantik: saved
+// PATH" on standard output, or why nothing was saved on standard error.
 std::string save_screenshot();
-// The path in the window's title for two seconds; restore_title_when_due
+// The line in the window's title for two seconds; restore_title_when_due
 // gives the title back when they are over, and the milliseconds still to
 // wait (-1: nothing to wait for).
-void show_saved_in_title(window_parts& parts, const std::string& path);
+void show_in_title(window_parts& parts, const std::string& line);
 int restore_title_when_due(window_parts& parts);
+
+// sdl_window_fit.cpp: the first window fitted to the usable area with its
+// frame, once the desktop tells the frame; asked on each round of the main
+// loop.
+void start_fitting_the_window(window_parts& parts);
+void fit_the_window_to_its_frame(window_parts& parts);
 
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.
 void set_emblem_icon(SDL_Window* window);
@@ -143,14 +157,16 @@ void stop_bell_player();
 // leave; the main loop ends too.
 void request_stop();
 
-// sdl_backend.cpp: the game thread's body: the game on the paced
-// processor, then its status and the end told to the main thread.
-void run_game();
+// sdl_backend.cpp: the game thread tells the main thread that the screen
+// or the video mode changed, or that the game has ended.
+void wake_presenter();
 
 // sdl_lost_display.cpp: once the window is open, a lost display ends the
 // program after the game (one line, status 1); so does an exit() from a
-// library while the game thread runs. The game thread tells when it
-// starts, the main thread when it has ended.
-void watch_for_a_lost_display();
+// library while the game thread runs. On Wayland a lost compositor comes
+// as SDL_QUIT, whose handler asks end_if_the_display_was_lost first. The
+// game thread tells when it starts, the main thread when it has ended.
+void watch_for_a_lost_display(SDL_Window* window);
+void end_if_the_display_was_lost();
 void game_thread_started();
 void game_thread_ended();
