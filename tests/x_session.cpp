@@ -247,8 +247,9 @@ x_session::~x_session() {
 }
 
 bool zantik_window::start(const std::string& binary, const std::string& folder,
-                          const std::string& output, const std::string& log) {
-    if (!start_program(binary, folder, output, log))
+                          const std::string& output, const std::string& log,
+                          const std::vector<std::string>& arguments) {
+    if (!start_program(binary, folder, output, log, arguments))
         return false;
     // A search that meets a window as it goes away fails: it is asked again,
     // until exactly one window has the name.
@@ -273,14 +274,17 @@ bool zantik_window::start(const std::string& binary, const std::string& folder,
 }
 
 bool zantik_window::start_program(const std::string& binary, const std::string& folder,
-                                  const std::string& output, const std::string& log) {
+                                  const std::string& output, const std::string& log,
+                                  const std::vector<std::string>& arguments) {
     log_path = log;
     output_path = output;
     capture_path = log + ".capture.png";
     setenv("ZANTIK_LATENCY_LOG", log_path.c_str(), 1);
     // Libraries of the desktop keep memory to the end; that is theirs.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    pid = spawn({binary}, folder, output_path);
+    std::vector<std::string> command = {binary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    pid = spawn(command, folder, output_path);
     // SDL may make the window anew for its renderer; the window that showed
     // the first frame is the one that stays.
     if (!wait_until([&] { return log_count("first_present") > 0 || !running(); })) {

@@ -107,16 +107,17 @@ struct zantik_window {
     std::string problem;   // what went wrong when start gave false
     int exit_status = -1;  // the status, once the program has ended
 
-    // Starts the program in folder (stdout and stderr into output) with its
-    // timing log at log, and waits until it has shown its first frame in
-    // exactly one window named zantik and that window has the keyboard;
-    // false when it does not get there.
+    // Starts the program with its arguments in folder (stdout and stderr
+    // into output) with its timing log at log, and waits until it has shown
+    // its first frame in exactly one window named zantik and that window
+    // has the keyboard; false when it does not get there.
     bool start(const std::string& binary, const std::string& folder, const std::string& output,
-               const std::string& log);
+               const std::string& log, const std::vector<std::string>& arguments = {});
     // The first half of start, for any desktop: the program started, its
     // first frame shown.
     bool start_program(const std::string& binary, const std::string& folder,
-                       const std::string& output, const std::string& log);
+                       const std::string& output, const std::string& log,
+                       const std::vector<std::string>& arguments = {});
     // Whether the program has not ended yet.
     bool running();
     // What the program has written on stdout and stderr so far.

@@ -46,6 +46,23 @@ int backend_read_line_key() {
     }
 }
 
+int64_t backend_halted_us() {
+    return web().pace.halted_us;
+}
+
+void backend_replayed_poll() {
+    follow_replay_keys(web().pace);
+}
+
+void backend_replayed_clock(int games_begun) {
+    web().pace.games_begun = games_begun;
+    follow_replay_keys(web().pace);
+}
+
+void backend_replayed_read(int, int64_t halted_us) {
+    replay_paced_read(web().pace, halted_us);
+}
+
 void backend_set_video_mode(int mode) {
     web().video_mode.store(mode, std::memory_order_release);
 }
