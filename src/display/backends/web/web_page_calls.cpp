@@ -70,6 +70,11 @@ EMSCRIPTEN_KEEPALIVE int web_game_status() {
     return web().game_status.load(std::memory_order_relaxed);
 }
 
+// The counter the page sleeps on (web_wake.cpp).
+EMSCRIPTEN_KEEPALIVE const void* web_wakes_address() {
+    return &web().page_wakes;
+}
+
 // 1 while the game reads a line (the name entry), else 0.
 EMSCRIPTEN_KEEPALIVE int web_reading_line() {
     return web().reading_line.load(std::memory_order_acquire) ? 1 : 0;
