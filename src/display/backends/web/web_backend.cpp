@@ -20,6 +20,7 @@ web_state& web() {
 void backend_run_steps(int32_t count) {
     if (charge_paced_steps(web().pace, count)) {
         wake_page(false);
+        halt_while_hidden(web().pace);
         wait_for_real_clock(web().pace);
     }
 }

@@ -97,6 +97,10 @@ const zantik_page = {
     this.say("");
     this.canvas.focus();
     this.running = true;
+    // A hidden page suspends the emulated PC (the back end's halt).
+    const visibility = () => module._web_set_hidden(document.hidden ? 1 : 0);
+    document.addEventListener("visibilitychange", visibility);
+    visibility();
     const wakes = new Int32Array(module.HEAP32.buffer, module._web_wakes_address(), 1);
     const frame = () => {
       const seen = Atomics.load(wakes, 0);
