@@ -19,8 +19,11 @@ web_state& web() {
 }
 
 void backend_run_steps(int32_t count) {
-    if (charge_paced_steps(web().pace, count))
+    if (charge_paced_steps(web().pace, count)) {
+        wake_page(false);
+        halt_while_hidden(web().pace);
         wait_for_real_clock(web().pace);
+    }
 }
 
 bool backend_key_waiting() {
@@ -28,6 +31,7 @@ bool backend_key_waiting() {
 }
 
 int backend_read_key() {
+    wake_page(false);
     return read_paced_key(web().pace, key_reader::key);
 }
 
@@ -36,9 +40,11 @@ int backend_read_key() {
 // field, which opens a phone's keyboard.
 int backend_read_line_key() {
     web().reading_line.store(true, std::memory_order_release);
+    wake_page(true);
     try {
         const int byte = read_paced_key(web().pace, key_reader::line);
         web().reading_line.store(false, std::memory_order_release);
+        wake_page(true);
         return byte;
     } catch (...) {
         web().reading_line.store(false, std::memory_order_release);
@@ -69,6 +75,7 @@ void backend_set_video_mode(int mode) {
 
 void backend_sound_bell() {
     web().bells.fetch_add(1, std::memory_order_release);
+    wake_page(true);
 }
 
 namespace {

@@ -73,6 +73,7 @@ void run_game() {
         run_paced_game(web().pace, web().keys, std::chrono::steady_clock::now(), wall_ns);
     web().game_status.store(status, std::memory_order_relaxed);
     web().game_done.store(true, std::memory_order_release);
+    wake_page(true);
 }
 
 // --start-time T: the clock reads T at its first reading, as the headless

@@ -13,6 +13,7 @@ const zantik_page = {
   box: document.getElementById("screen-box"),
   module: null,
   running: false,
+  rest_ms: 1000,  // the longest rest without a frame
 
   say(text) {
     this.status.textContent = text;
@@ -96,7 +97,13 @@ const zantik_page = {
     this.say("");
     this.canvas.focus();
     this.running = true;
+    // A hidden page suspends the emulated PC (the back end's halt).
+    const visibility = () => module._web_set_hidden(document.hidden ? 1 : 0);
+    document.addEventListener("visibilitychange", visibility);
+    visibility();
+    const wakes = new Int32Array(module.HEAP32.buffer, module._web_wakes_address(), 1);
     const frame = () => {
+      const seen = Atomics.load(wakes, 0);
       zantik_present.present(module);
       zantik_bell.follow(module);
       zantik_touch.follow(module);
@@ -104,9 +111,21 @@ const zantik_page = {
         this.finish();
         return;
       }
-      requestAnimationFrame(frame);
+      this.rest(wakes, seen, frame);
     };
     requestAnimationFrame(frame);
+  },
+
+  // Until the game's thread wakes the page after seen (or a second has
+  // passed), no frame is asked for. Without waitAsync: every frame.
+  rest(wakes, seen, frame) {
+    if (!Atomics.waitAsync) {
+      requestAnimationFrame(frame);
+      return;
+    }
+    const waiting = Atomics.waitAsync(wakes, 0, seen, this.rest_ms);
+    if (!waiting.async) requestAnimationFrame(frame);
+    else waiting.value.then(() => requestAnimationFrame(frame));
   },
 
   // The game left (End or X): the screen goes dark as the text display
