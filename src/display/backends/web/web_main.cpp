@@ -76,10 +76,23 @@ void run_game() {
     wake_page(true);
 }
 
+// A recording to play instead of a game (--replay PATH, --replay-name
+// NAME: the page wrote it to PATH); empty for a game of the player's.
+std::string replay_path;
+std::string replay_name;
+
 // --start-time T: the clock reads T at its first reading, as the headless
 // runner's does, so that a page can be made to play a known first game.
 bool read_arguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
+            replay_path = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--replay-name") == 0 && i + 1 < argc) {
+            replay_name = argv[++i];
+            continue;
+        }
         if (std::strcmp(argv[i], "--start-time") == 0 && i + 1 < argc) {
             char* end = nullptr;
             long value = std::strtol(argv[++i], &end, 10);
@@ -110,6 +123,13 @@ int main(int argc, char** argv) {
     reset_machine();
     set_game_folder(game_folder);
     set_shared_folder_lock(web_files_lock());
+    if (replay_path.empty()) {
+        start_web_recording();
+    } else if (!start_web_replay(replay_path, replay_name.empty() ? replay_path : replay_name)) {
+        web().game_status.store(2, std::memory_order_relaxed);
+        web().game_done.store(true, std::memory_order_release);
+        return 0;
+    }
     // The worker was started with the page (a pool of one), so this returns
     // at once and the game runs beside the page.
     std::thread(run_game).detach();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/shared/paced_game_thread.h"
@@ -41,6 +42,13 @@ void halt_while_hidden(paced_game& game);
 // Wakes the page when the machine's memory changed since the last wake,
 // or always.
 void wake_page(bool always);
+
+// Every run is recorded into the kept runs; a run that cannot be
+// recorded goes on unrecorded after one line (web_replay.cpp).
+void start_web_recording();
+// Plays the recording at path (name is the player's name of it) instead
+// of recording; false after one line saying what is wrong with it.
+bool start_web_replay(const std::string& path, const std::string& name);
 
 // The lock of the stored files that every tab of the site shares
 // (web_files.cpp).

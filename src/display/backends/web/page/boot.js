@@ -68,14 +68,22 @@ const zantik_page = {
   game_arguments() {
     const query = new URLSearchParams(window.location.search);
     const start = query.get("start-time");
-    return start !== null && /^[0-9]+$/.test(start) ? ["--start-time", start] : [];
+    const clock = start !== null && /^[0-9]+$/.test(start) ? ["--start-time", start] : [];
+    return clock.concat(zantik_replay.game_arguments());
   },
 
-  load() {
+  async load() {
     const page = this;
+    try {
+      await zantik_replay.find();
+    } catch (error) {
+      this.say(error.message);
+      return;
+    }
     window.Module = {
       arguments: this.game_arguments(),
-      preRun: [() => zantik_storage.mount(window.Module)],
+      preRun: [() => zantik_storage.mount(window.Module),
+               () => zantik_replay.prepare(window.Module)],
       onRuntimeInitialized() {
         page.module = window.Module;
         page.begin();
@@ -94,6 +102,7 @@ const zantik_page = {
     zantik_present.start(module, this.canvas);
     zantik_keys.start(module, this.box);
     zantik_touch.start(module);
+    zantik_replay.start(module);
     this.say("");
     this.canvas.focus();
     this.running = true;
@@ -133,7 +142,8 @@ const zantik_page = {
   finish() {
     this.running = false;
     this.canvas.style.visibility = "hidden";
-    this.say("The game has ended. Press a key or click to play again.");
+    const problem = zantik_replay.finish();
+    this.say(problem || "The game has ended. Press a key or click to play again.");
     const again = () => window.location.reload();
     window.addEventListener("keydown", again, { once: true });
     window.addEventListener("click", again, { once: true });

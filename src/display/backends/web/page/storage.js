@@ -8,6 +8,7 @@
 
 const zantik_storage = {
   folder: "/zantik",
+  replays: "/zantik/replays/",
   lock_name: "zantik-files",
   FS: null,
   state: "free",     // free, waiting, held, storing
@@ -94,7 +95,7 @@ const zantik_storage = {
 
   // Reads in every stored file that differs from this tab's copy, as the
   // file system's own read does, but keeps the files not stored yet (the
-  // art before the first save).
+  // art before the first save) and this tab's copies of the recordings.
   read_in(done) {
     const FS = this.FS;
     const IDBFS = FS.filesystems.IDBFS;
@@ -109,6 +110,11 @@ const zantik_storage = {
         if (error) return finish(error);
         for (const path of Object.keys(local.entries)) {
           if (!(path in remote.entries)) delete local.entries[path];
+          // A recording this tab has is its own (being written) or the same.
+          else if (path.startsWith(this.replays)) {
+            delete local.entries[path];
+            delete remote.entries[path];
+          }
         }
         IDBFS.reconcile(remote, local, finish);
       });

@@ -1,0 +1,137 @@
+// Recordings of runs (the back end records every run into the stored
+// folder's replays/). The page offers the last run and the best kept run
+// for download, stores the run being recorded now and then, and plays a
+// recording instead of a game: one dropped on the page, or one of this
+// site named in the address (?replay=URL). A replay never stores files.
+"use strict";
+
+const zantik_replay = {
+  given_path: "/given.zrp",  // outside the stored folder
+  drop_key: "zantik-dropped",
+  largest: 4 * 1024 * 1024,  // a dropped recording kept over the reload
+  given: null,               // {name, bytes}: the recording to play
+  store_ms: 30000,           // the run being recorded is stored this often
+
+  // Before the game loads: the recording to play, if any. Throws with the
+  // line to show when the address names one that cannot be had.
+  async find() {
+    const dropped = sessionStorage.getItem(this.drop_key);
+    if (dropped !== null) {
+      sessionStorage.removeItem(this.drop_key);
+      const { name, data } = JSON.parse(dropped);
+      this.given = { name, bytes: Uint8Array.from(atob(data), (c) => c.charCodeAt(0)) };
+      return;
+    }
+    const asked = new URLSearchParams(window.location.search).get("replay");
+    if (asked === null) return;
+    const address = new URL(asked, window.location.href);
+    if (address.origin !== window.location.origin) {
+      throw new Error(`${asked}: only a recording of this site can be played here`);
+    }
+    const answer = await fetch(address, { credentials: "same-origin" });
+    if (!answer.ok) throw new Error(`${asked}: ${answer.status} ${answer.statusText}`);
+    this.given = { name: asked, bytes: new Uint8Array(await answer.arrayBuffer()) };
+  },
+
+  game_arguments() {
+    return this.given ? ["--replay", this.given_path, "--replay-name", this.given.name] : [];
+  },
+
+  // Before main: the recording to play into the file the game reads.
+  prepare(module) {
+    if (this.given) module.FS.writeFile(this.given_path, this.given.bytes);
+  },
+
+  // With the game running: the links, the drop, the storing.
+  start(module) {
+    this.module = module;
+    this.links(module);
+    window.addEventListener("dragover", (event) => event.preventDefault());
+    window.addEventListener("drop", (event) => {
+      event.preventDefault();
+      const file = event.dataTransfer.files[0];
+      if (file) this.play_dropped(file);
+    });
+    if (module._web_replaying()) return;
+    setInterval(() => this.store(), this.store_ms);
+    document.addEventListener("visibilitychange", () => {
+      if (document.hidden) this.store();
+    });
+  },
+
+  // The game left: the run is stored. What was wrong with a recording
+  // that could not be played, or "".
+  finish() {
+    if (!this.module._web_replaying()) this.store();
+    return this.module.UTF8ToString(this.module._web_replay_problem());
+  },
+
+  // The path of the newest (best false) or best kept run; "" when none.
+  kept_path(best) {
+    return this.module.UTF8ToString(this.module._web_kept_run(best ? 1 : 0));
+  },
+
+  kept_bytes(best) {
+    const path = this.kept_path(best);
+    return path ? this.module.FS.readFile(path) : null;
+  },
+
+  // Two small links in a corner, out of the keys' way (never focused).
+  links(module) {
+    const bar = document.createElement("nav");
+    bar.id = "replay-links";
+    bar.setAttribute("aria-label", "recordings");
+    for (const [best, text] of [[false, "last run"], [true, "best run"]]) {
+      const link = document.createElement("a");
+      link.textContent = text;
+      link.tabIndex = -1;
+      link.dataset.best = best ? "1" : "0";
+      link.addEventListener("click", (event) => {
+        const path = this.kept_path(best);
+        if (!path) {
+          event.preventDefault();
+          zantik_page.say(`No ${text} is kept yet.`);
+          return;
+        }
+        const bytes = module.FS.readFile(path);
+        if (link.href) URL.revokeObjectURL(link.href);
+        link.href = URL.createObjectURL(new Blob([bytes], { type: "application/octet-stream" }));
+        link.download = path.slice(path.lastIndexOf("/") + 1);
+        setTimeout(() => zantik_page.canvas.focus(), 0);
+      });
+      bar.appendChild(link);
+    }
+    document.body.appendChild(bar);
+  },
+
+  // A dropped recording is played by a new load of the page (the run now
+  // recorded is stored first).
+  async play_dropped(file) {
+    if (file.size > this.largest) {
+      zantik_page.say(`${file.name}: too large to be a recording of zantik`);
+      return;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    let data = "";
+    for (let i = 0; i < bytes.length; i += 32768) {
+      data += String.fromCharCode(...bytes.subarray(i, i + 32768));
+    }
+    sessionStorage.setItem(this.drop_key, JSON.stringify({ name: file.name, data: btoa(data) }));
+    if (!this.module._web_replaying()) await this.store();
+    window.location.reload();
+  },
+
+  // Stores the stored folder's files under the site's lock of them (as a
+  // save does), so that the run being recorded survives a closed page.
+  store() {
+    const FS = this.module.FS;
+    const write = () => new Promise((resolve) => {
+      zantik_storage.read_in(() => FS.syncfs(false, (error) => {
+        if (error) console.warn("zantik: the recording could not be stored:", error);
+        resolve();
+      }));
+    });
+    if (!navigator.locks) return write();
+    return navigator.locks.request(zantik_storage.lock_name, write);
+  },
+};

@@ -1,0 +1,82 @@
+// The browser's runs, recorded and replayed (display/platform/replay.h).
+// Every run is recorded into the kept runs of the stored folder, with the
+// window's rules for which are kept; the page stores them with the other
+// files and offers them for download. A page given a recording plays it
+// instead (the page put it outside the stored folder) and leaves the top
+// ten's files alone.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "display/backends/web/web_state.h"
+#include "display/formats/whole_file.h"
+#include "display/platform/kept_runs.h"
+#include "display/platform/replay.h"
+
+namespace {
+
+// What was wrong with the recording given to play, for the page.
+std::string replay_problem;
+bool replay_given = false;
+
+}  // namespace
+
+void start_web_recording() {
+    std::string error;
+    const std::string path = path_for_new_run(static_cast<int64_t>(std::time(nullptr)), error);
+    if (path.empty() || !start_recording(path, error))
+        std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", error.c_str());
+}
+
+bool start_web_replay(const std::string& path, const std::string& name) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    replay_recording recording;
+    if (!read_whole_file(path, bytes, error)) {
+        replay_problem = error;
+    } else {
+        const replay_reading reading =
+            decode_recording(bytes.data(), bytes.size(), recording, error);
+        if (reading == replay_reading::complete || reading == replay_reading::cut_short) {
+            start_replay(std::move(recording), name, false);
+            replay_given = true;
+            return true;
+        }
+        replay_problem = name + ": " + error;
+    }
+    std::fprintf(stderr, "zantik: %s\n", replay_problem.c_str());
+    return false;
+}
+
+extern "C" {
+
+// The path of the newest kept run (best 0) or of the kept run with the
+// best score (best 1, the newer of equals); empty when there is none.
+EMSCRIPTEN_KEEPALIVE const char* web_kept_run(int best) {
+    static std::string path;
+    const std::vector<kept_run> runs = list_kept_runs();
+    const kept_run* chosen = nullptr;
+    for (const kept_run& run : runs) {
+        if (chosen == nullptr || (best != 0 && run.games > 0 &&
+                                  (chosen->games == 0 || run.best > chosen->best)))
+            chosen = &run;
+    }
+    path = chosen == nullptr || (best != 0 && chosen->games == 0) ? "" : chosen->path;
+    return path.c_str();
+}
+
+// 1 while the page plays a recording.
+EMSCRIPTEN_KEEPALIVE int web_replaying() {
+    return replay_given ? 1 : 0;
+}
+
+// What was wrong with the recording given to play; empty when nothing.
+EMSCRIPTEN_KEEPALIVE const char* web_replay_problem() {
+    return replay_problem.c_str();
+}
+
+}  // extern "C"
