@@ -144,9 +144,12 @@ const zantik_page = {
     this.canvas.style.visibility = "hidden";
     const problem = zantik_replay.finish();
     this.say(problem || "The game has ended. Press a key or click to play again.");
-    const again = () => window.location.reload();
-    window.addEventListener("keydown", again, { once: true });
-    window.addEventListener("click", again, { once: true });
+    // A click on a recording's link downloads it and plays no new game.
+    const again = (event) => {
+      if (!zantik_replay.is_link(event.target)) window.location.reload();
+    };
+    window.addEventListener("keydown", again);
+    window.addEventListener("click", again);
   },
 };
 

@@ -76,6 +76,10 @@ const zantik_replay = {
     return path ? this.module.FS.readFile(path) : null;
   },
 
+  is_link(element) {
+    return element instanceof Element && element.closest("#replay-links") !== null;
+  },
+
   // Two small links in a corner, out of the keys' way (never focused).
   links(module) {
     const bar = document.createElement("nav");
