@@ -58,14 +58,19 @@ extern "C" {
 // best score (best 1, the newer of equals); empty when there is none.
 EMSCRIPTEN_KEEPALIVE const char* web_kept_run(int best) {
     static std::string path;
-    const std::vector<kept_run> runs = list_kept_runs();
-    const kept_run* chosen = nullptr;
-    for (const kept_run& run : runs) {
-        if (chosen == nullptr || (best != 0 && run.games > 0 &&
-                                  (chosen->games == 0 || run.best > chosen->best)))
-            chosen = &run;
+    path.clear();
+    int best_score = 0;
+    // Newest first: the first run found wins a tie.
+    for (const kept_run& run : list_kept_runs()) {
+        if (best == 0) {
+            path = run.path;
+            break;
+        }
+        if (run.games > 0 && (path.empty() || run.best > best_score)) {
+            path = run.path;
+            best_score = run.best;
+        }
     }
-    path = chosen == nullptr || (best != 0 && chosen->games == 0) ? "" : chosen->path;
     return path.c_str();
 }
 
