@@ -3,8 +3,9 @@
 // Every routine of the game reaches the screen, the colour registers, the
 // keyboard, the clock, the random numbers and the disk through these calls
 // only. They run on the game's own thread. The emulated machine behind them
-// (machine.cpp) is shared by both back ends; what differs between a real
-// window and the headless runner lives behind backend.h.
+// (platform/machine.cpp) is the same for every back end; what differs
+// between the window, the browser, the headless runner and the null back
+// end lives behind backend.h.
 //
 // Who calls what, and when:
 //   set_video_mode            main, graphics_mode at the start of every game,
@@ -27,7 +28,7 @@
 //   current_time              the seed of every game; measure_speed
 //   seed_random, random_number
 //                             the choice of the stones
-//   open_file ... close_file  pictures, the palette file, the top-ten files
+//   open_file ... close_file  pictures, the palette file, the top-ten files (reading)
 //   lock_game_folder, finish_file_pair, replace_file_pair
 //                             the top ten's load and save
 #pragma once
@@ -81,16 +82,11 @@ int random_number();
 
 // ---- files of the game's folder ------------------------------------------------
 
-enum class file_mode { read_bytes, read_text, write_text, write_bytes };
+enum class file_mode { read_bytes, read_text };
 
-// An open file. Reading handles read the file itself; they open only
-// regular files (never waiting on a named pipe or a device) and follow
-// symbolic links. Writing handles write a fresh temporary file beside the
-// file the name stands for (through symbolic links); close_file makes it
-// durable, gives it the old file's permission bits and then puts it in
-// the old file's place in one rename, so an interrupted save leaves the
-// old file whole. A handle dropped without close_file discards what it
-// wrote.
+// An open file for reading. Handles open only regular files (never waiting
+// on a named pipe or a device) and follow symbolic links. The game's files
+// are written only in pairs, by replace_file_pair below.
 struct game_file_data;
 struct game_file_closer {
     void operator()(game_file_data* file) const;
@@ -111,20 +107,12 @@ game_file open_file(const char* name, file_mode mode);
 bool last_file_missing();
 int read_byte(game_file& file);
 int read_bytes(game_file& file, uint8_t* buffer, int count);
-bool write_bytes(game_file& file, const uint8_t* buffer, int count);
 // Reads up to a newline (kept) or size - 1 characters and ends them with a
 // zero; returns the number of characters read, 0 at the end of the file.
 int read_text_line(game_file& file, char* buffer, int size);
-bool write_text(game_file& file, const char* text);
-// For a writing handle: true when the new file is complete and in place;
-// false (with a reason left in last_file_error) when the old one was kept.
-// For a reading handle: false when a read failed (an I/O error), which
-// the reads themselves show only as the end of the file.
+// False when a read failed (an I/O error), which the reads themselves show
+// only as the end of the file.
 bool close_file(game_file& file);
-// For a writing handle: puts everything written so far on the disk without
-// putting the file in place yet, so that a caller saving several files can
-// find a failure before it replaces any of them.
-bool make_file_durable(game_file& file);
 const char* last_file_error();
 
 // ---- files replaced together -----------------------------------------------------
@@ -151,10 +139,17 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
                        const char* second, const std::vector<uint8_t>& second_bytes);
 // For a holder of the lock, before it reads the pair: finishes a
 // replacement that a crash cut short, forward when the first file had
-// already taken its place, back otherwise, and removes temporary files of
-// single-file writes that were never put in place. False (with a reason)
-// when that cannot be done.
+// already taken its place, back otherwise, and removes what saves left.
+// False (with a reason) when that cannot be done.
 bool finish_file_pair(const char* first, const char* second);
+// After finish_file_pair: the files in the save's names that it left alone
+// (another user's, not regular files, an earlier version's), one line, or
+// empty.
+const char* last_pair_note();
+// The second file as a committed replacement left it when finish_file_pair
+// could not put it in place (a read-only disk, the lock held elsewhere):
+// opened for reading, or none when no such file is there.
+game_file open_pending_second(const char* first, const char* second, file_mode mode);
 
 // ---- the program -------------------------------------------------------------
 

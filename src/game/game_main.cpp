@@ -9,6 +9,7 @@
 #include "game/stone_loop.h"
 #include "game/well.h"
 #include "scores/high_scores.h"
+#include "scores/top_ten_screens.h"
 
 void start_new_game(game_state& game) {
     reset_well(game.well);

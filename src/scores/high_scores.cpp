@@ -1,6 +1,6 @@
-// The top ten. "topnames.top" holds ten text lines, one name each, ended
-// by 13 10; "topscore.top" the ten scores as 16-bit little-endian values.
-// Entry 0 is the best.
+// The top ten and its files. "topnames.top" holds ten text lines, one name
+// each, ended by 13 10; "topscore.top" the ten scores as 16-bit
+// little-endian values. Entry 0 is the best.
 #include "scores/high_scores.h"
 
 #include <cstdio>
@@ -8,9 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "display/screens/pictures.h"
-#include "display/screens/recolour.h"
-#include "display/screens/screens.h"
 #include "display/services.h"
 
 namespace {
@@ -18,8 +15,6 @@ namespace {
 // A names line is read into 20 bytes: up to 19 characters (a name and its
 // newline, or the start of a longer line) and a zero.
 constexpr int name_line_size = 20;
-// The name entry takes up to 19 typed characters, of which 18 are kept.
-constexpr int typed_name_size = 20;
 
 void set_name(high_score_entry& entry, const char* text, int length) {
     entry.name.fill(0);
@@ -88,7 +83,11 @@ bool read_scores(high_score_table& table, std::string& error) {
     for (auto& entry : table) {
         entry.score = 0;
     }
-    game_file scores = open_file(scores_file, file_mode::read_bytes);
+    // A save that committed and could not be finished gives its new scores.
+    game_file scores = open_pending_second(names_file, scores_file, file_mode::read_bytes);
+    if (!scores) {
+        scores = open_file(scores_file, file_mode::read_bytes);
+    }
     if (!scores) {
         error = last_file_error();
         return last_file_missing();
@@ -145,29 +144,6 @@ bool write_table(const high_score_table& table) {
     return true;
 }
 
-void show_congratulations(int place) {
-    draw_border(192);
-    set_text_colour(124);
-    const std::string number = "number " + std::to_string(place + 1) + "!";
-    const char* rows[] = {"CONGRATULATIONS!",
-                          "You are one of the top ten",
-                          "BLOKAR-players in this game!",
-                          "To be more precise you are",
-                          number.c_str(),
-                          nullptr,
-                          "Please enter your name:"};
-    for (int i = 0; i < 7; ++i) {
-        if (rows[i] != nullptr) {
-            set_text_position(4 + i, 7);
-            output_text(rows[i]);
-        }
-    }
-    for (int s = 3; s <= 9; ++s) {
-        recolour_rows(48, 300, 8 * s, 7, 1, 124, 110, 2);
-    }
-    fade_palette(palette_file, +1);
-}
-
 }  // namespace
 
 // Entries that the files do not supply are empty names with score 0. A
@@ -180,6 +156,9 @@ void load_high_scores(high_score_table& table) {
     } else if (!finish_file_pair(names_file, scores_file)) {
         std::fprintf(stderr, "zantik: cannot finish an interrupted save of the top ten: %s\n",
                      last_file_error());
+    }
+    if (lock && *last_pair_note() != '\0') {
+        std::fprintf(stderr, "zantik: top ten: %s\n", last_pair_note());
     }
     std::string error;
     if (!read_names(table, error)) {
@@ -244,43 +223,4 @@ bool save_new_entry(high_score_table& table, int score, const char* name) {
     }
     report_save_failure(error);
     return false;
-}
-
-void enter_high_score(high_score_table& table, int score) {
-    const int place = find_place(table, score);
-    if (place > 9) {
-        return;
-    }
-    show_congratulations(place);
-    discard_line_input();
-    set_text_position(11, 7);
-    char typed[typed_name_size] = {};
-    read_line(typed, typed_name_size);
-    save_new_entry(table, score, typed);
-    fade_palette(palette_file, -1);
-}
-
-int show_top_ten(const high_score_table& table) {
-    draw_border(150);
-    draw_picture(120, 30, "ttop.pic");
-    recolour_rows(120, 200, 48, 18, -1, 187, 169, 1);
-    set_text_colour(61);
-    for (int s = 0; s <= 9; ++s) {
-        set_text_position(s + 10, s == 9 ? 7 : 8);
-        const std::string place = std::to_string(s + 1) + ". " + std::to_string(table[s].score);
-        output_text(place.c_str());
-        set_text_position(s + 10, 18);
-        output_text(table[s].name.data());
-        recolour_rows(48, 300, 8 * (s + 9), 7, 1, 61, 47, 2);
-    }
-    set_text_position(22, 7);
-    output_text("[E]nd or [R]estart ?");
-    recolour_rows(42, 212, 168, 7, 1, 61, 194, 2);
-    fade_palette(palette_file, +1);
-    for (;;) {
-        const int key = read_key();
-        if (key == 'e' || key == 'r') {
-            return key;
-        }
-    }
 }

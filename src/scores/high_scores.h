@@ -1,8 +1,10 @@
-// The top-ten table, its two files and its two screens.
+// The top-ten table and its two files (its screens: top_ten_screens.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "display/platform/file_names.h"
 
 // A name keeps at most 18 characters.
 constexpr int name_length = 18;
@@ -12,9 +14,6 @@ struct high_score_entry {
     std::array<char, name_length + 2> name{};  // the name, a newline, a zero
 };
 using high_score_table = std::array<high_score_entry, 10>;
-
-constexpr const char* names_file = "topnames.top";
-constexpr const char* scores_file = "topscore.top";
 
 // Finishes a save that a crash cut short, then reads both files; a file
 // that is there but cannot be read gives one line on standard error.
@@ -33,6 +32,3 @@ bool save_high_scores(const high_score_table& table);
 // into the table in memory, both files stay as they were and one line goes
 // to standard error (false).
 bool save_new_entry(high_score_table& table, int score, const char* name);
-void enter_high_score(high_score_table& table, int score);
-// Returns the key that answered the prompt: 'e' or 'r'.
-int show_top_ten(const high_score_table& table);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -341,7 +342,9 @@ TEST_P(window_test, the_emblem_is_the_window_icon) {
     ASSERT_GE(picture.size(), 1540u);
     int width = picture[1536] | (picture[1537] << 8);
     int height = picture[1538] | (picture[1539] << 8);
-    std::string expected = "Icon (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    // On a square as wide as the emblem's longer side, as the installed icons.
+    const std::string side = std::to_string(std::max(width, height));
+    std::string expected = "Icon (" + side + " x " + side + ")";
     // The window manager may show its own icon until the window's arrives.
     std::string icon;
     wait_until([&] {

@@ -22,6 +22,7 @@
 #include "display/services.h"
 #include "game/game_state.h"
 #include "scores/high_scores.h"
+#include "scores/top_ten_screens.h"
 #include "test_support.h"
 
 namespace {

@@ -38,12 +38,16 @@ async function start_browser() {
 }
 
 // A server of the site on a port of its own: each test's page has its own
-// origin, and so its own storage and service worker.
-function start_server(site) {
+// origin, and so its own storage and service worker. headers: sent with
+// every file, as a host that isolates the site itself.
+function start_server(site, headers = {}) {
   return new Promise((resolve) => {
-    const server = serve(path.resolve(site), 0, () => resolve(server));
+    const server = serve(path.resolve(site), 0, () => resolve(server), headers);
   });
 }
+
+const isolation_headers = { "Cross-Origin-Opener-Policy": "same-origin",
+                            "Cross-Origin-Embedder-Policy": "require-corp" };
 
 // Opens the page and waits until the game runs in it (after the service
 // worker's reload on the first visit).
@@ -170,4 +174,5 @@ function base64(rgba) {
   return Buffer.from(rgba).toString("base64");
 }
 
-module.exports = { start_browser, start_server, open_game, wait_running, base64 };
+module.exports = { start_browser, start_server, isolation_headers, open_game, wait_running,
+                   base64 };

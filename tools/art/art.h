@@ -49,7 +49,7 @@ inline int gold(int k) {
 
 // The 768 bytes of 6-bit registers and the palette file made from them.
 std::vector<uint8_t> palette_block();
-std::vector<uint8_t> palette_file();
+std::vector<uint8_t> standard_palette_bytes();
 
 picture title_picture();                           // zantik.pic
 picture version_picture();                         // tversion.pic

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "art.h"
+#include "display/platform/file_names.h"
 #include "display/platform/standard_palette.h"
 #include "fonts.h"
 #include "pic_file.h"
@@ -107,7 +108,7 @@ std::vector<uint8_t> palette_block() {
     return block;
 }
 
-std::vector<uint8_t> palette_file() {
+std::vector<uint8_t> standard_palette_bytes() {
     std::vector<uint8_t> block = palette_block();
     return palette_file_bytes(block.data());
 }
@@ -281,9 +282,9 @@ picture top_ten_picture() {
 }
 
 std::vector<art_file> art_files() {
-    std::vector<uint8_t> pal = palette_file();
+    std::vector<uint8_t> pal = standard_palette_bytes();
     std::vector<art_file> files;
-    files.push_back({"pxqstnd.pal", pal});
+    files.push_back({palette_file, pal});
     auto add = [&](const char* name, const picture& p) {
         files.push_back({name, pic_file_bytes(p, pal)});
     };

@@ -17,6 +17,9 @@ path_kind kind_of_path(const std::string& path);
 // What is at path itself, a link not followed (a link is other).
 path_kind kind_of_entry(const std::string& path);
 
+// Whether path leads to a folder, links followed.
+bool is_folder(const std::string& path);
+
 // The name of what path leads to, its links followed (an existing file or
 // folder, or a name that is not there: that name). Empty with ELOOP for
 // links that go round. A link to nothing gives its target on POSIX
@@ -59,17 +62,28 @@ void flush_folder_of(const std::string& path);
 
 bool remove_file(const std::string& path);
 
-// An advisory lock on the whole of an open file (a C runtime descriptor),
-// waiting for other holders; no other process taking the same lock gets it
-// until unlock_file or the descriptor's close. On Windows the lock also
-// keeps other processes from the file's bytes meanwhile: lock a file of
-// its own, not the data.
-bool lock_file(int fd);
-bool unlock_file(int fd);
+// What is at path itself, a link not followed: its kind, whether this
+// process's user owns it, its size in bytes and its number of names (hard
+// links). On Windows every file counts as the user's own with one name.
+struct entry_facts {
+    path_kind kind = path_kind::missing;
+    bool own = false;
+    long long size = 0;
+    unsigned long links = 0;
+};
+entry_facts facts_of_entry(const std::string& path);
 
-// The file's permission bits (POSIX mode bits); on Windows, where the
-// folder's access rules apply to a new file, nothing is changed.
-bool set_file_permissions(int fd, unsigned mode);
+// Whether a replacement of the file at path by a rename can succeed as far
+// as the file itself tells: false with errno EPERM for an immutable or
+// append-only file (POSIX systems that keep such flags), EACCES for a
+// read-only file or one another program holds open without letting it be
+// replaced (Windows, after tries for about half a second). True when
+// nothing is there.
+bool file_can_be_replaced(const std::string& path);
+
+// A second name for an existing file (a hard link); false with errno where
+// the file system has none.
+bool make_hard_link(const std::string& existing, const std::string& new_path);
 
 // The permission bits of the file at old_path given to the open file fd,
 // when there is one (nothing on Windows).
@@ -88,8 +102,8 @@ std::vector<std::string> folder_entries(const std::string& folder);
 // The folder's advisory lock, shared by every copy of the game. On POSIX
 // systems it is taken on the folder itself, so that no file of the game's
 // own appears in it and it works in a folder this user cannot write; on
-// Windows, which cannot lock a folder, on the file "zantik.lock" in it
-// (made when missing). open_folder_lock gives the descriptor (-1 with
+// Windows, which cannot lock a folder, on the hidden file "zantik.lock" in
+// it (made when missing, and left there). open_folder_lock gives the descriptor (-1 with
 // errno), try_lock_folder tries once without waiting, and
 // close_folder_lock ends the lock.
 enum class lock_attempt { taken, held_by_another, not_supported, failed };
@@ -101,6 +115,10 @@ void close_folder_lock(int fd);
 // errno, EEXIST when something is there already.
 bool make_private_folder(const std::string& path);
 
+// A new folder that others may look into (mode 777 less the umask on
+// POSIX systems); false with errno, EEXIST when something is there.
+bool make_folder(const std::string& path);
+
 // The folder of the running program; empty when it cannot be told.
 std::string folder_of_executable();
 
@@ -110,6 +128,15 @@ std::string current_folder();
 // The home folder of this process's account; empty where there is none
 // to ask (Windows).
 std::string home_folder_of_account();
+
+// The user's pictures folder where the system names it apart from the
+// home folder: the Pictures known folder on Windows; empty on POSIX
+// systems (there the desktop's user-dirs.dirs names it).
+std::string system_pictures_folder();
+
+// A path as the system's own programs show it: with backslashes on
+// Windows, unchanged on POSIX systems.
+std::string path_as_shown(const std::string& path);
 
 // The system's folder for programs' own data of this user, where it names
 // one apart from the home folder: %APPDATA% on Windows; empty on POSIX

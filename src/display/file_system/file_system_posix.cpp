@@ -1,5 +1,9 @@
 // The file system operations on POSIX systems.
 #include <dirent.h>
+#include <sys/ioctl.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -26,6 +30,11 @@ path_kind kind_of_entry(const std::string& path) {
         return path_kind::missing;
     }
     return S_ISREG(info.st_mode) ? path_kind::regular : path_kind::other;
+}
+
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 std::string final_path(const std::string& path) {
@@ -131,20 +140,40 @@ bool remove_file(const std::string& path) {
     return unlink(path.c_str()) == 0;
 }
 
-bool lock_file(int fd) {
-    int result = 0;
-    do {
-        result = flock(fd, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
+entry_facts facts_of_entry(const std::string& path) {
+    entry_facts facts;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return facts;
+    }
+    facts.kind = S_ISREG(info.st_mode) ? path_kind::regular : path_kind::other;
+    facts.own = info.st_uid == geteuid();
+    facts.size = static_cast<long long>(info.st_size);
+    facts.links = static_cast<unsigned long>(info.st_nlink);
+    return facts;
 }
 
-bool unlock_file(int fd) {
-    return flock(fd, LOCK_UN) == 0;
+bool file_can_be_replaced(const std::string& path) {
+#ifdef FS_IOC_GETFLAGS
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return true;
+    }
+    int flags = 0;
+    const bool known = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    close(fd);
+    if (known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0) {
+        errno = EPERM;
+        return false;
+    }
+#else
+    (void)path;
+#endif
+    return true;
 }
 
-bool set_file_permissions(int fd, unsigned mode) {
-    return fchmod(fd, static_cast<mode_t>(mode)) == 0;
+bool make_hard_link(const std::string& existing, const std::string& new_path) {
+    return link(existing.c_str(), new_path.c_str()) == 0;
 }
 
 void keep_permissions_of(const std::string& old_path, int fd) {
@@ -209,6 +238,10 @@ bool make_private_folder(const std::string& path) {
     return true;
 }
 
+bool make_folder(const std::string& path) {
+    return mkdir(path.c_str(), 0777) == 0;
+}
+
 std::string folder_of_executable() {
     char buffer[4096];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -227,6 +260,14 @@ std::string current_folder() {
 std::string home_folder_of_account() {
     const passwd* account = getpwuid(getuid());
     return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+}
+
+std::string system_pictures_folder() {
+    return {};
+}
+
+std::string path_as_shown(const std::string& path) {
+    return path;
 }
 
 std::string system_data_folder() {

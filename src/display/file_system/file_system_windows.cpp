@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -138,6 +141,11 @@ path_kind kind_of_entry(const std::string& path) {
     }
     const DWORD not_plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     return (attributes & not_plain) == 0 ? path_kind::regular : path_kind::other;
+}
+
+bool is_folder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::string final_path(const std::string& path) {
@@ -286,20 +294,52 @@ bool remove_file(const std::string& path) {
     return DeleteFileW(wide(path).c_str()) != 0 || fail_with_last_error();
 }
 
-bool lock_file(int fd) {
-    OVERLAPPED whole{};
-    return LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0 ||
-           fail_with_last_error();
+entry_facts facts_of_entry(const std::string& path) {
+    entry_facts facts;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileAttributesExW(wide(path).c_str(), GetFileExInfoStandard, &data) == 0) {
+        fail_with_last_error();
+        return facts;
+    }
+    const bool plain =
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    facts.kind = plain ? path_kind::regular : path_kind::other;
+    facts.own = true;
+    facts.size = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    facts.links = 1;
+    return facts;
 }
 
-bool unlock_file(int fd) {
-    OVERLAPPED whole{};
-    return UnlockFileEx(handle_of(fd), 0, MAXDWORD, MAXDWORD, &whole) != 0 ||
-           fail_with_last_error();
+bool file_can_be_replaced(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return true;
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        errno = EACCES;
+        return false;
+    }
+    // Opened for deletion as a replacing rename opens it: a program that
+    // holds the file without sharing its deletion keeps it in place.
+    for (int attempt = 0;; ++attempt) {
+        HANDLE handle = CreateFileW(wide(path).c_str(), DELETE, share_all, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle);
+            return true;
+        }
+        const DWORD error = GetLastError();
+        if (!busy(error) || attempt + 1 >= busy_tries) {
+            errno = errno_of(error);
+            return false;
+        }
+        Sleep(busy_wait_ms);
+    }
 }
 
-bool set_file_permissions(int, unsigned) {
-    return true;
+bool make_hard_link(const std::string& existing, const std::string& new_path) {
+    return CreateHardLinkW(wide(new_path).c_str(), wide(existing).c_str(), nullptr) != 0 ||
+           fail_with_last_error();
 }
 
 void keep_permissions_of(const std::string&, int) {}
@@ -323,13 +363,20 @@ std::vector<std::string> folder_entries(const std::string& folder) {
     return names;
 }
 
+// The lock's file is hidden, as Explorer hides the system's own files of
+// a folder: it is the game's business, not the player's.
 int open_folder_lock(const std::string& folder) {
-    HANDLE handle = CreateFileW(wide(folder + "/zantik.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring name = wide(folder + "/zantik.lock");
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = errno_of(GetLastError());
         return -1;
     }
+    // One made by an earlier version is hidden too.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) == 0)
+        SetFileAttributesW(name.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
     if (fd < 0) {
         CloseHandle(handle);
@@ -363,7 +410,13 @@ void close_folder_lock(int fd) {
     _close(fd);
 }
 
+// A new folder in the user's profile takes its owner's access rules from
+// the folder it is in: nothing more to do than for any folder.
 bool make_private_folder(const std::string& path) {
+    return make_folder(path);
+}
+
+bool make_folder(const std::string& path) {
     // A drive's root ("C:") cannot be made: it is there already.
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -406,6 +459,25 @@ std::string current_folder() {
     }
     name.resize(length);
     return forward_slashes(utf8(name));
+}
+
+std::string system_pictures_folder() {
+    PWSTR name = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &name) == S_OK)
+        folder = forward_slashes(utf8(name));
+    CoTaskMemFree(name);
+    return folder;
+}
+
+std::string path_as_shown(const std::string& path) {
+    std::string shown = path;
+    for (char& c : shown) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return shown;
 }
 
 std::string home_folder_of_account() {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "display/file_system/durable_file.h"
 #include "display/file_system/file_system.h"
 
 namespace {
@@ -18,16 +19,6 @@ constexpr long max_read_size = 64L * 1024 * 1024;
 
 std::string reason(const std::string& what, const std::string& path, int error_number) {
     return what + " " + path + ": " + std::strerror(error_number);
-}
-
-std::string folder_of(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
-}
-
-std::string base_name(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -71,46 +62,8 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::
     return true;
 }
 
-// A new file beside the target (through symbolic links), on the disk
-// before it takes the target's place in one rename: a full disk or a crash
-// leaves the old file whole. The new file keeps the old one's permission
-// bits.
+// The file replaced in one rename (display/file_system/durable_file.h).
 bool write_whole_file(const std::string& path, const std::vector<uint8_t>& bytes,
                       std::string& error) {
-    const std::string target = final_path(path);
-    if (target.empty()) {
-        error = reason("cannot write", path, errno);
-        return false;
-    }
-    if (kind_of_path(target) == path_kind::other) {
-        error = "cannot write " + path + ": not a regular file";
-        return false;
-    }
-    std::string temp = folder_of(target) + "." + base_name(target) + ".XXXXXX";
-    open_stream f(create_unique_file(temp));
-    if (!f) {
-        error = reason("cannot create", path, errno);
-        return false;
-    }
-    keep_permissions_of(target, fileno(f.get()));
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() ||
-        !flush_to_disk(f.get())) {
-        error = reason("cannot write", path, errno != 0 ? errno : ENOSPC);
-        f.reset();
-        remove_file(temp);
-        return false;
-    }
-    if (std::fclose(f.release()) != 0) {
-        error = reason("cannot write", path, errno);
-        remove_file(temp);
-        return false;
-    }
-    if (!replace_file(temp, target)) {
-        error = reason("cannot write", path, errno);
-        remove_file(temp);
-        return false;
-    }
-    flush_folder_of(target);
-    return true;
+    return write_beside_and_replace(path, bytes, error);
 }

@@ -1,7 +1,5 @@
 #include "display/platform/game_folder.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <filesystem>
 
 #include "display/file_system/file_system.h"
+#include "display/platform/file_names.h"
 #include "display/services.h"
 
 #ifndef ZANTIK_INSTALLED_DATA
@@ -28,13 +27,7 @@ std::string joined(const std::string& folder, const char* name) {
 }
 
 bool is_file(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return kind_of_path(path) == path_kind::regular;
 }
 
 bool is_absolute(const std::string& path) {
@@ -104,11 +97,18 @@ std::string game_file_path(const char* name, bool writing) {
 
 folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     folder_choice choice;
-    choice.looked_in.push_back(surroundings.current);
-    if (is_file(joined(surroundings.current, marker_palette_file))) {
-        choice.folders.own = surroundings.current;
-        choice.palette_found = true;
-        return choice;
+    // A folder of the game's own: the current one (a game started there),
+    // or the program's (the zip edition, unpacked and started anywhere).
+    for (const std::string* folder : {&surroundings.current, &surroundings.executable_folder}) {
+        if (folder->empty())
+            continue;
+        choice.looked_in.push_back(*folder);
+        if (is_file(joined(*folder, palette_file))) {
+            choice.folders.own = *folder;
+            choice.folders.own_holds_the_art = true;
+            choice.palette_found = true;
+            return choice;
+        }
     }
 
     std::string base;
@@ -126,7 +126,7 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
         choice.looked_in.push_back(choice.folders.own);
         make_folders(choice.folders.own, choice.problem);
     }
-    choice.palette_found = is_file(joined(choice.folders.own, marker_palette_file));
+    choice.palette_found = is_file(joined(choice.folders.own, palette_file));
 
     if (surroundings.executable_folder.empty())
         return choice;
@@ -138,7 +138,7 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     for (const std::string& candidate :
          {tidy(installed), tidy(surroundings.executable_folder + "/game")}) {
         choice.looked_in.push_back(candidate);
-        if (is_file(joined(candidate, marker_palette_file))) {
+        if (is_file(joined(candidate, palette_file))) {
             choice.folders.data = candidate;
             choice.palette_found = true;
             return choice;
@@ -184,6 +184,6 @@ void find_game_folders() {
         }
         places += (places.empty() ? "" : ", ") + shown;
     }
-    std::fprintf(stderr, "zantik: no %s in %s; the game goes on without its art\n",
-                 marker_palette_file, places.c_str());
+    std::fprintf(stderr, "zantik: no %s in %s; the game goes on without its art\n", palette_file,
+                 places.c_str());
 }

@@ -1,5 +1,5 @@
 // The game's standard colours: the palette that the art generator writes
-// as "pxqstnd.pal" and that a fade uses when that file cannot be read.
+// as the palette file and that a fade uses when that file cannot be read.
 #pragma once
 
 #include <cstdint>

@@ -1,51 +1,33 @@
 // Tests of the file system layer under the file service, on both systems:
 // a replacement that replaces, opens that refuse what is not a regular
-// file, exclusive unique new files, flushing and the lock; entries, new
+// file, exclusive unique new files, flushing; entries, new
 // files of a fixed name, a folder's names, the folder's save lock, private
 // folders, an old file's owner and permissions.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 #ifdef _WIN32
-#include <io.h>
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "display/file_system/durable_file.h"
 #include "display/file_system/file_system.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-#ifdef _WIN32
-int open_for_lock(const std::string& path) {
-    return _open(path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, 0600);
-}
-void close_descriptor(int fd) {
-    _close(fd);
-}
-#else
-int open_for_lock(const std::string& path) {
-    return open(path.c_str(), O_RDWR | O_CREAT, 0600);
-}
-void close_descriptor(int fd) {
-    close(fd);
-}
-#endif
 
 std::string text_of(const std::string& path) {
     const std::vector<uint8_t> bytes = read_file(path);
@@ -209,39 +191,6 @@ TEST(file_system, create_unique_file_wants_six_xs) {
     EXPECT_EQ(errno, EINVAL);
 }
 
-// A second holder waits until the first lets go. The other holder is a
-// second descriptor of the same file, which the lock tells apart from the
-// first as it would another process.
-TEST(file_system, lock_file_keeps_a_second_holder_waiting_until_unlock) {
-    const std::string path = make_scratch_folder() + "/lock";
-    const int first = open_for_lock(path);
-    const int second = open_for_lock(path);
-    ASSERT_GE(first, 0);
-    ASSERT_GE(second, 0);
-    ASSERT_TRUE(lock_file(first));
-    std::atomic<bool> released{false};
-    std::atomic<bool> second_held_early{false};
-    std::atomic<bool> second_done{false};
-    std::thread other([&] {
-        const bool locked = lock_file(second);
-        second_held_early = locked && !released.load();
-        second_done = true;
-        if (locked) {
-            unlock_file(second);
-        }
-    });
-    // However long the other thread takes to reach its lock, it must not
-    // get it before the release below.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    released = true;
-    EXPECT_TRUE(unlock_file(first));
-    other.join();
-    EXPECT_TRUE(second_done.load());
-    EXPECT_FALSE(second_held_early.load());
-    close_descriptor(first);
-    close_descriptor(second);
-}
-
 TEST(file_system, kind_of_entry_does_not_follow_a_link) {
     const std::string folder = make_scratch_folder();
     write_file(folder + "/file", bytes_of("x"));
@@ -307,10 +256,108 @@ TEST(file_system, the_folder_lock_is_one_holders_at_a_time) {
     close_folder_lock(second);
 #ifdef _WIN32
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"zantik.lock"});
+    // Out of the player's sight in Explorer.
+    const DWORD attributes = GetFileAttributesA((folder + "/zantik.lock").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
 #else
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{});
 #endif
     EXPECT_LT(open_folder_lock(folder + "/missing"), 0);
+}
+
+TEST(file_system, is_folder_tells_folders_from_the_rest) {
+    const std::string root = make_scratch_folder();
+    ASSERT_TRUE(make_folder(root + "/folder"));
+    write_file(root + "/file", bytes_of("x"));
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {root, true},
+        {root + "/folder", true},
+        {root + "/file", false},
+        {root + "/missing", false},
+        {root + "/file/below", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_folder(c.first), c.second) << c.first;
+    errno = 0;
+    EXPECT_FALSE(make_folder(root + "/folder"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(make_folder(root + "/missing/below"));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+// A player's folder named in letters beyond ASCII: every call takes and
+// gives its UTF-8 name (on Windows through the wide calls).
+TEST(file_system, names_beyond_ascii_work_in_every_call) {
+    const std::string folder = make_scratch_folder() + "/Spiele-\u00dc-\u65e5\u672c";
+    const std::string name = "topnames-\u00e9.top";
+    const std::string file = folder + "/" + name;
+    ASSERT_TRUE(make_folder(folder));
+    EXPECT_TRUE(is_folder(folder));
+    std::FILE* out = create_new_file(file);
+    ASSERT_NE(out, nullptr);
+    ASSERT_GE(std::fputs("bytes", out), 0);
+    ASSERT_TRUE(flush_to_disk(out));
+    std::fclose(out);
+    EXPECT_EQ(kind_of_path(file), path_kind::regular);
+    EXPECT_EQ(kind_of_entry(file), path_kind::regular);
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{name});
+    std::string beside = folder + "/.new-XXXXXX";
+    std::FILE* unique = create_unique_file(beside);
+    ASSERT_NE(unique, nullptr);
+    std::fputs("newer", unique);
+    std::fclose(unique);
+    ASSERT_TRUE(replace_file(beside, file));
+    std::FILE* in = open_regular_file(file);
+    ASSERT_NE(in, nullptr);
+    char text[16] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, in), 5u);
+    std::fclose(in);
+    EXPECT_STREQ(text, "newer");
+    EXPECT_EQ(final_path(file).substr(final_path(file).size() - name.size()), name);
+    const int lock = open_folder_lock(folder);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(try_lock_folder(lock), lock_attempt::taken);
+    close_folder_lock(lock);
+    EXPECT_TRUE(remove_file(file));
+    EXPECT_EQ(kind_of_path(file), path_kind::missing);
+}
+
+#ifdef _WIN32
+// The manifest every Windows program carries: the C runtime's narrow calls
+// take UTF-8, so that a name made by the wide calls opens with fopen too.
+TEST(file_system, windows_programs_run_with_utf8_as_their_code_page) {
+    EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+    const std::string folder = make_scratch_folder() + "/Spiele-\u00dc-\u65e5\u672c";
+    ASSERT_TRUE(make_folder(folder));
+    std::FILE* out = std::fopen((folder + "/narrow.txt").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"narrow.txt"});
+}
+#endif
+
+// Windows names the pictures folder; on POSIX systems the desktop's
+// user-dirs.dirs does (shot_folder.h).
+TEST(file_system, the_systems_pictures_folder_is_a_folder_on_windows_only) {
+    const std::string pictures = system_pictures_folder();
+#ifdef _WIN32
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_TRUE(is_folder(pictures)) << pictures;
+    EXPECT_EQ(pictures.find('\\'), std::string::npos) << pictures;
+#else
+    EXPECT_EQ(pictures, "");
+#endif
+}
+
+TEST(file_system, a_path_is_shown_with_the_systems_own_separator) {
+#ifdef _WIN32
+    EXPECT_EQ(path_as_shown("C:/Users/p/Pictures/zantik/zantik-0001.png"),
+              "C:\\Users\\p\\Pictures\\zantik\\zantik-0001.png");
+#else
+    EXPECT_EQ(path_as_shown("/home/p/Pictures/zantik/zantik-0001.png"),
+              "/home/p/Pictures/zantik/zantik-0001.png");
+#endif
 }
 
 TEST(file_system, make_private_folder_makes_a_folder_once) {
@@ -353,3 +400,40 @@ TEST(file_system, keep_owner_and_permissions_of_the_old_file) {
     std::fclose(stream);
 }
 #endif
+
+// A bare name is in the current folder: "./", which a folder's open takes
+// (an empty folder name would not open).
+TEST(durable_file, folder_of_and_base_name_split_a_path_at_its_last_slash) {
+    struct split_case {
+        const char* path;
+        const char* folder;
+        const char* base;
+    };
+    const split_case cases[] = {
+        {"topnames.top", "./", "topnames.top"},
+        {"a/b", "a/", "b"},
+        {"/a/b/c.top", "/a/b/", "c.top"},
+        {"/x", "/", "x"},
+        {"a/", "a/", ""},
+        {"./.x.new", "./", ".x.new"},
+    };
+    for (const split_case& c : cases) {
+        EXPECT_EQ(folder_of(c.path), c.folder) << c.path;
+        EXPECT_EQ(base_name(c.path), c.base) << c.path;
+    }
+}
+
+// A bare name is written beside itself in the current folder and replaced
+// there, leaving nothing else behind.
+TEST(durable_file, write_beside_and_replace_takes_a_bare_name) {
+    const std::string folder = make_scratch_folder();
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    write_file(folder + "/bare.pic", bytes_of("old"));
+    std::string error;
+    const bool written = write_beside_and_replace("bare.pic", bytes_of("new"), error);
+    fs::current_path(before);
+    EXPECT_TRUE(written) << error;
+    EXPECT_EQ(read_file(folder + "/bare.pic"), bytes_of("new"));
+    EXPECT_EQ(folder_listing(folder), std::vector<std::string>{"bare.pic"});
+}

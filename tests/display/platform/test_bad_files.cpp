@@ -206,12 +206,31 @@ references& reference() {
     return r;
 }
 
-void ten_lines(const std::string& folder) {
+bytes ten_lines_bytes() {
     std::string names;
     for (int k = 0; k < 10; ++k) {
         names += "P" + std::to_string(k) + "\r\n";
     }
-    write_file(folder + "/topnames.top", bytes_of(names));
+    return bytes_of(names);
+}
+
+void ten_lines(const std::string& folder) {
+    write_file(folder + "/topnames.top", ten_lines_bytes());
+}
+
+// What ties a save's new scores to its new names: 64-bit FNV-1a of the
+// names file's bytes, in 16 hexadecimal digits.
+std::string tie_of(const bytes& names) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const uint8_t b : names) {
+        hash = (hash ^ b) * 0x100000001b3ULL;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (int shift = 60; shift >= 0; shift -= 4) {
+        text += digits[(hash >> shift) & 15];
+    }
+    return text;
 }
 
 table ten_players(int score) {
@@ -494,6 +513,34 @@ const bad_file_case cases[] = {
                                                                           : "";
      },
      2, "/proc"},
+    {"a names file that is a link to itself",
+     [](const std::string& f) {
+         fs::create_symlink("topnames.top", f + "/topnames.top");
+         ten_scores(f, 5);
+     },
+     table_of(std::vector<entry>(10, entry{5, ""})), files_after::kept, "topnames.top", false,
+     [](const run_result& run, const std::string&) -> std::string {
+         return run.errors.find(std::strerror(ELOOP)) == std::string::npos ? "no link loop named"
+                                                                           : "";
+     },
+     3, "symbolic links"},
+    {"a names file behind a folder nobody may search",
+     [](const std::string& f) {
+         fs::create_directory(f + "/closed");
+         write_file(f + "/closed/names", bytes_of("P0\r\n"));
+         fs::create_symlink("closed/names", f + "/topnames.top");
+         ten_scores(f, 5);
+         chmod((f + "/closed").c_str(), 0);
+         chmod(f.c_str(), 0777);
+     },
+     table_of(std::vector<entry>(10, entry{5, ""})), files_after::kept, "topnames.top", true,
+     [](const run_result& run, const std::string& f) -> std::string {
+         chmod((f + "/closed").c_str(), 0755);
+         return run.errors.find(std::strerror(EACCES)) == std::string::npos
+                    ? "no missing search permission named"
+                    : "";
+     },
+     3},
     {"a named pipe in the names file's place",
      [](const std::string& f) {
          make_pipe(f + "/topnames.top");
@@ -577,39 +624,103 @@ const bad_file_case cases[] = {
      [](const std::string& f) {
          ten_lines(f);
          ten_scores(f, 3);
-         write_file(f + "/.topscore.top.new", word_bytes({9, 8, 7, 6, 5, 4, 3, 2, 1, 1}));
+         write_file(f + "/.topscore.top.new-" + tie_of(ten_lines_bytes()) + "-Ab3xYz",
+                    word_bytes({9, 8, 7, 6, 5, 4, 3, 2, 1, 1}));
+         write_file(f + "/.topnames.top.old-Qw3rTy", bytes_of("OLD\r\n"));
      },
      ten_players_scoring({9, 8, 7, 6, 5, 4, 3, 2, 1, 1}), files_after::saved, nullptr},
     {"a save cut short before the names were in place",
      [](const std::string& f) {
          ten_lines(f);
          ten_scores(f, 3);
-         write_file(f + "/.topnames.top.new", bytes_of("NEW\r\nNAMES\r\n"));
-         write_file(f + "/.topscore.top.new", word_bytes({9, 8}));
+         write_file(f + "/.topnames.top.new-Qw3rTy", bytes_of("NEW\r\nNAMES\r\n"));
+         write_file(f + "/.topscore.top.new-" + tie_of(bytes_of("NEW\r\nNAMES\r\n")) + "-Zx9Vb8",
+                    word_bytes({9, 8, 7, 6, 5, 4, 3, 2, 1, 1}));
+         fs::create_hard_link(f + "/topnames.top", f + "/.topnames.top.old-Mn0Pq1");
      },
      ten_players(3), files_after::saved, nullptr},
     {"a save cut short while the names were written",
      [](const std::string& f) {
          ten_lines(f);
          ten_scores(f, 3);
-         write_file(f + "/.topnames.top.new", bytes_of("NEW\r\nNA"));
+         write_file(f + "/.topnames.top.new-AbCdEf", bytes_of("NEW\r\nNA"));
      },
      ten_players(3), files_after::saved, nullptr},
-    {"temporary files that older saves left",
+    {"a save undone after the names were put back",
      [](const std::string& f) {
          ten_lines(f);
          ten_scores(f, 3);
-         for (const char* name : {".topnames.top.Ab3xYz", ".topnames.top.000000",
-                                  ".topscore.top.q9Z1kP"}) {
-             write_file(f + "/" + name, bytes_of("left by a killed save"));
+         write_file(f + "/.topscore.top.new-" + tie_of(bytes_of("NEW\r\n")) + "-Zx9Vb8",
+                    word_bytes({9, 8, 7, 6, 5, 4, 3, 2, 1, 1}));
+     },
+     ten_players(3), files_after::saved, nullptr},
+    {"new scores tied to the names but not 20 bytes long",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 3);
+         write_file(f + "/.topscore.top.new-" + tie_of(ten_lines_bytes()) + "-Zx9Vb8",
+                    bytes_of("abc"));
+     },
+     ten_players(3), files_after::saved, nullptr},
+    {"new scores tied to the names, another user's",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 3);
+         const std::string planted = f + "/.topscore.top.new-" + tie_of(ten_lines_bytes()) + "-Zx9Vb8";
+         write_file(planted, word_bytes(std::vector<int>(10, 0)));
+         chmod(planted.c_str(), 0);
+         EXPECT_EQ(chown(planted.c_str(), 65534, 65534), 0) << "needs root";
+     },
+     ten_players(3), files_after::saved, ".topscore.top.new-", false,
+     [](const run_result&, const std::string& f) -> std::string {
+         const std::string planted = f + "/.topscore.top.new-" + tie_of(ten_lines_bytes()) + "-Zx9Vb8";
+         return fs::exists(planted) ? "" : "the other user's file was not left alone";
+     },
+     1, "another user"},
+    {"scores written under the fixed name of earlier versions",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 3);
+         write_file(f + "/.topscore.top.new", bytes_of("abc"));
+     },
+     ten_players(3), files_after::saved, ".topscore.top.new", false,
+     [](const run_result&, const std::string& f) -> std::string {
+         return read_file(f + "/.topscore.top.new") == bytes_of("abc") ? ""
+                                                                       : "the file was touched";
+     }},
+    {"a folder, a pipe and a link under the fixed names of earlier versions",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 3);
+         fs::create_directory(f + "/.topnames.top.new");
+         make_pipe(f + "/.topscore.top.new");
+     },
+     ten_players(3), files_after::saved, ".top", false, nullptr, 1, "a named pipe"},
+    {"a link to the names file under the fixed name of earlier versions",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 3);
+         fs::create_hard_link(f + "/topnames.top", f + "/.topnames.top.new");
+     },
+     ten_players(3), files_after::saved, ".topnames.top.new"},
+    {"temporary files that older versions left, and the player's own",
+     [](const std::string& f) {
+         ten_lines(f);
+         ten_scores(f, 3);
+         for (const char* name : {".topnames.top.Ab3xYz", ".topnames.top.backup",
+                                  ".topscore.top.old123"}) {
+             write_file(f + "/" + name, bytes_of("the player's own"));
          }
-         write_file(f + "/topnames.top.backup", bytes_of("the user's own"));
      },
      ten_players(3), files_after::saved, nullptr, false,
      [](const run_result&, const std::string& f) -> std::string {
-         return read_file(f + "/topnames.top.backup") == bytes_of("the user's own")
-                    ? ""
-                    : "a file of the user's was touched";
+         for (const char* name : {".topnames.top.Ab3xYz", ".topnames.top.backup",
+                                  ".topscore.top.old123"}) {
+             if (read_file(f + "/" + name) != bytes_of("the player's own")) {
+                 return std::string("the player's ") + name + " was touched";
+             }
+         }
+         return "";
      }},
     {"a picture announcing 255 x 255 with 10 bytes of pixels",
      [](const std::string& f) {
@@ -783,7 +894,18 @@ TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
             }
         }
         for (const auto& name : folder_listing(folder)) {
-            EXPECT_NE(name[0], '.') << "a new file was left behind: " << name;
+            const bool there_before = std::any_of(before.begin(), before.end(),
+                                                  [&](const auto& e) { return e.first == name; });
+            EXPECT_TRUE(name[0] != '.' || there_before) << "a new file was left behind: " << name;
+#ifndef _WIN32
+            // What a save of the player's left is finished or removed.
+            struct stat info {};
+            const bool own =
+                lstat((folder + "/" + name).c_str(), &info) == 0 && info.st_uid == geteuid();
+            EXPECT_FALSE(own && (name.find(".new-") != std::string::npos ||
+                                 name.find(".old-") != std::string::npos))
+                << "a save's file was left: " << name;
+#endif
         }
         if (c.check != nullptr) {
             EXPECT_EQ(c.check(run, folder), "");

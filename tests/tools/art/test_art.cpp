@@ -37,7 +37,7 @@ bool in_lamp_box(int x, int y, int box) {
 }  // namespace
 
 TEST(palette, file_layout_matches_the_registers) {
-    std::vector<uint8_t> file = palette_file();
+    std::vector<uint8_t> file = standard_palette_bytes();
     ASSERT_EQ(file.size(), 1536u);
     uint8_t block[768];
     standard_palette(block);
@@ -108,7 +108,7 @@ TEST(pic_file, pixel_words_are_stored_column_by_column) {
 
 TEST(pic_file, short_files_and_oversize_pictures_are_refused) {
     picture p = blank_picture(4, 4, 9);
-    std::vector<uint8_t> bytes = pic_file_bytes(p, palette_file());
+    std::vector<uint8_t> bytes = pic_file_bytes(p, standard_palette_bytes());
     std::string error;
     picture back;
     for (size_t size : {size_t{0}, size_t{1539}, bytes.size() - 1}) {
@@ -116,8 +116,10 @@ TEST(pic_file, short_files_and_oversize_pictures_are_refused) {
         EXPECT_FALSE(parse_pic_file(cut, back, error)) << size << " bytes";
         EXPECT_FALSE(error.empty());
     }
-    EXPECT_THROW(pic_file_bytes(blank_picture(256, 1, 0), palette_file()), std::invalid_argument);
-    EXPECT_THROW(pic_file_bytes(blank_picture(1, 256, 0), palette_file()), std::invalid_argument);
+    EXPECT_THROW(pic_file_bytes(blank_picture(256, 1, 0), standard_palette_bytes()),
+                 std::invalid_argument);
+    EXPECT_THROW(pic_file_bytes(blank_picture(1, 256, 0), standard_palette_bytes()),
+                 std::invalid_argument);
 }
 
 struct size_case {
@@ -372,7 +374,7 @@ TEST(art_files, generator_writes_the_same_bytes_every_run) {
 }
 
 TEST(art_files, pictures_read_back_as_drawn_with_the_palette_in_front) {
-    std::vector<uint8_t> pal = palette_file();
+    std::vector<uint8_t> pal = standard_palette_bytes();
     const std::pair<const char*, picture> drawn[] = {{"zantik.pic", title_picture()},
                                                      {"toptions.pic", options_picture()},
                                                      {"tscore.pic", caption_picture("SCORE")},

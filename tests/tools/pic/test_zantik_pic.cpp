@@ -173,7 +173,7 @@ TEST(zantik_pic, png_shows_the_palette_colours) {
     picture p = blank_picture(16, 16, 0);
     for (int i = 0; i < 256; ++i)
         pic_put(p, i % 16, i / 16, i);
-    write_file(dir + "/all.pic", pic_file_bytes(p, palette_file()));
+    write_file(dir + "/all.pic", pic_file_bytes(p, standard_palette_bytes()));
     // A palette of its own: register values that run through 0..63.
     uint8_t own[768];
     for (int i = 0; i < 768; ++i)
@@ -302,9 +302,29 @@ TEST(zantik_pic, pictures_over_the_limit_are_refused) {
     EXPECT_EQ(read_file(dir + "/m.pic").size(), 1540u + 2u * 255 * 255);
 }
 
+TEST(zantik_pic, help_and_version_go_to_standard_output_with_status_0) {
+    const std::string dir = make_scratch_folder();
+    for (const char* option : {"--help", "-h"}) {
+        tool_result r = run_tool(dir, {option});
+        EXPECT_EQ(r.status, 0) << option;
+        EXPECT_EQ(r.out.rfind("usage: zantik-pic to-png", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("show-palette"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "") << option;
+    }
+    tool_result r = run_tool(dir, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    // Windows' C runtime ends a line with CR LF.
+    r.out.erase(std::remove(r.out.begin(), r.out.end(), '\r'), r.out.end());
+    EXPECT_EQ(r.out, std::string("zantik-pic ") + ZANTIK_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+    // With anything else they are bad usage.
+    EXPECT_EQ(run_tool(dir, {"--help", "to-png"}).status, 2);
+    EXPECT_EQ(run_tool(dir, {"--versions"}).status, 2);
+}
+
 TEST(zantik_pic, bad_input_gives_one_line_and_a_failing_status) {
     std::string dir = make_scratch_folder();
-    std::vector<uint8_t> pic = pic_file_bytes(title_picture(), palette_file());
+    std::vector<uint8_t> pic = pic_file_bytes(title_picture(), standard_palette_bytes());
     write_file(dir + "/good.pic", pic);
     write_file(dir + "/short.pic", std::vector<uint8_t>(pic.begin(), pic.begin() + 2000));
     write_file(dir + "/text.png", {'h', 'e', 'l', 'l', 'o', '\n', 'w', 'o', 'r', 'l', 'd', '\n'});
@@ -356,7 +376,7 @@ TEST(zantik_pic, bad_input_gives_one_line_and_a_failing_status) {
 
 TEST(zantik_pic, palette_chart_shows_each_colour_with_its_number) {
     std::string dir = make_scratch_folder();
-    write_file(dir + "/std.pal", palette_file());
+    write_file(dir + "/std.pal", standard_palette_bytes());
     ASSERT_EQ(run_tool(dir, {"show-palette", dir + "/std.pal", dir + "/chart.png"}).status, 0);
     decoded_png chart;
     std::string error;
@@ -384,7 +404,7 @@ TEST(zantik_pic, reader_survives_damaged_files) {
     std::vector<uint8_t> png;
     {
         std::string dir = make_scratch_folder(), error;
-        write_file(dir + "/t.pic", pic_file_bytes(options_picture(), palette_file()));
+        write_file(dir + "/t.pic", pic_file_bytes(options_picture(), standard_palette_bytes()));
         ASSERT_TRUE(pic_to_png(dir + "/t.pic", dir + "/t.png", "", error)) << error;
         png = read_file(dir + "/t.png");
     }
@@ -440,8 +460,8 @@ TEST(zantik_pic, a_failed_write_keeps_the_old_file_and_pipes_are_refused) {
 #else
     const std::string dir = make_scratch_folder();
     std::string error;
-    write_file(dir + "/good.pic", pic_file_bytes(title_picture(), palette_file()));
-    write_file(dir + "/good.pal", palette_file());
+    write_file(dir + "/good.pic", pic_file_bytes(title_picture(), standard_palette_bytes()));
+    write_file(dir + "/good.pal", standard_palette_bytes());
     ASSERT_TRUE(pic_to_png(dir + "/good.pic", dir + "/good.png", "", error)) << error;
     const std::vector<uint8_t> old_bytes = {'o', 'l', 'd', ' ', 'f', 'i', 'l', 'e'};
     ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0644), 0);
@@ -500,7 +520,7 @@ TEST(zantik_pic, an_output_behind_a_symbolic_link_is_written_into_its_file) {
 #else
     const std::string dir = make_scratch_folder();
     std::string error;
-    write_file(dir + "/good.pic", pic_file_bytes(title_picture(), palette_file()));
+    write_file(dir + "/good.pic", pic_file_bytes(title_picture(), standard_palette_bytes()));
     ASSERT_EQ(mkdir((dir + "/real").c_str(), 0755), 0);
     write_file(dir + "/real/out.png", {'o', 'l', 'd'});
     ASSERT_EQ(chmod((dir + "/real/out.png").c_str(), 0600), 0);

@@ -1,11 +1,9 @@
 #include "display/backends/sdl/screenshot_image.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
+#include "display/file_system/file_system.h"
 #include "display/platform/machine_sizes.h"
 
 void enlarge_for_shot(const uint8_t* screen, uint8_t* out_shot) {
@@ -22,9 +20,9 @@ std::string reserve_shot_name(const std::string& folder) {
         char name[32];
         std::snprintf(name, sizeof name, "zantik-%04d.png", n);
         std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0) {
-            ::close(fd);
+        std::FILE* reserved = create_new_file(path);
+        if (reserved != nullptr) {
+            std::fclose(reserved);
             return path;
         }
         if (errno != EEXIST)

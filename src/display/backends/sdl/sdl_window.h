@@ -23,6 +23,7 @@
 #include "display/backends/sdl/sdl_gamepad.h"
 #include "display/backends/sdl/sharp_scale.h"
 #include "display/backends/shared/key_queue.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/services.h"
 
 using steady = std::chrono::steady_clock;
@@ -43,9 +44,10 @@ struct shared_state {
     Uint32 wake_event = 0;  // set before the game thread starts
     latency_log log;        // file set before the game thread starts
     steady::time_point start;
+    paced_game game;  // the game thread's pacing: only that thread touches it
 };
 
-// Defined in sdl_main.cpp, with the game thread's routines.
+// Defined in sdl_shared.cpp.
 extern shared_state shared_parts;
 
 inline shared_state& shared() {
@@ -119,13 +121,14 @@ int present_if_due(window_parts& parts, present_state& present);
 void toggle_fullscreen(window_parts& parts, present_state& present);
 
 // sdl_screenshot.cpp: the screen as the next free zantik-NNNN.png in the
-// current folder, told on standard output; its path, or empty when it
-// could not be saved (told on standard error).
+// shots' folder (shot_folder.h), made when it is missing. Gives the line
+// that tells the player what happened, also written out: "zantik: saved
+// PATH" on standard output, or why nothing was saved on standard error.
 std::string save_screenshot();
-// The path in the window's title for two seconds; restore_title_when_due
+// The line in the window's title for two seconds; restore_title_when_due
 // gives the title back when they are over, and the milliseconds still to
 // wait (-1: nothing to wait for).
-void show_saved_in_title(window_parts& parts, const std::string& path);
+void show_in_title(window_parts& parts, const std::string& line);
 int restore_title_when_due(window_parts& parts);
 
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.
@@ -138,14 +141,20 @@ void start_bell_player();
 void ring_bell_player();
 void stop_bell_player();
 
-// sdl_main.cpp: ends the game's waits and makes its next service call
+// sdl_shared.cpp: ends the game's waits and makes its next service call
 // leave; the main loop ends too.
 void request_stop();
 
+// sdl_backend.cpp: the game thread tells the main thread that the screen
+// or the video mode changed, or that the game has ended.
+void wake_presenter();
+
 // sdl_lost_display.cpp: once the window is open, a lost display ends the
 // program after the game (one line, status 1); so does an exit() from a
-// library while the game thread runs. The game thread tells when it
-// starts, the main thread when it has ended.
-void watch_for_a_lost_display();
+// library while the game thread runs. On Wayland a lost compositor comes
+// as SDL_QUIT, whose handler asks end_if_the_display_was_lost first. The
+// game thread tells when it starts, the main thread when it has ended.
+void watch_for_a_lost_display(SDL_Window* window);
+void end_if_the_display_was_lost();
 void game_thread_started();
 void game_thread_ended();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "display/backends/shared/key_queue.h"
+#include "display/backends/shared/paced_game_thread.h"
 
 struct web_state {
     key_queue keys;
@@ -19,6 +20,7 @@ struct web_state {
     // start time the page asked for.
     bool clock_fixed = false;
     int32_t clock_start = 0;
+    paced_game pace;  // the game thread's pacing: only that thread touches it
 };
 
 web_state& web();

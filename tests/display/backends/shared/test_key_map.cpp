@@ -103,7 +103,7 @@ TEST(key_map, text_input_keeps_printable_ascii_only) {
         {" ", " "},
         {"~", "~"},
         {"7", "7"},
-        {"\xc3\xa9", ""},  // e acute, two bytes
+        {"\xc3\xa9", "e"},  // e acute, two bytes: its plain letter (test_plain_letters)
         {"a\xe2\x82\xac"
          "b",
          "ab"},                        // the euro sign between two letters
