@@ -62,8 +62,8 @@ configure_and_build() {
 }
 
 # The browser edition's site, built with Debian's emscripten into
-# build/web/site.
-web_packages=(cmake make emscripten)
+# build/web/site; npm installs the browser tests' puppeteer-core.
+web_packages=(cmake make emscripten npm)
 
 build_site() {
     local dir="$root_dir/build/web"
