@@ -28,6 +28,7 @@
 //   current_time              the seed of every game; measure_speed
 //   seed_random, random_number
 //                             the choice of the stones
+//   note_game_score           play_game, when a game is over
 //   open_file ... close_file  pictures, the palette file, the top-ten files (reading)
 //   lock_game_folder, finish_file_pair, replace_file_pair
 //                             the top ten's load and save
@@ -78,6 +79,9 @@ void read_line(char* buffer, int size);
 void sound_bell();
 int32_t current_time();
 void seed_random(int seed);
+// A game has ended with this score: a recording of the run keeps it, for
+// the list of kept runs (display/platform/replay.h). Nothing else.
+void note_game_score(int score);
 int random_number();
 
 // ---- files of the game's folder ------------------------------------------------
@@ -129,6 +133,17 @@ using folder_lock = std::unique_ptr<folder_lock_data, folder_lock_closer>;
 // Waits at most `milliseconds` for the lock; empty (with a reason left in
 // last_file_error) when another copy held it all that time.
 folder_lock lock_game_folder(int milliseconds);
+// A back end whose copies of the game share their files beyond the file
+// system (the browser's tabs, each with its own copy of the stored files)
+// adds a lock of its own, taken with the folder's: try_lock tries once
+// without waiting and gives true when it holds the lock with the files
+// brought up to date; release stores what was saved under it and gives it
+// back, or withdraws a try that did not succeed in time.
+struct shared_folder_lock {
+    bool (*try_lock)();
+    void (*release)();
+};
+void set_shared_folder_lock(shared_folder_lock lock);
 // For a holder of the lock: replaces two files of the folder as one. Each
 // new file is written beside the file its name stands for (through
 // symbolic links) and takes that file's permission bits; both are on the

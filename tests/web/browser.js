@@ -50,9 +50,10 @@ const isolation_headers = { "Cross-Origin-Opener-Policy": "same-origin",
                             "Cross-Origin-Embedder-Policy": "require-corp" };
 
 // Opens the page and waits until the game runs in it (after the service
-// worker's reload on the first visit).
-async function open_game(browser, server, query = "") {
-  const page = await browser.newPage();
+// worker's reload on the first visit). A page in a window of its own is
+// shown beside the others (a tab behind another is hidden).
+async function open_game(browser, server, query = "", own_window = false) {
+  const page = await browser.newPage(own_window ? { type: "window" } : {});
   page.errors = [];
   page.on("pageerror", (error) => page.errors.push(error.message));
   page.on("console", (message) => {
@@ -99,6 +100,7 @@ function install_helpers() {
     return canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
   };
   window.zantik_test = {
+    watching: false,  // a run_steps waits for its screens
     // steps: [{name, screen (base64 RGBA), key: {key, code}}]: waits for
     // each screen in turn on the canvas; on a match sends the step's key
     // at once. Resolves with the time of each match.
@@ -119,6 +121,7 @@ function install_helpers() {
           return matched.length === wanted.length;
         };
         const finish = (result) => {
+          window.zantik_test.watching = false;
           zantik_present.on_frame.splice(zantik_present.on_frame.indexOf(on_frame), 1);
           clearTimeout(timer);
           resolve(result);
@@ -128,6 +131,7 @@ function install_helpers() {
         };
         const timer = setTimeout(() => finish({ matched, difference: last }), deadline_ms);
         zantik_present.on_frame.push(on_frame);
+        window.zantik_test.watching = true;
         if (check()) finish({ matched });
       });
     },

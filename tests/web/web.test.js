@@ -13,6 +13,7 @@ const assert = require("node:assert/strict");
 const fs = require("fs");
 const { start_browser, start_server, open_game, wait_running, base64 } = require("./browser.js");
 const { game_folder, play_headless } = require("./headless.js");
+const { key_name, five_block_seed } = require("./games.js");
 
 const site = process.env.ZANTIK_SITE;
 const headless = process.env.ZANTIK_HEADLESS;
@@ -93,13 +94,16 @@ test("the intro, the game screen and the screens after a move and NEXT equal zan
   assert.equal(page.first_headers["cross-origin-embedder-policy"], undefined);
   assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
   await run_steps(page, [screen_step(run, "intro")], 30000);
-  await page.keyboard.press("Space");
-  await page.keyboard.press("Space");
   // The move and the toggle are sent the moment the screen before them is
-  // shown, well within the first fall step.
-  await run_steps(page, [screen_step(run, "game", { key: "4", code: "Digit4" }),
-                         screen_step(run, "moved", { key: "n", code: "KeyN" }),
-                         screen_step(run, "no_next")], 30000);
+  // shown, well within the first fall step. The page watches its frames
+  // before the keys start the game, so that it cannot miss the first.
+  const shown = run_steps(page, [screen_step(run, "game", { key: "4", code: "Digit4" }),
+                                 screen_step(run, "moved", { key: "n", code: "KeyN" }),
+                                 screen_step(run, "no_next")], 30000);
+  await page.waitForFunction(() => zantik_test.watching, { timeout: 30000, polling: 10 });
+  await page.keyboard.press("Space");
+  await page.keyboard.press("Space");
+  await shown;
   assert.deepEqual(page.errors, []);
   await page.close();
 });
@@ -134,11 +138,6 @@ test("a fall step at level 1 lasts 0.8 s within 15 %", { timeout: 150000 }, asyn
             `median fall step ${median} s, not within 0.68 .. 0.92 s`);
 });
 
-// Puppeteer's name of the key that types c.
-function key_name(c) {
-  return { " ": "Space", "\b": "Backspace", "\r": "Enter" }[c] || c;
-}
-
 // A key typed on the page; a letter the test keyboard's layout lacks
 // arrives as a layout of its own would send it, its key the letter.
 async function type_key(page, c) {
@@ -147,22 +146,6 @@ async function type_key(page, c) {
   } else {
     await page.keyboard.press(key_name(c));
   }
-}
-
-// Seeds whose first five stones are all the 2 x 2 block (stone 5), with
-// the generator's own rule: state = state * 1103515245 + 12345 (mod 2^32),
-// choice = (state >> 16) & 0x7FFF, stone = choice % 7.
-function five_block_seed() {
-  for (let seed = 0; seed < 65536; seed++) {
-    let state = BigInt(seed);
-    let blocks = 0;
-    for (; blocks < 5; blocks++) {
-      state = (state * 1103515245n + 12345n) % 4294967296n;
-      if (Number((state >> 16n) & 0x7fffn) % 7 !== 5) break;
-    }
-    if (blocks === 5) return seed;
-  }
-  throw new Error("no seed of five blocks");
 }
 
 test("a ranked game rings one 333 ms tone per full line, and its top ten is there after a reload",
@@ -204,8 +187,10 @@ test("a ranked game rings one 333 ms tone per full line, and its top ten is ther
   }
   assert.ok(tones[1].start >= tones[0].stop + 0.069, JSON.stringify(tones));
   // The saved files are stored, byte for byte those of zantik-headless.
-  await page.waitForFunction(() => zantik_storage.saves > 0 && !zantik_storage.syncing,
+  await page.waitForFunction(() => zantik_storage.saves > 0 && zantik_storage.state === "free",
                              { timeout: 30000, polling: 100 });
+  // Stored without a warning on the way.
+  assert.deepEqual(page.errors, []);
   // As a player reloads (puppeteer's own reload leaves the page without
   // the isolation headers).
   await page.evaluate(() => window.location.reload());

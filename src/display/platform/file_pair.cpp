@@ -35,13 +35,20 @@
 #include "display/file_system/file_system.h"
 #include "display/platform/file_checks.h"
 #include "display/platform/file_names.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 
 struct folder_lock_data {
     int fd = -1;
+    bool shared = false;  // the back end's shared lock is held too
 };
 
 namespace {
+
+shared_folder_lock& shared_lock() {
+    static shared_folder_lock lock{nullptr, nullptr};
+    return lock;
+}
 
 // The second file's length: a scores file of ten 16-bit words.
 constexpr long long second_file_size = 20;
@@ -254,15 +261,26 @@ void remove_made(const std::vector<std::string>& made) {
 }  // namespace
 
 void folder_lock_closer::operator()(folder_lock_data* lock) const {
+    if (lock->shared) {
+        shared_lock().release();
+    }
     if (lock->fd >= 0) {
         close_folder_lock(lock->fd);
     }
     delete lock;
 }
 
-// The lock is the folder's own (display/file_system.h). Where the file
-// system keeps no locks, the holder goes ahead unlocked.
+void set_shared_folder_lock(shared_folder_lock lock) {
+    shared_lock() = lock;
+}
+
+// The lock is the folder's own (display/file_system.h), then the back
+// end's shared one where there is one. Where the file system keeps no
+// locks, the holder goes ahead without the folder's.
 folder_lock lock_game_folder(int milliseconds) {
+    if (replay_leaves_files_alone()) {
+        return folder_lock(new folder_lock_data);
+    }
     const int fd = open_folder_lock(game_folder());
     if (fd < 0) {
         set_error(game_folder(), "cannot lock the folder", errno);
@@ -272,16 +290,31 @@ folder_lock lock_game_folder(int milliseconds) {
     lock->fd = fd;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    bool locked = false;
+    bool shared_tried = false;
     for (;;) {
-        const lock_attempt attempt = try_lock_folder(fd);
-        if (attempt == lock_attempt::taken || attempt == lock_attempt::not_supported) {
+        if (!locked) {
+            const lock_attempt attempt = try_lock_folder(fd);
+            if (attempt == lock_attempt::failed) {
+                set_error(game_folder(), "cannot lock the folder", errno);
+                return nullptr;
+            }
+            locked = attempt != lock_attempt::held_by_another;
+        }
+        if (locked && shared_lock().try_lock == nullptr) {
             return lock;
         }
-        if (attempt == lock_attempt::failed) {
-            set_error(game_folder(), "cannot lock the folder", errno);
-            return nullptr;
+        if (locked) {
+            shared_tried = true;
+            if (shared_lock().try_lock()) {
+                lock->shared = true;
+                return lock;
+            }
         }
         if (std::chrono::steady_clock::now() >= deadline) {
+            if (shared_tried) {
+                shared_lock().release();
+            }
             file_error() = "cannot lock the folder " + game_folder() +
                            ": another copy of the game held it for " +
                            std::to_string(milliseconds) + " ms";
@@ -293,6 +326,9 @@ folder_lock lock_game_folder(int milliseconds) {
 
 bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,
                        const char* second, const std::vector<uint8_t>& second_bytes) {
+    if (replay_leaves_files_alone()) {
+        return true;
+    }
     if (!plain_file_name(first) || !plain_file_name(second)) {
         file_error() = "not a plain file name";
         return false;
@@ -352,6 +388,9 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
 }
 
 bool finish_file_pair(const char* first, const char* second) {
+    if (replay_leaves_files_alone()) {
+        return true;
+    }
     pair_note().clear();
     if (!plain_file_name(first) || !plain_file_name(second)) {
         file_error() = "not a plain file name";
