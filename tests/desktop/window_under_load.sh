@@ -3,7 +3,7 @@
 # core, runs ctest in a build folder and ends the load, by the processes'
 # ids, on every way out (and ctest with its tests when interrupted).
 #
-#   tests/window_under_load.sh BUILD_DIR [CTEST_ARGS...]
+#   tests/desktop/window_under_load.sh BUILD_DIR [CTEST_ARGS...]
 #
 # Without CTEST_ARGS: -R window --repeat until-fail:20 --output-on-failure.
 # ZANTIK_LOAD_PROCESSES sets how many busy processes (the cores' count).

@@ -1,7 +1,7 @@
 // The window tests' Wayland session: a headless sway of the test's own
 // (wlroots' headless back end, drawn on the processor), run as the
 // unprivileged user nobody with a runtime folder of its own, one virtual
-// keyboard (tests/wayland/wayland_keys) for the whole session, grim for
+// keyboard (tests/support/wayland/wayland_keys) for the whole session, grim for
 // pictures and swaymsg for where the window is.
 //
 // Every step waits for what it needs (a file, a line, a window, a picture)
@@ -59,7 +59,7 @@ struct wayland_session {
     // sway on its own runtime folder, XDG_RUNTIME_DIR, WAYLAND_DISPLAY and
     // SWAYSOCK set to it and DISPLAY removed, the keyboard made.
     wayland_start start();
-    // Types a line of keys (tests/wayland/wayland_keys.cpp tells the
+    // Types a line of keys (tests/support/wayland/wayland_keys.cpp tells the
     // words); whether the desktop received them all.
     bool type(const std::string& keys);
     // A swaymsg command; whether sway carried it out.
@@ -87,7 +87,7 @@ bool start_on_wayland(const wayland_session& session, zantik_window& window,
 bool send_on_wayland(wayland_session& session, const zantik_window& window, const std::string& keys,
                      size_t lines, std::string& problem);
 
-// A Wayland desktop with a fault (tests/wayland/faulty_desktop: "no-seat"
+// A Wayland desktop with a fault (tests/support/wayland/faulty_desktop: "no-seat"
 // or "no-keymap") in a runtime folder of its own, XDG_RUNTIME_DIR and
 // WAYLAND_DISPLAY set to it. It ends with the object.
 struct faulty_wayland_desktop {

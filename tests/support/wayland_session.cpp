@@ -61,9 +61,9 @@ bool flag_after(const std::string& text, const std::string& key, size_t at, size
 
 const char* missing_wayland_program() {
     if (access(keyboard_program.c_str(), X_OK) != 0)
-        return "the test keyboard (tests/wayland/wayland_keys)";
+        return "the test keyboard (tests/support/wayland/wayland_keys)";
     if (access(faulty_desktop_program.c_str(), X_OK) != 0)
-        return "the faulty test desktop (tests/wayland/faulty_desktop)";
+        return "the faulty test desktop (tests/support/wayland/faulty_desktop)";
     for (const char* program : {"sway", "swaymsg", "grim", "setpriv", "timeout"}) {
         if (!have_program(program))
             return program;
