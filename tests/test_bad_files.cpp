@@ -869,16 +869,25 @@ TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
         const table shown = after_game(c.loaded, ref.score, "ZED");
         EXPECT_EQ(mismatch_of_table(run.shot("top"), shown), "");
 
-        const long lines = std::count(run.errors.begin(), run.errors.end(), '\n');
-        if (c.error_word == nullptr) {
-            EXPECT_EQ(run.errors, "");
-        } else {
-            EXPECT_EQ(lines, c.error_lines) << run.errors;
-            std::istringstream each(run.errors);
-            for (std::string line; std::getline(each, line);) {
-                EXPECT_NE(line.find(c.error_word), std::string::npos) << run.errors;
+        // A save that fails is tried once more before the program ends: a
+        // line that says so, and one more line about the file.
+        const std::string last_try = "zantik: saving the top ten before the end";
+        long lines = 0;
+        long last_tries = 0;
+        std::istringstream each(run.errors);
+        for (std::string line; std::getline(each, line);) {
+            if (line.compare(0, last_try.size(), last_try) == 0) {
+                ++last_tries;
+            } else {
+                ++lines;
+                EXPECT_TRUE(c.error_word != nullptr && line.find(c.error_word) != std::string::npos)
+                    << run.errors;
             }
         }
+        const bool save_fails = c.after == files_after::kept;
+        EXPECT_EQ(last_tries, save_fails ? 1 : 0) << run.errors;
+        EXPECT_EQ(lines, c.error_word == nullptr ? 0 : c.error_lines + (save_fails ? 1 : 0))
+            << run.errors;
 
         const std::string names = folder + "/topnames.top";
         const std::string scores = folder + "/topscore.top";

@@ -533,3 +533,74 @@ TEST_F(high_scores, a_save_gives_up_after_5_seconds_of_another_copy_holding_the_
     EXPECT_EQ(read_file(path(names_file)), names_before);
     EXPECT_EQ(read_file(path(scores_file)), scores_before);
 }
+
+// ---- this run's entries ------------------------------------------------------------
+
+// Both files removed while the game runs: the next save still holds the
+// entry this run saved before.
+TEST_F(high_scores, a_save_keeps_this_runs_earlier_entries_when_the_files_went) {
+    start();
+    high_score_table table = loaded();
+    ASSERT_TRUE(save_new_entry(table, 50, "one"));
+    fs::remove(path(names_file));
+    fs::remove(path(scores_file));
+    ASSERT_TRUE(save_new_entry(table, 40, "two"));
+    EXPECT_EQ(read_file(path(names_file)),
+              bytes_of(names_file_text({"one", "two", "", "", "", "", "", "", "", ""})));
+    EXPECT_EQ(read_file(path(scores_file)), word_bytes({50, 40, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // An edit that drops one of them meanwhile does not drop it either,
+    // and another copy's entries stay.
+    write_files({45, 40, 0, 0, 0, 0, 0, 0, 0, 0}, {"other", "two"});
+    ASSERT_TRUE(save_new_entry(table, 30, "three"));
+    EXPECT_EQ(names_of(loaded()),
+              (std::vector<std::string>{"one", "other", "two", "three", "", "", "", "", "", ""}));
+    EXPECT_EQ(scores_of(loaded()), (std::vector<int>{50, 45, 40, 30, 0, 0, 0, 0, 0, 0}));
+}
+
+// A save that fails keeps its entry as unsaved; the next save holds it,
+// although it re-reads the files, which do not.
+TEST_F(high_scores, an_entry_that_could_not_be_saved_goes_into_the_next_save) {
+    start();
+    write_files(falling, letters);
+    high_score_table table = loaded();
+    ASSERT_TRUE(fs::remove(path(scores_file)));
+    ASSERT_TRUE(fs::create_directory(path(scores_file)));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_new_entry(table, 500, "Ann"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(has_unsaved_entries(table));
+    fs::remove(path(scores_file));
+    write_file(path(scores_file), word_bytes(falling));
+    ASSERT_TRUE(save_new_entry(table, 95, "Bo"));
+    EXPECT_FALSE(has_unsaved_entries(table));
+    const std::vector<std::string> names = {"Ann", "A", "Bo", "B", "C", "D", "E", "F", "G", "H"};
+    EXPECT_EQ(names_of(table), names);
+    EXPECT_EQ(read_file(path(names_file)), bytes_of(names_file_text(names)));
+    EXPECT_EQ(read_file(path(scores_file)), word_bytes({500, 100, 95, 90, 80, 70, 60, 50, 40, 30}));
+}
+
+// The last try when the program ends: announced, and the entry saved once
+// the obstacle is gone; nothing is tried when every entry was saved.
+TEST_F(high_scores, an_unsaved_entry_is_tried_once_more_before_the_end) {
+    start();
+    write_files(falling, letters);
+    high_score_table table = loaded();
+    testing::internal::CaptureStderr();
+    save_before_end(table);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(fs::remove(path(names_file)));
+    ASSERT_TRUE(fs::create_directory(path(names_file)));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_new_entry(table, 500, "Ann"));
+    const std::string failed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(failed.find("zantik: top ten not saved: "), std::string::npos) << failed;
+    fs::remove(path(names_file));
+    testing::internal::CaptureStderr();
+    save_before_end(table);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("saving the top ten before the end"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("top ten saved"), std::string::npos) << errors;
+    EXPECT_EQ(names_of(loaded())[0], "Ann");
+    EXPECT_EQ(scores_of(loaded())[0], 500);
+    EXPECT_FALSE(has_unsaved_entries(table));
+}

@@ -24,6 +24,7 @@
 //   read_line, discard_line_input
 //                             the name entry of the top ten
 //   sound_bell                a full row with BEEP on
+//   report_problem            the top ten's save when it fails
 //   current_time              the seed of every game; measure_speed
 //   seed_random, random_number
 //                             the choice of the stones
@@ -75,6 +76,10 @@ int read_key();
 void discard_line_input();
 void read_line(char* buffer, int size);
 void sound_bell();
+// A line for the player about the game's files (a save that failed): on
+// standard error as "zantik: LINE", and where the back end has a place for
+// it, such as a window's title, shown there for a few seconds.
+void report_problem(const char* line);
 int32_t current_time();
 void seed_random(int seed);
 int random_number();

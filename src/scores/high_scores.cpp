@@ -47,7 +47,7 @@ bool read_name(game_file& file, high_score_entry& entry) {
 constexpr int lock_wait_ms = 5000;
 
 void report_save_failure(const std::string& reason) {
-    std::fprintf(stderr, "zantik: top ten not saved: %s\n", reason.c_str());
+    report_problem(("top ten not saved: " + reason).c_str());
 }
 
 void clear_names(high_score_table& table) {
@@ -144,6 +144,87 @@ bool write_table(const high_score_table& table) {
     return true;
 }
 
+bool same_entry(const high_score_entry& a, const high_score_entry& b) {
+    return a.score == b.score && std::strcmp(a.name.data(), b.name.data()) == 0;
+}
+
+// The table on disk with the entries this run made merged in: each such
+// entry that the files do not hold (as often as this run made it) goes in
+// at its place, if it still places. Entries of this run are marked so in
+// the result, the merged ones as `origin`.
+high_score_table merged_with_run(high_score_table on_disk, const high_score_table& memory,
+                                 entry_origin origin) {
+    for (size_t i = 0; i < memory.size(); ++i) {
+        const high_score_entry& mine = memory[i];
+        if (mine.origin == entry_origin::files) {
+            continue;
+        }
+        int made = 0;
+        for (size_t j = 0; j <= i; ++j) {
+            made += memory[j].origin != entry_origin::files && same_entry(memory[j], mine) ? 1 : 0;
+        }
+        int held = 0;
+        for (auto& entry : on_disk) {
+            if (same_entry(entry, mine) && ++held <= made) {
+                entry.origin = entry.origin == entry_origin::files ? entry_origin::saved_this_run
+                                                                   : entry.origin;
+            }
+        }
+        if (held < made) {
+            const int place = find_place(on_disk, mine.score);
+            if (place <= 9) {
+                for (int k = 9; k > place; --k) {
+                    on_disk[k] = on_disk[k - 1];
+                }
+                on_disk[place] = mine;
+                on_disk[place].origin = origin;
+            }
+        }
+    }
+    return on_disk;
+}
+
+void mark_run_entries(high_score_table& table, entry_origin origin) {
+    for (auto& entry : table) {
+        if (entry.origin != entry_origin::files) {
+            entry.origin = origin;
+        }
+    }
+}
+
+// Under the lock: the files read again, this run's entries merged in and
+// the result saved. The table becomes what was saved, or, when the files
+// cannot be read or written, keeps this run's entries as unsaved.
+bool save_run_entries(high_score_table& table) {
+    const folder_lock lock = lock_game_folder(lock_wait_ms);
+    std::string error;
+    if (!lock) {
+        error = last_file_error();
+    } else if (!finish_file_pair(names_file, scores_file)) {
+        error = last_file_error();
+    } else {
+        high_score_table on_disk{};
+        if (read_names(on_disk, error) && read_scores(on_disk, error)) {
+            high_score_table merged = merged_with_run(on_disk, table, entry_origin::saved_this_run);
+            bool changed = false;
+            for (size_t k = 0; k < merged.size(); ++k) {
+                changed = changed || !same_entry(merged[k], on_disk[k]);
+            }
+            if (!changed || write_table(merged)) {
+                mark_run_entries(merged, entry_origin::saved_this_run);
+                table = merged;
+                return true;
+            }
+            mark_run_entries(merged, entry_origin::unsaved);
+            table = merged;
+            return false;
+        }
+    }
+    mark_run_entries(table, entry_origin::unsaved);
+    report_save_failure(error);
+    return false;
+}
+
 }  // namespace
 
 // Entries that the files do not supply are empty names with score 0. A
@@ -196,31 +277,33 @@ bool save_high_scores(const high_score_table& table) {
     return write_table(table);
 }
 
-// Under the lock, the files are read again and the entry goes into the
-// table they hold: another copy of the game may have saved since this one
-// loaded, and its entries stay.
 bool save_new_entry(high_score_table& table, int score, const char* name) {
-    const folder_lock lock = lock_game_folder(lock_wait_ms);
-    std::string error;
-    if (!lock) {
-        error = last_file_error();
-    } else if (!finish_file_pair(names_file, scores_file)) {
-        error = last_file_error();
-    } else {
-        high_score_table on_disk{};
-        if (read_names(on_disk, error) && read_scores(on_disk, error)) {
-            const int place = find_place(on_disk, score);
-            if (place <= 9) {
-                insert_high_score(on_disk, place, score, name);
-            }
-            table = on_disk;
-            return place > 9 || write_table(table);
-        }
-    }
     const int place = find_place(table, score);
     if (place <= 9) {
         insert_high_score(table, place, score, name);
+        table[place].origin = entry_origin::unsaved;
     }
-    report_save_failure(error);
+    return save_run_entries(table);
+}
+
+bool has_unsaved_entries(const high_score_table& table) {
+    for (const auto& entry : table) {
+        if (entry.origin == entry_origin::unsaved) {
+            return true;
+        }
+    }
     return false;
+}
+
+void save_before_end(high_score_table& table) {
+    if (!has_unsaved_entries(table)) {
+        return;
+    }
+    report_problem(("saving the top ten before the end, as an entry could not be saved: "
+                    "waiting at most " +
+                    std::to_string(lock_wait_ms / 1000) + " s for the folder's lock")
+                       .c_str());
+    if (save_run_entries(table)) {
+        report_problem("top ten saved");
+    }
 }

@@ -1,4 +1,6 @@
 // Keyboard, bell, clock and random numbers.
+#include <cstdio>
+
 #include "display/backend.h"
 #include "display/platform/empty_steps.h"
 #include "display/platform/service_state.h"
@@ -15,6 +17,12 @@ bool key_waiting() {
 
 int read_key() {
     return backend_read_key() & 255;
+}
+
+void report_problem(const char* line) {
+    std::fprintf(stderr, "zantik: %s\n", line);
+    std::fflush(stderr);
+    backend_report(line);
 }
 
 void sound_bell() {

@@ -171,6 +171,10 @@ void backend_set_video_mode(int mode) {
     log_event("mode " + std::to_string(mode));
 }
 
+// Standard error, where the line already is, is the headless runner's only
+// place for it.
+void backend_report(const char*) {}
+
 void backend_sound_bell() {
     ++headless().counts.bells;
     log_event("bell");

@@ -56,6 +56,8 @@ int backend_read_line_key() {
 
 void backend_set_video_mode(int) {}
 
+void backend_report(const char*) {}
+
 void backend_sound_bell() {}
 
 int32_t backend_current_time() {

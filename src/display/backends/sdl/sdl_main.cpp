@@ -354,6 +354,15 @@ void backend_set_video_mode(int mode) {
     wake_presenter();
 }
 
+// Taken by the main thread, which shows it in the title.
+void backend_report(const char* line) {
+    {
+        std::lock_guard<std::mutex> guard(shared().report_lock);
+        shared().report = line;
+    }
+    wake_presenter();
+}
+
 void backend_sound_bell() {
     shared().bells.fetch_add(1, std::memory_order_release);
     ring_bell_player();
@@ -439,6 +448,7 @@ int main(int argc, char** argv) {
                 handle_event(event, parts, present);
         }
         follow_video_mode(parts, present, mode_shown);
+        show_report_in_title(parts);
     }
 
     request_stop();

@@ -41,7 +41,9 @@ struct shared_state {
     std::mutex stop_lock;
     std::condition_variable stop_signal;
     Uint32 wake_event = 0;  // set before the game thread starts
-    latency_log log;        // file set before the game thread starts
+    std::mutex report_lock;
+    std::string report;  // a line for the title (backend_report), until shown
+    latency_log log;     // file set before the game thread starts
     steady::time_point start;
 };
 
@@ -127,6 +129,9 @@ std::string save_screenshot();
 // wait (-1: nothing to wait for).
 void show_saved_in_title(window_parts& parts, const std::string& path);
 int restore_title_when_due(window_parts& parts);
+// A line that the game reported (backend_report), when there is one, in
+// the title for five seconds.
+void show_report_in_title(window_parts& parts);
 
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.
 void set_emblem_icon(SDL_Window* window);
