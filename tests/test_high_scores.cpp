@@ -604,3 +604,34 @@ TEST_F(high_scores, an_unsaved_entry_is_tried_once_more_before_the_end) {
     EXPECT_EQ(scores_of(loaded())[0], 500);
     EXPECT_FALSE(has_unsaved_entries(table));
 }
+
+// ---- a table shared through links --------------------------------------------------
+
+// Two game folders whose top-ten files are links into one shared folder:
+// the save lock is also taken where the files are, so that a copy in the
+// other game folder waits for it.
+TEST_F(high_scores, copies_sharing_a_table_through_links_lock_where_the_files_are) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links a user makes are a POSIX system's";
+#else
+    start();
+    const std::string shared = make_scratch_folder();
+    write_file(shared + "/topnames.top", bytes_of(names_file_text(letters)));
+    write_file(shared + "/topscore.top", word_bytes(falling));
+    fs::create_symlink(shared + "/topnames.top", path(names_file));
+    fs::create_symlink(shared + "/topscore.top", path(scores_file));
+    {
+        const folder_lock lock = lock_file_pair(names_file, scores_file, 0);
+        ASSERT_TRUE(lock) << last_file_error();
+        const int other = open(shared.c_str(), O_RDONLY | O_DIRECTORY);
+        EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the shared folder was not locked";
+        close(other);
+    }
+    other_copy_lock other(shared);
+    const folder_lock lock = lock_file_pair(names_file, scores_file, 0);
+    EXPECT_FALSE(lock) << "taken while another copy held the shared folder";
+    EXPECT_NE(std::string(last_file_error()).find("cannot lock the folder " + shared),
+              std::string::npos)
+        << last_file_error();
+#endif
+}

@@ -29,7 +29,7 @@
 //   seed_random, random_number
 //                             the choice of the stones
 //   open_file ... close_file  pictures, the palette file, the top-ten files (reading)
-//   lock_game_folder, finish_file_pair, replace_file_pair
+//   lock_file_pair, finish_file_pair, replace_file_pair
 //                             the top ten's load and save
 #pragma once
 
@@ -121,9 +121,12 @@ const char* last_file_error();
 
 // ---- files replaced together -----------------------------------------------------
 
-// The save lock of the game's folder: an advisory lock that every copy of
-// the game using the folder takes to read files it is about to replace,
-// and to replace them. Held until the handle is dropped.
+// The save lock of a pair of files: an advisory lock that every copy of
+// the game takes to read files it is about to replace, and to replace
+// them. It is taken on the game's folder and on each folder that the
+// files' symbolic links lead to, so that copies in several folders sharing
+// one table through links exclude each other too. Held until the handle
+// is dropped.
 struct folder_lock_data;
 struct folder_lock_closer {
     void operator()(folder_lock_data* lock) const;
@@ -132,7 +135,7 @@ using folder_lock = std::unique_ptr<folder_lock_data, folder_lock_closer>;
 
 // Waits at most `milliseconds` for the lock; empty (with a reason left in
 // last_file_error) when another copy held it all that time.
-folder_lock lock_game_folder(int milliseconds);
+folder_lock lock_file_pair(const char* first, const char* second, int milliseconds);
 // For a holder of the lock: replaces two files of the folder as one. Each
 // new file is written beside the file its name stands for (through
 // symbolic links) and takes that file's permission bits; both are on the

@@ -196,7 +196,7 @@ void mark_run_entries(high_score_table& table, entry_origin origin) {
 // the result saved. The table becomes what was saved, or, when the files
 // cannot be read or written, keeps this run's entries as unsaved.
 bool save_run_entries(high_score_table& table) {
-    const folder_lock lock = lock_game_folder(lock_wait_ms);
+    const folder_lock lock = lock_file_pair(names_file, scores_file, lock_wait_ms);
     std::string error;
     if (!lock) {
         error = last_file_error();
@@ -231,7 +231,7 @@ bool save_run_entries(high_score_table& table) {
 // file that is there but cannot be read is reported and gives nothing; the
 // saves then keep it (they read the files again first).
 void load_high_scores(high_score_table& table) {
-    const folder_lock lock = lock_game_folder(lock_wait_ms);
+    const folder_lock lock = lock_file_pair(names_file, scores_file, lock_wait_ms);
     if (!lock) {
         std::fprintf(stderr, "zantik: top ten read without the lock: %s\n", last_file_error());
     } else if (!finish_file_pair(names_file, scores_file)) {
@@ -268,7 +268,7 @@ void insert_high_score(high_score_table& table, int place, int score, const char
 }
 
 bool save_high_scores(const high_score_table& table) {
-    const folder_lock lock = lock_game_folder(lock_wait_ms);
+    const folder_lock lock = lock_file_pair(names_file, scores_file, lock_wait_ms);
     if (!lock) {
         report_save_failure(last_file_error());
         return false;

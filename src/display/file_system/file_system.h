@@ -105,6 +105,10 @@ std::vector<std::string> folder_entries(const std::string& folder);
 // close_folder_lock ends the lock.
 enum class lock_attempt { taken, held_by_another, not_supported, failed };
 int open_folder_lock(const std::string& folder);
+// What tells a folder from every other one, however its path is spelled:
+// on POSIX systems its device and inode, on Windows its full path in
+// lower case; the path itself when it cannot be told.
+std::string folder_identity(const std::string& folder);
 lock_attempt try_lock_folder(int fd);
 void close_folder_lock(int fd);
 

@@ -370,6 +370,21 @@ int open_folder_lock(const std::string& folder) {
     return fd;
 }
 
+std::string folder_identity(const std::string& folder) {
+    const std::wstring name = wide(folder);
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(name.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) {
+        return folder;
+    }
+    std::wstring result(full, length);
+    while (result.size() > 3 && (result.back() == L'\\' || result.back() == L'/')) {
+        result.pop_back();
+    }
+    CharLowerBuffW(result.data(), static_cast<DWORD>(result.size()));
+    return utf8(result);
+}
+
 lock_attempt try_lock_folder(int fd) {
     OVERLAPPED whole{};
     if (LockFileEx(handle_of(fd), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,

@@ -24,6 +24,7 @@
 //     alone and named in last_pair_note.
 // Only a holder of the folder's lock writes or removes these files; their
 // unpredictable names keep anything else in the folder from blocking them.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +39,7 @@
 #include "display/services.h"
 
 struct folder_lock_data {
-    int fd = -1;
+    std::vector<int> fds;  // each folder's lock, in the order taken
 };
 
 namespace {
@@ -254,41 +255,67 @@ void remove_made(const std::vector<std::string>& made) {
 }  // namespace
 
 void folder_lock_closer::operator()(folder_lock_data* lock) const {
-    if (lock->fd >= 0) {
-        close_folder_lock(lock->fd);
+    for (auto fd = lock->fds.rbegin(); fd != lock->fds.rend(); ++fd) {
+        close_folder_lock(*fd);
     }
     delete lock;
 }
 
-// The lock is the folder's own (display/file_system.h). Where the file
-// system keeps no locks, the holder goes ahead unlocked.
-folder_lock lock_game_folder(int milliseconds) {
-    const int fd = open_folder_lock(game_folder());
-    if (fd < 0) {
-        set_error(game_folder(), "cannot lock the folder", errno);
-        return nullptr;
+// Every folder that holds the pair's files or its temporaries: the game's
+// folder, and the folders that links lead to. Taken in the order of their
+// identities, each once, so that two copies whose sets overlap never wait
+// for each other in a circle. Where the file system keeps no locks, the
+// holder goes ahead unlocked.
+folder_lock lock_file_pair(const char* first, const char* second, int milliseconds) {
+    std::vector<std::pair<std::string, std::string>> folders;  // identity, folder
+    std::vector<std::string> wanted = {game_folder()};
+    for (const char* name : {first, second}) {
+        std::string file;
+        if (plain_file_name(name) && follow_links(game_folder() + "/" + name, file)) {
+            wanted.push_back(folder_of(file));
+        }
     }
+    for (const std::string& folder : wanted) {
+        const std::string identity = folder_identity(folder);
+        bool seen = false;
+        for (const auto& known : folders) {
+            seen = seen || known.first == identity;
+        }
+        if (!seen) {
+            folders.push_back({identity, folder});
+        }
+    }
+    std::sort(folders.begin(), folders.end());
     folder_lock lock(new folder_lock_data);
-    lock->fd = fd;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        const lock_attempt attempt = try_lock_folder(fd);
-        if (attempt == lock_attempt::taken || attempt == lock_attempt::not_supported) {
-            return lock;
-        }
-        if (attempt == lock_attempt::failed) {
-            set_error(game_folder(), "cannot lock the folder", errno);
+    for (const auto& known : folders) {
+        const std::string& folder = known.second;
+        const int fd = open_folder_lock(folder);
+        if (fd < 0) {
+            set_error(folder, "cannot lock the folder", errno);
             return nullptr;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            file_error() = "cannot lock the folder " + game_folder() +
-                           ": another copy of the game held it for " +
-                           std::to_string(milliseconds) + " ms";
-            return nullptr;
+        lock->fds.push_back(fd);
+        for (;;) {
+            const lock_attempt attempt = try_lock_folder(fd);
+            if (attempt == lock_attempt::taken || attempt == lock_attempt::not_supported) {
+                break;
+            }
+            if (attempt == lock_attempt::failed) {
+                set_error(folder, "cannot lock the folder", errno);
+                return nullptr;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                file_error() = "cannot lock the folder " + folder +
+                               ": another copy of the game held it for " +
+                               std::to_string(milliseconds) + " ms";
+                return nullptr;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return lock;
 }
 
 bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,
