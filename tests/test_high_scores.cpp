@@ -635,3 +635,21 @@ TEST_F(high_scores, copies_sharing_a_table_through_links_lock_where_the_files_ar
         << last_file_error();
 #endif
 }
+
+// A names file is read no further than 4096 characters: a huge one (never
+// written by the game) cannot hold the save lock for long. Its first name
+// is kept; what lies beyond the limit gives nothing.
+TEST_F(high_scores, a_huge_names_line_is_read_no_further_than_the_limit) {
+    start();
+    const std::string huge = std::string(1 << 20, 'x') + "\r\nSECOND\r\n";
+    write_file(path(names_file), bytes_of(huge));
+    write_file(path(scores_file), word_bytes(falling));
+    std::vector<std::string> names(10, "");
+    names[0] = std::string(18, 'x');
+    EXPECT_EQ(names_of(loaded()), names);
+    // Within the limit, lines after a long one still count.
+    write_file(path(names_file), bytes_of(std::string(4000, 'y') + "\r\nSECOND\r\n"));
+    names[0] = std::string(18, 'y');
+    names[1] = "SECOND";
+    EXPECT_EQ(names_of(loaded()), names);
+}

@@ -24,23 +24,34 @@ void set_name(high_score_entry& entry, const char* text, int length) {
 
 // One name line. A line longer than a name (never written by this game)
 // keeps its first 18 characters and the rest of it is skipped, so that it
-// cannot shift the entries below it. The bytes read, not the text's
+// cannot shift the entries below it. Reading stops once `budget`
+// characters of the file are used up. The bytes read, not the text's
 // length, tell a long line: a zero byte ends the name, not the line.
-bool read_name(game_file& file, high_score_entry& entry) {
+bool read_name(game_file& file, high_score_entry& entry, long& budget) {
+    if (budget <= 0) {
+        return false;
+    }
     char line[name_line_size] = {};
     const int count = read_text_line(file, line, name_line_size);
+    budget -= count;
     if (count == 0) {
         return false;
     }
     const bool complete = line[count - 1] == '\n';
     if (!complete && count == name_line_size - 1) {
-        for (int c = read_byte(file); c != end_of_file && c != '\n'; c = read_byte(file)) {
+        for (int c = read_byte(file); c != end_of_file && c != '\n' && --budget > 0;
+             c = read_byte(file)) {
         }
     }
     const int length = static_cast<int>(strnlen(line, complete ? count - 1 : count));
     set_name(entry, line, length > name_length ? name_length : length);
     return true;
 }
+
+// Ten names of at most 19 characters need a few hundred; a names file is
+// read no further than this, so that a huge one cannot hold the lock for
+// long.
+constexpr long names_read_limit = 4096;
 
 // How long a save or a load waits for another copy of the game to finish
 // its save in the same folder.
@@ -66,8 +77,9 @@ bool read_names(high_score_table& table, std::string& error) {
         error = last_file_error();
         return last_file_missing();
     }
+    long budget = names_read_limit;
     for (auto& entry : table) {
-        if (!read_name(names, entry)) {
+        if (!read_name(names, entry, budget)) {
             break;
         }
     }
