@@ -28,6 +28,11 @@ std::string final_path(const std::string& path);
 // regular file is refused with EINVAL.
 std::FILE* open_regular_file(const std::string& path);
 
+// A file opened for writing bytes, made when missing and emptied, that
+// never waits: a named pipe with no reader is refused (ENXIO on POSIX
+// systems) instead of waiting for one.
+std::FILE* open_for_writing_at_once(const std::string& path);
+
 // Standard input, reading bytes unchanged (on Windows it is set to binary
 // mode).
 std::FILE* standard_input_as_bytes();

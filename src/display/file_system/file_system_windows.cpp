@@ -197,6 +197,16 @@ std::FILE* open_regular_file(const std::string& path) {
     return stream_of(handle, _O_RDONLY | _O_BINARY, "rb");
 }
 
+std::FILE* open_for_writing_at_once(const std::string& path) {
+    HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_WRITE, share_all, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return nullptr;
+    }
+    return stream_of(handle, _O_WRONLY | _O_BINARY, "wb");
+}
+
 std::FILE* standard_input_as_bytes() {
     _setmode(_fileno(stdin), _O_BINARY);
     return stdin;

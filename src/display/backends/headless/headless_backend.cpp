@@ -13,6 +13,7 @@
 
 #include "display/backend.h"
 #include "display/backends/headless/headless.h"
+#include "display/file_system/file_system.h"
 #include "display/formats/png/png_write.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
@@ -210,7 +211,7 @@ void start_headless(headless_options options) {
     h.on_poll = nullptr;
     h.on_key = nullptr;
     if (!h.options.log_path.empty()) {
-        h.log_file.reset(std::fopen(h.options.log_path.c_str(), "wb"));
+        h.log_file.reset(open_for_writing_at_once(h.options.log_path));
         if (!h.log_file) {
             note_log_error(errno);
         }

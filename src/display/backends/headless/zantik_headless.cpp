@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -94,6 +96,11 @@ const char usage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // A write beyond the file size limit fails (EFBIG) and is reported like
+    // a full disk, instead of ending the runner.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     headless_options options;
     std::string keys_path;
     for (int i = 1; i < argc; ++i) {
@@ -148,12 +155,18 @@ int main(int argc, char** argv) {
             return bad_arguments(why);
         }
         std::string error;
-        if (!parse_key_script(text, options.script, error)) {
-            return bad_arguments("bad key script " + keys_path + ": " + error);
+        try {
+            if (!parse_key_script(text, options.script, error)) {
+                return bad_arguments("bad key script " + keys_path + ": " + error);
+            }
+        } catch (const std::bad_alloc&) {
+            options.script = {};
+            return bad_arguments("the key script " + keys_path +
+                                 " is too large to hold in the memory this process may use");
         }
     }
     if (!options.log_path.empty()) {
-        std::FILE* log = std::fopen(options.log_path.c_str(), "wb");
+        std::FILE* log = open_for_writing_at_once(options.log_path);
         if (log == nullptr) {
             return bad_arguments("cannot write the log " + options.log_path + ": " +
                                  std::strerror(errno));
