@@ -125,8 +125,10 @@ const char* last_file_error();
 // the game takes to read files it is about to replace, and to replace
 // them. It is taken on the game's folder and on each folder that the
 // files' symbolic links lead to, so that copies in several folders sharing
-// one table through links exclude each other too. Held until the handle
-// is dropped.
+// one table through links exclude each other too. Where a file system
+// keeps no locks, a lock file (".zantik-lock", made exclusively) stands
+// for the folder's lock; one older than 30 seconds is taken over. Held
+// until the handle is dropped.
 struct folder_lock_data;
 struct folder_lock_closer {
     void operator()(folder_lock_data* lock) const;
@@ -149,9 +151,9 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
 // already taken its place, back otherwise, and removes what saves left.
 // False (with a reason) when that cannot be done.
 bool finish_file_pair(const char* first, const char* second);
-// After finish_file_pair: the files in the save's names that it left alone
-// (another user's, not regular files, an earlier version's), one line, or
-// empty.
+// After lock_file_pair and finish_file_pair: the files in the save's names
+// that were left alone (another user's, not regular files, an earlier
+// version's) and a stale lock file taken over, one line, or empty.
 const char* last_pair_note();
 // The second file as a committed replacement left it when finish_file_pair
 // could not put it in place (a read-only disk, the lock held elsewhere):

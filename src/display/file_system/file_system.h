@@ -72,6 +72,7 @@ struct entry_facts {
     bool own = false;
     long long size = 0;
     unsigned long links = 0;
+    long long modified = 0;  // the last change, in seconds since 1970
 };
 entry_facts facts_of_entry(const std::string& path);
 

@@ -164,6 +164,7 @@ entry_facts facts_of_entry(const std::string& path) {
     facts.own = info.st_uid == geteuid();
     facts.size = static_cast<long long>(info.st_size);
     facts.links = static_cast<unsigned long>(info.st_nlink);
+    facts.modified = static_cast<long long>(info.st_mtime);
     return facts;
 }
 

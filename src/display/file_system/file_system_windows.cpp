@@ -309,6 +309,11 @@ entry_facts facts_of_entry(const std::string& path) {
     facts.own = true;
     facts.size = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     facts.links = 1;
+    // 100-nanosecond steps since 1601 to seconds since 1970.
+    const unsigned long long steps =
+        (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime;
+    facts.modified = static_cast<long long>(steps / 10000000ULL) - 11644473600LL;
     return facts;
 }
 

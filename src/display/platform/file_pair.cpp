@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,7 +40,8 @@
 #include "display/services.h"
 
 struct folder_lock_data {
-    std::vector<int> fds;  // each folder's lock, in the order taken
+    std::vector<int> fds;                 // each folder's lock, in the order taken
+    std::vector<std::string> lock_files;  // where a folder keeps no locks
 };
 
 namespace {
@@ -252,9 +254,46 @@ void remove_made(const std::vector<std::string>& made) {
     }
 }
 
+// Where a folder's file system keeps no locks (some network file systems):
+// a lock file made with exclusive creation, removed when the lock ends. A
+// lock file older than this was left by a copy that ended without removing
+// it (a crash, a power loss) and is taken over: a save holds the lock for
+// well under a second.
+constexpr long long stale_lock_seconds = 30;
+
+enum class lock_file_attempt { taken, held, failed };
+
+lock_file_attempt try_lock_file(const std::string& folder, std::string& made) {
+    const std::string path = folder_of(folder + "/") + lock_file_name;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::FILE* file = create_new_file(path);
+        if (file != nullptr) {
+            std::fprintf(file, "a copy of zantik saves the top ten\n");
+            std::fclose(file);
+            made = path;
+            return lock_file_attempt::taken;
+        }
+        if (errno != EEXIST) {
+            return lock_file_attempt::failed;
+        }
+        const entry_facts facts = facts_of_entry(path);
+        const long long now = static_cast<long long>(std::time(nullptr));
+        if (facts.kind != path_kind::regular || now - facts.modified <= stale_lock_seconds) {
+            break;
+        }
+        add_note("took over the lock file " + path + ", left " +
+                 std::to_string(now - facts.modified) + " s ago");
+        remove_file(path);
+    }
+    return lock_file_attempt::held;
+}
+
 }  // namespace
 
 void folder_lock_closer::operator()(folder_lock_data* lock) const {
+    for (const std::string& path : lock->lock_files) {
+        remove_file(path);
+    }
     for (auto fd = lock->fds.rbegin(); fd != lock->fds.rend(); ++fd) {
         close_folder_lock(*fd);
     }
@@ -264,9 +303,9 @@ void folder_lock_closer::operator()(folder_lock_data* lock) const {
 // Every folder that holds the pair's files or its temporaries: the game's
 // folder, and the folders that links lead to. Taken in the order of their
 // identities, each once, so that two copies whose sets overlap never wait
-// for each other in a circle. Where the file system keeps no locks, the
-// holder goes ahead unlocked.
+// for each other in a circle.
 folder_lock lock_file_pair(const char* first, const char* second, int milliseconds) {
+    pair_note().clear();
     std::vector<std::pair<std::string, std::string>> folders;  // identity, folder
     std::vector<std::string> wanted = {game_folder()};
     for (const char* name : {first, second}) {
@@ -297,9 +336,21 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
             return nullptr;
         }
         lock->fds.push_back(fd);
+        bool by_file = false;
         for (;;) {
-            const lock_attempt attempt = try_lock_folder(fd);
-            if (attempt == lock_attempt::taken || attempt == lock_attempt::not_supported) {
+            lock_attempt attempt = try_lock_folder(fd);
+            if (attempt == lock_attempt::not_supported || by_file) {
+                by_file = true;
+                std::string made;
+                const lock_file_attempt tried = try_lock_file(folder, made);
+                attempt = tried == lock_file_attempt::taken  ? lock_attempt::taken
+                          : tried == lock_file_attempt::held ? lock_attempt::held_by_another
+                                                             : lock_attempt::failed;
+                if (!made.empty()) {
+                    lock->lock_files.push_back(made);
+                }
+            }
+            if (attempt == lock_attempt::taken) {
                 break;
             }
             if (attempt == lock_attempt::failed) {
@@ -379,7 +430,6 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
 }
 
 bool finish_file_pair(const char* first, const char* second) {
-    pair_note().clear();
     if (!plain_file_name(first) || !plain_file_name(second)) {
         file_error() = "not a plain file name";
         return false;
