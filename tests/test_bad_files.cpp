@@ -541,6 +541,26 @@ const bad_file_case cases[] = {
                     : "";
      },
      3},
+    {"a names link another user planted in a sticky folder everyone may write",
+     [](const std::string& f) {
+         const std::string secret = new_folder() + "/secret";
+         write_file(secret, bytes_of("root's own\r\n"));
+         chmod(secret.c_str(), 0600);
+         fs::create_symlink(secret, f + "/topnames.top");
+         EXPECT_EQ(lchown((f + "/topnames.top").c_str(), 65534, 65534), 0) << "needs root";
+         ten_scores(f, 5);
+         chmod(f.c_str(), 01777);
+     },
+     table_of(std::vector<entry>(10, entry{5, ""})), files_after::kept, "topnames.top", false,
+     [](const run_result& run, const std::string& f) -> std::string {
+         const std::string secret = fs::read_symlink(f + "/topnames.top").string();
+         if (read_file(secret) != bytes_of("root's own\r\n")) {
+             return "the file the link leads to was written";
+         }
+         return run.errors.find(std::strerror(EACCES)) == std::string::npos ? "no refusal named"
+                                                                            : "";
+     },
+     3, "another user"},
     {"a named pipe in the names file's place",
      [](const std::string& f) {
          make_pipe(f + "/topnames.top");

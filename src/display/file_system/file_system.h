@@ -19,8 +19,10 @@ path_kind kind_of_entry(const std::string& path);
 
 // The name of what path leads to, its links followed (an existing file or
 // folder, or a name that is not there: that name). Empty with ELOOP for
-// links that go round. A link to nothing gives its target on POSIX
-// systems and its own name on Windows.
+// links that go round, and with EACCES for another user's link in a
+// sticky folder that everyone may write, which the kernel would not follow
+// either (unless the folder's owner made it). A link to nothing gives its
+// target on POSIX systems and its own name on Windows.
 std::string final_path(const std::string& path);
 
 // An existing regular file, opened for reading bytes. The open never

@@ -33,10 +33,38 @@ path_kind kind_of_entry(const std::string& path) {
     return S_ISREG(info.st_mode) ? path_kind::regular : path_kind::other;
 }
 
+namespace {
+
+// The kernel's rule for links in a sticky folder that everyone may write
+// (such as /tmp): only a link of this user's or of the folder's owner is
+// followed, so that another user's link cannot lead this user's writes
+// into a file of the link owner's choosing.
+bool may_follow(const std::string& link) {
+    struct stat info {};
+    if (lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid == geteuid()) {
+        return true;
+    }
+    const auto slash = link.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : link.substr(0, slash + 1);
+    struct stat folder_info {};
+    if (stat(folder.c_str(), &folder_info) != 0) {
+        return true;
+    }
+    const bool shared =
+        (folder_info.st_mode & S_ISVTX) != 0 && (folder_info.st_mode & S_IWOTH) != 0;
+    return !shared || info.st_uid == folder_info.st_uid;
+}
+
+}  // namespace
+
 std::string final_path(const std::string& path) {
     std::string current = path;
     // As many links as the system itself follows.
     for (int depth = 0; depth < 40; ++depth) {
+        if (!may_follow(current)) {
+            errno = EACCES;
+            return "";
+        }
         char target[4096];
         const ssize_t length = readlink(current.c_str(), target, sizeof target);
         if (length < 0 || length == static_cast<ssize_t>(sizeof target)) {
