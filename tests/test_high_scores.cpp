@@ -653,3 +653,34 @@ TEST_F(high_scores, a_huge_names_line_is_read_no_further_than_the_limit) {
     names[1] = "SECOND";
     EXPECT_EQ(names_of(loaded()), names);
 }
+
+// A read-only scores file keeps its attribute: on Windows, where a replacing
+// rename would drop it, the save is refused before anything changes; on
+// POSIX systems the new file keeps the old one's mode.
+TEST_F(high_scores, a_read_only_scores_file_stays_read_only) {
+    start();
+    write_files(falling, letters);
+    const fs::path scores = path(scores_file);
+    fs::permissions(scores,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    high_score_table table = loaded();
+    testing::internal::CaptureStderr();
+    const bool saved = save_new_entry(table, 500, "Ann");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const bool read_only =
+        (fs::status(scores).permissions() & fs::perms::owner_write) == fs::perms::none;
+    fs::permissions(scores, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(read_only) << "the save took away the read-only attribute";
+#ifdef _WIN32
+    EXPECT_FALSE(saved);
+    EXPECT_NE(errors.find("cannot replace " + scores.string()), std::string::npos) << errors;
+    EXPECT_EQ(read_file(path(scores_file)), word_bytes(falling));
+    EXPECT_EQ(read_file(path(names_file)), bytes_of(names_file_text(letters)));
+    EXPECT_EQ(folder_listing(folder),
+              (std::vector<std::string>{"pxqstnd.pal", "topnames.top", "topscore.top"}));
+#else
+    EXPECT_TRUE(saved) << errors;
+    EXPECT_EQ(scores_of(loaded())[0], 500);
+#endif
+}
