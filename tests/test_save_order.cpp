@@ -420,9 +420,13 @@ TEST(save_commit, an_immutable_scores_file_is_found_before_the_commit) {
                      << std::strerror(errno);
     }
     high_score_table table = loaded();
-    const bool saved = save_new_entry(table, 22, "ZED");
+    bool saved = true;
+    record().calls.clear();
+    with_failures(s, [&] { saved = save_new_entry(table, 22, "ZED"); });
     set_immutable(s.scores, false);
     EXPECT_FALSE(saved);
+    EXPECT_LT(first_index(record().calls, "rename", ""), 0) << "the save went as far as a rename:\n"
+                                                            << listing(record().calls);
     EXPECT_NE(std::string(last_file_error()).find(s.scores), std::string::npos)
         << last_file_error();
     EXPECT_EQ(read_file(s.names), bytes_of("OLD\r\n"));
