@@ -547,7 +547,9 @@ const bad_file_case cases[] = {
          write_file(secret, bytes_of("root's own\r\n"));
          chmod(secret.c_str(), 0600);
          fs::create_symlink(secret, f + "/topnames.top");
+#ifndef _WIN32
          EXPECT_EQ(lchown((f + "/topnames.top").c_str(), 65534, 65534), 0) << "needs root";
+#endif
          ten_scores(f, 5);
          chmod(f.c_str(), 01777);
      },
@@ -656,7 +658,7 @@ const bad_file_case cases[] = {
          write_file(f + "/.topnames.top.new-Qw3rTy", bytes_of("NEW\r\nNAMES\r\n"));
          write_file(f + "/.topscore.top.new-" + tie_of(bytes_of("NEW\r\nNAMES\r\n")) + "-Zx9Vb8",
                     word_bytes({9, 8, 7, 6, 5, 4, 3, 2, 1, 1}));
-         fs::create_hard_link(f + "/topnames.top", f + "/.topnames.top.old-Mn0Pq1");
+         fs::copy_file(f + "/topnames.top", f + "/.topnames.top.old-Mn0Pq1");
      },
      ten_players(3), files_after::saved, nullptr},
     {"a save cut short while the names were written",
@@ -689,7 +691,9 @@ const bad_file_case cases[] = {
          const std::string planted = f + "/.topscore.top.new-" + tie_of(ten_lines_bytes()) + "-Zx9Vb8";
          write_file(planted, word_bytes(std::vector<int>(10, 0)));
          chmod(planted.c_str(), 0);
+#ifndef _WIN32
          EXPECT_EQ(chown(planted.c_str(), 65534, 65534), 0) << "needs root";
+#endif
      },
      ten_players(3), files_after::saved, ".topscore.top.new-", false,
      [](const run_result&, const std::string& f) -> std::string {
@@ -722,7 +726,7 @@ const bad_file_case cases[] = {
          ten_scores(f, 3);
          fs::create_hard_link(f + "/topnames.top", f + "/.topnames.top.new");
      },
-     ten_players(3), files_after::saved, ".topnames.top.new"},
+     ten_players(3), files_after::saved, ".topnames.top.new", false, nullptr, 1, "hard links"},
     {"temporary files that older versions left, and the player's own",
      [](const std::string& f) {
          ten_lines(f);
