@@ -19,6 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZANTIK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's title bar and border on Wayland desktops that leave them to
+# the program (drawn by SDL through libdecor and this plugin).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS libdecor-0-plugin-1-cairo)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "falling-stone puzzle game
 Stones fall into a well one after another. Move and turn each one as it
 falls; a row filled from wall to wall is taken away, and every ten rows

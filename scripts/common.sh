@@ -31,10 +31,12 @@ ensure_packages() {
     fi
 }
 
-build_packages=(cmake make ninja-build g++ pkg-config libpng-dev)
+# python3 and binutils' nm: the test of the calls between source files.
+build_packages=(cmake make ninja-build g++ pkg-config libpng-dev python3 binutils)
 # The window and the Debian package: CPack finds the dependencies with
-# dpkg-shlibdeps (dpkg-dev), the programs with file, and strips them.
-package_packages=(libsdl2-dev dpkg-dev file binutils)
+# dpkg-shlibdeps (dpkg-dev), the programs with file, and strips them. The
+# window asks a Wayland desktop itself for its keyboard (libwayland-dev).
+package_packages=(libsdl2-dev libwayland-dev dpkg-dev file binutils)
 
 # Parallel jobs for builds and tests; ZANTIK_JOBS on a shared machine.
 jobs=${ZANTIK_JOBS:-$(nproc 2>/dev/null || echo 2)}
@@ -99,9 +101,11 @@ stop_wine() {
 }
 
 # configure_windows BUILD_DIR CMAKE_ARGS...: a cross-build for Windows
-# against the sysroot of scripts/build-win-deps.
+# against the sysroot of scripts/build-win-deps (in ZANTIK_WIN_DEPS_DIR
+# when that names another place for it).
 configure_windows() {
     local dir=$1
     shift
+    export ZANTIK_WIN_DEPS=${ZANTIK_WIN_DEPS:-${ZANTIK_WIN_DEPS_DIR:-$root_dir/build/win-deps}/sysroot}
     configure "$dir" -DCMAKE_TOOLCHAIN_FILE="$root_dir/cmake/mingw-w64.cmake" "$@"
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // A plain static file server for the browser edition's site, as the
 // simplest hosts are: files with their types, and no isolation headers
-// (the site's service worker adds those). Serves on 127.0.0.1 only.
+// (the site's service worker adds those), or, given them, the headers of a
+// host that isolates the site itself. Serves on 127.0.0.1 only.
 //
 //   node serve_site.js SITE_DIR [PORT]      (PORT: ZANTIK_PORT, else 8000)
 "use strict";
@@ -19,7 +20,7 @@ const types = {
   ".png": "image/png",
 };
 
-function serve(root, port, on_listening) {
+function serve(root, port, on_listening, extra_headers = {}) {
   const server = http.createServer((request, response) => {
     let name;
     try {
@@ -43,6 +44,7 @@ function serve(root, port, on_listening) {
         "Content-Type": types[path.extname(file)] || "application/octet-stream",
         "Content-Length": body.length,
         "Cache-Control": "no-cache",
+        ...extra_headers,
       });
       response.end(request.method === "HEAD" ? undefined : body);
     });

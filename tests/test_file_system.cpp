@@ -13,7 +13,10 @@
 #include <set>
 #include <string>
 #include <vector>
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -253,10 +256,133 @@ TEST(file_system, the_folder_lock_is_one_holders_at_a_time) {
     close_folder_lock(second);
 #ifdef _WIN32
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"zantik.lock"});
+    // Out of the player's sight in Explorer.
+    const DWORD attributes = GetFileAttributesA((folder + "/zantik.lock").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u);
 #else
     EXPECT_EQ(folder_entries(folder), std::vector<std::string>{});
 #endif
     EXPECT_LT(open_folder_lock(folder + "/missing"), 0);
+}
+
+TEST(file_system, is_folder_tells_folders_from_the_rest) {
+    const std::string root = make_scratch_folder();
+    ASSERT_TRUE(make_folder(root + "/folder"));
+    write_file(root + "/file", bytes_of("x"));
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {root, true},
+        {root + "/folder", true},
+        {root + "/file", false},
+        {root + "/missing", false},
+        {root + "/file/below", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(is_folder(c.first), c.second) << c.first;
+    errno = 0;
+    EXPECT_FALSE(make_folder(root + "/folder"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(make_folder(root + "/missing/below"));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+// A player's folder named in letters beyond ASCII: every call takes and
+// gives its UTF-8 name (on Windows through the wide calls).
+TEST(file_system, names_beyond_ascii_work_in_every_call) {
+    const std::string folder = make_scratch_folder() + "/Spiele-\u00dc-\u65e5\u672c";
+    const std::string name = "topnames-\u00e9.top";
+    const std::string file = folder + "/" + name;
+    ASSERT_TRUE(make_folder(folder));
+    EXPECT_TRUE(is_folder(folder));
+    std::FILE* out = create_new_file(file);
+    ASSERT_NE(out, nullptr);
+    ASSERT_GE(std::fputs("bytes", out), 0);
+    ASSERT_TRUE(flush_to_disk(out));
+    std::fclose(out);
+    EXPECT_EQ(kind_of_path(file), path_kind::regular);
+    EXPECT_EQ(kind_of_entry(file), path_kind::regular);
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{name});
+    std::string beside = folder + "/.new-XXXXXX";
+    std::FILE* unique = create_unique_file(beside);
+    ASSERT_NE(unique, nullptr);
+    std::fputs("newer", unique);
+    std::fclose(unique);
+    ASSERT_TRUE(replace_file(beside, file));
+    std::FILE* in = open_regular_file(file);
+    ASSERT_NE(in, nullptr);
+    char text[16] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, in), 5u);
+    std::fclose(in);
+    EXPECT_STREQ(text, "newer");
+    EXPECT_EQ(final_path(file).substr(final_path(file).size() - name.size()), name);
+    const int lock = open_folder_lock(folder);
+    ASSERT_GE(lock, 0);
+    EXPECT_EQ(try_lock_folder(lock), lock_attempt::taken);
+    close_folder_lock(lock);
+    EXPECT_TRUE(remove_file(file));
+    EXPECT_EQ(kind_of_path(file), path_kind::missing);
+}
+
+#ifdef _WIN32
+// The manifest every Windows program carries: the C runtime's narrow calls
+// take UTF-8, so that a name made by the wide calls opens with fopen too.
+TEST(file_system, windows_programs_run_with_utf8_as_their_code_page) {
+    EXPECT_EQ(GetACP(), static_cast<UINT>(CP_UTF8));
+    const std::string folder = make_scratch_folder() + "/Spiele-\u00dc-\u65e5\u672c";
+    ASSERT_TRUE(make_folder(folder));
+    std::FILE* out = std::fopen((folder + "/narrow.txt").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    EXPECT_EQ(folder_entries(folder), std::vector<std::string>{"narrow.txt"});
+}
+#endif
+
+TEST(file_system, absolute_paths_start_at_a_root) {
+    struct absolute_case {
+        const char* path;
+        bool posix, windows;
+    };
+    const std::vector<absolute_case> cases = {
+        {"/home/p", true, false},
+        {"C:/Users/p", false, true},
+        {"c:\\Users\\p", false, true},
+        {"//server/share", true, true},
+        {"\\\\server\\share", false, true},
+        {"C:Users", false, false},
+        {"relative/data", false, false},
+        {"", false, false},
+        {"1:/x", false, false},
+    };
+#ifdef _WIN32
+    for (const absolute_case& c : cases)
+        EXPECT_EQ(is_absolute_path(c.path), c.windows) << c.path;
+#else
+    for (const absolute_case& c : cases)
+        EXPECT_EQ(is_absolute_path(c.path), c.posix) << c.path;
+#endif
+}
+
+// Windows names the pictures folder; on POSIX systems the desktop's
+// user-dirs.dirs does (shot_folder.h).
+TEST(file_system, the_systems_pictures_folder_is_a_folder_on_windows_only) {
+    const std::string pictures = system_pictures_folder();
+#ifdef _WIN32
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_TRUE(is_folder(pictures)) << pictures;
+    EXPECT_EQ(pictures.find('\\'), std::string::npos) << pictures;
+#else
+    EXPECT_EQ(pictures, "");
+#endif
+}
+
+TEST(file_system, a_path_is_shown_with_the_systems_own_separator) {
+#ifdef _WIN32
+    EXPECT_EQ(path_as_shown("C:/Users/p/Pictures/zantik/zantik-0001.png"),
+              "C:\\Users\\p\\Pictures\\zantik\\zantik-0001.png");
+#else
+    EXPECT_EQ(path_as_shown("/home/p/Pictures/zantik/zantik-0001.png"),
+              "/home/p/Pictures/zantik/zantik-0001.png");
+#endif
 }
 
 TEST(file_system, make_private_folder_makes_a_folder_once) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,11 +39,6 @@ int mode_of(const std::string& path) {
     if (stat(path.c_str(), &info) != 0)
         return -1;
     return static_cast<int>(info.st_mode & 07777);
-}
-
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void make_folder(const std::string& path, int mode = 0755) {
@@ -121,6 +117,42 @@ TEST(game_folder, a_current_folder_holding_the_palette_is_the_folder_for_everyth
     EXPECT_EQ(folder_listing(l.home), std::vector<std::string>{});
 }
 
+// The zip edition: the program lies beside its art and is started from
+// anywhere; its folder keeps the top ten, as when started there.
+TEST(game_folder, a_program_folder_holding_the_palette_is_the_folder_for_everything) {
+    struct program_case {
+        const char* name;
+        bool in_current, in_bin;
+        const char* wanted;  // "current", "bin" or "own"
+    };
+    const std::vector<program_case> cases = {
+        {"started elsewhere", false, true, "bin"},
+        {"started in another game folder", true, true, "current"},
+        {"neither: the player's own", false, false, "own"},
+    };
+    for (const program_case& c : cases) {
+        layout l;
+        put_palette(l.share);
+        if (c.in_current)
+            put_palette(l.current);
+        if (c.in_bin)
+            put_palette(l.bin);
+        folder_choice choice = choose_game_folders(l.surroundings());
+        const std::string wanted = std::string(c.wanted) == "current" ? l.current
+                                   : std::string(c.wanted) == "bin"
+                                       ? l.bin
+                                       : l.home + "/.local/share/zantik";
+        EXPECT_EQ(choice.folders.own, wanted) << c.name;
+        EXPECT_EQ(choice.folders.own_holds_the_art, std::string(c.wanted) != "own") << c.name;
+        EXPECT_EQ(choice.folders.data, std::string(c.wanted) == "own" ? l.share : "") << c.name;
+        EXPECT_TRUE(choice.palette_found) << c.name;
+        if (std::string(c.wanted) != "own") {
+            // Nothing is made in the home folder.
+            EXPECT_EQ(folder_listing(l.home), std::vector<std::string>{}) << c.name;
+        }
+    }
+}
+
 TEST(game_folder, otherwise_the_own_folder_is_the_players_made_with_mode_700) {
     struct own_case {
         const char* name;
@@ -131,6 +163,8 @@ TEST(game_folder, otherwise_the_own_folder_is_the_players_made_with_mode_700) {
         {"XDG_DATA_HOME unset", "", "/home/.local/share/zantik"},
         {"XDG_DATA_HOME set", "/data", "/data/zantik"},
         {"XDG_DATA_HOME relative, ignored", "relative/data", "/home/.local/share/zantik"},
+        {"XDG_DATA_HOME named beyond ASCII", "/Daten-\u00dc-\u65e5\u672c",
+         "/Daten-\u00dc-\u65e5\u672c/zantik"},
     };
     for (const own_case& c : cases) {
         layout l;
@@ -151,7 +185,8 @@ TEST(game_folder, otherwise_the_own_folder_is_the_players_made_with_mode_700) {
         if (posix_modes) {
             EXPECT_EQ(mode_of(parent), 0700) << c.name;
         }
-        EXPECT_EQ(folder_listing(wanted), std::vector<std::string>{}) << c.name;
+        // The file system layer reads the name as it is on every system.
+        EXPECT_EQ(folder_entries(wanted), std::vector<std::string>{}) << c.name;
     }
 }
 
@@ -256,8 +291,8 @@ TEST(game_folder, the_data_folder_is_the_first_beside_the_program_holding_the_pa
                                                                      : "";
         EXPECT_EQ(choice.folders.data, wanted) << c.name;
         EXPECT_EQ(choice.palette_found, c.found) << c.name;
-        const std::vector<std::string> looked_in = {l.current, l.home + "/.local/share/zantik",
-                                                    l.share, l.game};
+        const std::vector<std::string> looked_in = {
+            l.current, l.bin, l.home + "/.local/share/zantik", l.share, l.game};
         if (!c.found) {
             EXPECT_EQ(choice.looked_in, looked_in) << c.name;
         }
@@ -327,6 +362,40 @@ TEST_F(game_files, art_comes_from_the_own_folder_when_the_player_put_it_there) {
     EXPECT_EQ(game_file_path("tover.pic", false), data_ + "/tover.pic");
     EXPECT_EQ(game_file_path("pxqstnd.pal", false), own_ + "/pxqstnd.pal");
 }
+
+#ifndef _WIN32
+// Whatever stands in the own folder under an art file's name is the
+// player's, even what is no file that can be read: it is opened (and
+// refused), never passed over for the installed art.
+TEST_F(game_files, anything_in_the_own_folder_shadows_the_installed_art) {
+    struct entry_case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        bool missing;  // what the failed open says: no file there at all
+    };
+    const std::vector<entry_case> cases = {
+        {"a folder", [](const std::string& path) { make_folder(path); }, false},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+         false},
+        {"a link to nothing",
+         [](const std::string& path) { ASSERT_EQ(symlink("no-such-file", path.c_str()), 0); },
+         true},
+        {"a link to a folder",
+         [this](const std::string& path) { ASSERT_EQ(symlink(root_.c_str(), path.c_str()), 0); },
+         false},
+    };
+    write_file(data_ + "/tover.pic", {1, 2, 3});
+    for (const entry_case& c : cases) {
+        const std::string own = own_ + "/tover.pic";
+        std::filesystem::remove_all(own);
+        c.make(own);
+        EXPECT_EQ(game_file_path("tover.pic", false), own) << c.what;
+        EXPECT_FALSE(open_file("tover.pic", file_mode::read_bytes)) << c.what;
+        EXPECT_EQ(last_file_missing(), c.missing) << c.what;
+        EXPECT_EQ(read_game_file("tover.pic"), std::vector<uint8_t>{}) << c.what;
+    }
+}
+#endif
 
 TEST_F(game_files, the_top_ten_is_read_and_written_in_the_own_folder_only) {
     // A table left in the data folder (a build tree's game folder that was
@@ -461,8 +530,9 @@ TEST_F(zantik_start, without_a_palette_anywhere_it_lists_the_folders_looked_in) 
     EXPECT_EQ(run.status, 1);
     ASSERT_EQ(run.err.size(), 2u);
     const std::string own = home + "/.local/share/zantik";
-    EXPECT_EQ(run.err[0], "zantik: no pxqstnd.pal in " + here + ", " + own + ", " + folder_ +
-                              "/share/zantik, " + bin + "/game; the game goes on without its art");
+    EXPECT_EQ(run.err[0], "zantik: no pxqstnd.pal in " + here + ", " + bin + ", " + own + ", " +
+                              folder_ + "/share/zantik, " + bin +
+                              "/game; the game goes on without its art");
     EXPECT_EQ(run.err[1].rfind("zantik: cannot open a window", 0), 0u) << run.err[1];
     EXPECT_EQ(mode_of(own), 0700);
     EXPECT_EQ(folder_listing(here), std::vector<std::string>{});

@@ -73,7 +73,7 @@ std::vector<std::string> installed_files(const std::string& programs_in, bool co
         programs_in + "/zantik",
         programs_in + "/zantik-pic",
         "share/applications/zantik.desktop",
-        "share/doc/zantik/README.md",
+        "share/doc/zantik/README",
         "share/doc/zantik/copyright",
         "share/metainfo/org.zantik.zantik.metainfo.xml",
         std::string("share/man/man1/zantik-pic.1") + (compressed_manuals ? ".gz" : ""),
@@ -145,6 +145,59 @@ TEST_F(installed, the_description_passes_appstreamcli_validate) {
                        scratch_);
     EXPECT_EQ(check.status, 0) << check.output;
     EXPECT_NE(check.output.find("Validation was successful"), std::string::npos) << check.output;
+}
+
+// The players' READMEs, the installed one and the Windows zip's: each key
+// of the game, the name entry and Caps Lock, no developers' matter, the
+// title underlined to its length. The Windows one is the source's, its
+// version filled in as its build does.
+TEST_F(installed, the_readmes_are_the_players_with_every_key) {
+    const std::vector<std::string> readmes = {
+        prefix_ + "/share/doc/zantik/README",
+        std::string(ZANTIK_SOURCE_DIR) + "/packaging/windows-readme.txt"};
+    for (const std::string& path : readmes) {
+        SCOPED_TRACE(path);
+        std::string text = text_of(path);
+        const std::string version_word = "@ZANTIK_VERSION@";
+        if (path == readmes[1] && text.find(version_word) != std::string::npos)
+            text.replace(text.find(version_word), version_word.size(), ZANTIK_VERSION);
+        ASSERT_FALSE(text.empty());
+        const size_t first_end = text.find('\n');
+        const size_t second_end = text.find('\n', first_end + 1);
+        ASSERT_NE(second_end, std::string::npos);
+        const std::string underline = text.substr(first_end + 1, second_end - first_end - 1);
+        EXPECT_EQ(underline, std::string(first_end, '=')) << text.substr(0, first_end);
+        for (const char* needed :
+             {"4 / 6", "  2 ", "Space", "  n ", "  b ", "  s ", "  p ", "A (Shift+a)", "  + ",
+              "  t ", "X (Shift+x)", "your name", "e / r", "F11", "F12", "Caps Lock",
+              "topnames.top", "topscore.top", "MIT (Expat)"})
+            EXPECT_NE(text.find(needed), std::string::npos) << needed;
+        for (const char* unwanted : {"](", "./run-tests", "cmake", "ctest", "@ZANTIK"})
+            EXPECT_EQ(text.find(unwanted), std::string::npos) << unwanted;
+    }
+}
+
+// The package's copyright file in Debian's machine-readable format, with
+// the licence of the LICENSE file word for word.
+TEST_F(installed, the_copyright_file_is_machine_readable_with_the_licence) {
+    const std::string copyright = text_of(prefix_ + "/share/doc/zantik/copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/"
+                              "copyright-format/1.0/\n",
+                              0),
+              0u)
+        << copyright;
+    for (const char* field :
+         {"\nFiles: *\n", "\nCopyright: 2026 the zantik developers\n", "\nLicense: Expat\n"})
+        EXPECT_NE(copyright.find(field), std::string::npos) << field;
+    std::istringstream licence(text_of(std::string(ZANTIK_SOURCE_DIR) + "/LICENSE"));
+    int lines = 0;
+    for (std::string line; std::getline(licence, line);) {
+        if (line.empty() || line == "MIT License" || line.rfind("Copyright ", 0) == 0)
+            continue;
+        ++lines;
+        EXPECT_NE(copyright.find("\n " + line + "\n"), std::string::npos) << line;
+    }
+    EXPECT_GT(lines, 10);
 }
 
 TEST_F(installed, the_manual_pages_have_no_warnings_and_tell_keys_files_and_folders) {
@@ -255,6 +308,9 @@ TEST_F(package, names_its_dependencies_maintainer_and_what_it_is) {
     const std::string depends = field("Depends");
     for (const char* library : {"libsdl2-2.0-0 (>= ", "libpng16-16 (>= ", "libc6 (>= "})
         EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    // The window's title bar and border on Wayland desktops that leave
+    // them to the program.
+    EXPECT_EQ(field("Recommends"), "libdecor-0-plugin-1-cairo");
     const std::string maintainer = field("Maintainer");
     const size_t open = maintainer.find(" <");
     ASSERT_NE(open, std::string::npos) << maintainer;
@@ -393,11 +449,23 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
     EXPECT_EQ(differing, 0) << "the installed game's intro differs from the build tree's";
     EXPECT_GT(lit, shown.width * shown.height / 4) << "the intro shows no art";
 
+    // F12 saves into the pictures folder of the desktop's user-dirs.dirs,
+    // in a folder of the game's own; a folder that cannot be made is told
+    // with its cause. The window has handled F12 once the key after it is
+    // in the queue.
+    const std::string shots = home + "/Bilder/zantik";
+    ASSERT_EQ(run_command("mkdir -p '" + home +
+                          "/.config' && printf '%s\\n' "
+                          "'XDG_PICTURES_DIR=\"$HOME/Bilder\"' >'" +
+                          home + "/.config/user-dirs.dirs'"),
+              0);
+    ASSERT_TRUE(window.send("F12 space", 1));
+    EXPECT_EQ(folder_listing(shots), std::vector<std::string>{"zantik-0001.png"});
+    ASSERT_EQ(run_command("rm -r '" + shots + "' && touch '" + shots + "'"), 0);
     // A game to a ranked score: past the intro's two pages, a drop scores,
     // t ends the game, Space leaves the game-over picture, the name, End.
     // One at a time, each once the one before is in the queue.
-    ASSERT_TRUE(window.send("space", 1));
-    ASSERT_TRUE(window.send("space", 1));
+    ASSERT_TRUE(window.send("F12 space", 1));
     ASSERT_TRUE(window.wait_for_loads(303)) << "the game screen did not fade in";
     for (const char* name : {"2", "t", "space", "a", "b", "Return", "e"})
         ASSERT_TRUE(window.send(name, 1)) << name;
@@ -413,8 +481,11 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
     ASSERT_EQ(scores.size(), 20u);
     EXPECT_GT(scores[0] | (scores[1] << 8), 0);
     EXPECT_EQ(folder_listing(elsewhere), std::vector<std::string>{});
-    // Nothing was said about missing art.
-    EXPECT_EQ(text_of(scratch_ + "/output.txt"), "");
+    // Nothing was said about missing art; the shots were told.
+    EXPECT_EQ(text_of(scratch_ + "/output.txt"), "zantik: saved " + shots + "/zantik-0001.png\n" +
+                                                     "zantik: cannot save a screenshot in " +
+                                                     shots + ": cannot make " + shots +
+                                                     ": Not a directory\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(from, played_as_installed, ::testing::Values("prefix", "package"));

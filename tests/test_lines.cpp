@@ -234,6 +234,31 @@ TEST(lines, a_full_row_0_is_never_examined) {
     EXPECT_EQ(screen_pixels(), before);
 }
 
+// Row 0 holds squares when a row is removed: they move down into row 1,
+// and row 0 is empty in the well and on the screen, every pixel of it.
+TEST(lines, squares_in_row_0_move_down_and_leave_row_0_empty) {
+    start_scratch_machine();
+    game_state game = new_game();
+    fill_row(game, 21);
+    for (int x = 2; x <= 11; ++x) {
+        draw_cell(41, x, 21);
+    }
+    const int row_0_columns[] = {2, 6, 11};
+    for (const int x : row_0_columns) {
+        game.well[x][0] = 1;
+        draw_cell(167, x, 0);
+    }
+    clear_full_lines(game);
+    EXPECT_EQ(game.lines, 1);
+    for (int x = 2; x <= 11; ++x) {
+        const bool square = x == 2 || x == 6 || x == 11;
+        EXPECT_EQ(game.well[x][0], 0) << "cell (" << x << ", 0)";
+        EXPECT_EQ(cell_mismatch_on_screen(x, 0, -1), "");
+        EXPECT_EQ(game.well[x][1], square ? 1 : 0) << "cell (" << x << ", 1)";
+        EXPECT_EQ(cell_mismatch_on_screen(x, 1, square ? 167 : -1), "");
+    }
+}
+
 // A row that comes down into a place just emptied is examined again.
 TEST(lines, a_run_of_full_rows_goes_in_one_call) {
     start_scratch_machine();

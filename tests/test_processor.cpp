@@ -6,11 +6,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "display/platform/empty_steps.h"
 #include "display/platform/paced_processor.h"
 #include "display/services.h"
+#include "game/commands.h"
+#include "game/game_main.h"
 #include "game/measure_speed.h"
+#include "game/well.h"
 #include "test_support.h"
 
 namespace {
@@ -32,11 +38,75 @@ TEST(processor_costs, a_poll_is_176_steps_a_clock_read_100_and_a_pass_1100) {
     before = steps_charged();
     run_empty_steps(1000);
     EXPECT_EQ(steps_charged() - before, 1000);
-    // Nothing else costs steps: drawing and reading a key are free.
-    before = steps_charged();
-    set_colour(4);
-    draw_rectangle(filled, 0, 0, 319, 199);
-    EXPECT_EQ(steps_charged() - before, 0);
+}
+
+// The cost model of the drawing services and the key reads: 100 steps a
+// call, 16 a pixel written, 24 a pixel read, 2 a byte of an image buffer,
+// 120 and 64 pixels a character, 400 a key.
+TEST(processor_costs, drawing_and_key_reads_cost_by_pixels_characters_and_calls) {
+    std::vector<uint8_t> image(image_size(0, 0, 9, 7));
+    char line[8] = {};
+    struct cost_case {
+        const char* what;
+        std::function<void()> call;
+        int64_t steps;
+    };
+    const std::vector<cost_case> cases = {
+        {"a filled 10 x 8 cell", [] { draw_rectangle(filled, 0, 0, 9, 7); }, 100 + 80 * 16},
+        {"its outline, corners twice", [] { draw_rectangle(outline, 0, 0, 9, 7); }, 100 + 36 * 16},
+        {"a rectangle 5 x 5 of it on the screen",
+         [] { draw_rectangle(filled, 315, 195, 330, 210); }, 100 + 25 * 16},
+        {"a pixel", [] { set_pixel(5, 5); }, 116},
+        {"a pixel off the screen", [] { set_pixel(-1, 0); }, 100},
+        {"a pixel read", [] { (void)get_pixel(5, 5); }, 124},
+        {"a pixel read off the screen", [] { (void)get_pixel(320, 0); }, 100},
+        {"two characters", [] { output_text("AB"); }, 100 + 2 * (120 + 64 * 16)},
+        {"no character", [] { output_text(""); }, 100},
+        {"a cleared screen", [] { clear_screen(); }, 100 + 64000 * 16},
+        {"a 10 x 8 image taken", [&] { get_image(0, 0, 9, 7, image.data()); },
+         100 + 80 * 24 + 84 * 2},
+        {"and put back", [&] { put_image(0, 0, image.data()); }, 100 + 80 * 16 + 84 * 2},
+        {"a key read", [] { (void)read_key(); }, 400},
+        {"a line of two keys and Enter, echoed", [&] { read_line(line, 8); },
+         3 * 400 + 2 * (100 + 120 + 64 * 16)},
+        {"colours and the text position",
+         [] {
+             set_colour(4);
+             set_text_colour(5);
+             set_text_position(3, 4);
+             remap_palette(7, 0x010203);
+         },
+         0},
+    };
+    start_scratch_machine("kab<enter>");
+    for (const cost_case& c : cases) {
+        const int64_t before = steps_charged();
+        c.call();
+        EXPECT_EQ(steps_charged() - before, c.steps) << c.what;
+    }
+    EXPECT_STREQ(line, "ab");
+}
+
+// A move of a standard stone in the game: the key read, four cells erased
+// and sixteen rings drawn, 13 664 steps (0.34 ms) that lengthen the fall
+// step while the poll count goes on as for any poll.
+TEST(processor_costs, a_move_costs_its_key_and_drawing) {
+    start_scratch_machine("6");
+    game_state game{};
+    fill_stone_tables(game);
+    start_new_game(game);
+    game.current_index = 0;
+    game.current_matrix = game.stone_shapes[0];
+    game.stone_x = 5;
+    game.stone_y = 3;
+    const int64_t before = steps_charged();
+    game.last_key = static_cast<uint8_t>(read_key());
+    EXPECT_EQ(handle_key(game), key_outcome::go_on);
+    EXPECT_EQ(game.stone_x, 6);
+    const int64_t rings = 16 * 100 + 4 * (36 + 28 + 20 + 12) * 16;
+    const int64_t erased = 4 * (100 + 80 * 16);
+    EXPECT_EQ(steps_charged() - before, 400 + erased + rings);
+    EXPECT_EQ(400 + erased + rings, 13664);
 }
 
 // With --ticks 10: one read to start, ten until the second changes, one for
@@ -91,8 +161,9 @@ TEST(paced_processor, catches_up_a_short_delay_and_gives_up_a_long_one) {
         {1000000, 40000, 0},                  // in step
         {60000000, 40000, 0},                 // 59 ms behind: caught up by running
         {101000000, 40000, 0},                // 100 ms behind: still caught up
-        {300000000, 8000000, 199000000},      // 299 ms: only the last 100 ms caught up
-        {5001000000, 196040000, 4900000000},  // a stalled process: 5 s lost
+        {101000025, 4040001, 100000025},      // a step more: a stall, given up whole
+        {300000000, 12000000, 299000000},     // 299 ms
+        {5001000000, 200040000, 5000000000},  // a stalled process: 5 s
     };
     for (const lag_case& c : cases) {
         paced_processor p = start_processor(0);
@@ -196,18 +267,65 @@ TEST(paced_processor, the_measurement_counts_the_same_passes_on_a_slow_or_late_h
     }
 }
 
-// A process that stands still for 300 ms during the measured second loses
-// what cannot be caught up: 200 ms less the up to 1 ms the processor was
-// ahead when it stopped, so a fifth fewer passes ((1 s - 0.2 s) / 27.5 us),
-// as on a slower PC.
-TEST(paced_processor, a_stall_in_the_measured_second_counts_fewer_passes) {
-    simulated_host host;
-    host.stall_at_ns = 1000000000;  // 0.7 s into the measured second
-    host.stall_ns = 300000000;
-    paced_processor p = start_processor(1700000000300000000);
-    const int32_t count = measure_on(host, p);
-    EXPECT_GE(p.given_up_ns, 198900000);
-    EXPECT_LE(p.given_up_ns, 200000000);
-    EXPECT_GE(count, 29090);
-    EXPECT_LE(count, 29132);
+namespace {
+
+// A level-1 fall step as the game makes it after a measurement of count
+// passes: 5 x count polls; what it lasts on the host's clock.
+double fall_step_on(simulated_host& host, paced_processor& p, int32_t count) {
+    const int64_t start = host.now_ns;
+    for (int32_t polls = 0; polls < 10 * count; polls += 2)
+        charge(host, p, poll_steps + key_test_steps);
+    return (host.now_ns - start) / 1e9;
+}
+
+}  // namespace
+
+// A process that stands still during the measurement, before or inside the
+// measured second, for longer than the processor can catch up: the time
+// given up is none of the emulated PC's, so the measured second still
+// holds a second's passes, and the game's fall step stays 0.8 s.
+TEST(paced_processor, a_stall_during_the_measurement_changes_neither_count_nor_step) {
+    struct stall_case {
+        int64_t at_ns;  // real time of the stop; the measured second is 0.7 s to 1.7 s
+        int64_t stall_ns;
+    };
+    const stall_case cases[] = {
+        {600000000, 400000000},  {900000000, 400000000},  {1200000000, 400000000},
+        {1650000000, 400000000}, {1000000000, 300000000}, {750000000, 5000000000},
+        {1690000000, 150000000}, {1300000000, 60000000},
+    };
+    for (const stall_case& c : cases) {
+        simulated_host host;
+        host.stall_at_ns = c.at_ns;
+        host.stall_ns = c.stall_ns;
+        paced_processor p = start_processor(1700000000300000000);
+        const int32_t count = measure_on(host, p);
+        const std::string name =
+            "stop of " + std::to_string(c.stall_ns) + " ns at " + std::to_string(c.at_ns) + " ns";
+        EXPECT_EQ(host.stall_at_ns, -1) << name << ": the stop never came";
+        if (c.stall_ns > max_lag_ns) {
+            EXPECT_GE(p.given_up_ns, c.stall_ns - 2000000) << name;
+            EXPECT_LE(p.given_up_ns, c.stall_ns) << name;
+        } else {
+            EXPECT_EQ(p.given_up_ns, 0) << name;
+        }
+        EXPECT_GE(count, 36363) << name;
+        EXPECT_LE(count, 36364) << name;
+        EXPECT_NEAR(fall_step_on(host, p, count), 0.800, 0.001) << name;
+    }
+}
+
+// The clock of the emulated PC counts the time it ran and the time it
+// stood halted, and none of the time given up.
+TEST(paced_processor, its_clock_skips_the_time_given_up) {
+    paced_processor p = start_processor(1000000000000);  // second 1000
+    add_steps(p, 40000);
+    EXPECT_EQ(pace(p, 5001000000), 0);  // 5 s stalled and given up
+    EXPECT_EQ(own_ns(p), 1000000);
+    EXPECT_EQ(clock_seconds(p), 1000);
+    add_steps(p, steps_per_second - 40000);
+    EXPECT_EQ(clock_seconds(p), 1001);
+    resume_at(p, 7000000000);  // halted until 7 s of real time
+    EXPECT_EQ(own_ns(p), 7000000000 - 5000000000);
+    EXPECT_EQ(clock_seconds(p), 1002);
 }

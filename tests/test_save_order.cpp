@@ -200,11 +200,14 @@ std::string listing(const std::vector<file_call>& calls) {
     return text;
 }
 
+// The index of the first call of that kind (on that path, unless empty)
+// at or after from; -1 when there is none.
 int first_index(const std::vector<file_call>& calls, const std::string& what,
                 const std::string& path, int from = 0) {
-    for (int i = from; i < static_cast<int>(calls.size()); ++i) {
-        if (calls[i].what == what && (path.empty() || calls[i].path == path)) {
-            return i;
+    for (size_t i = from > 0 ? static_cast<size_t>(from) : 0; i < calls.size(); ++i) {
+        const file_call& c = calls[i];
+        if (c.what == what && (path.empty() || c.path == path)) {
+            return static_cast<int>(i);
         }
     }
     return -1;
@@ -310,6 +313,10 @@ void with_failures(const save_setup& s, const std::function<void()>& action) {
     r.on = false;
     r.renames_to_fail = 0;
     r.fail_rename_from.clear();
+}
+
+std::vector<file_call> calls_so_far() {
+    return record().calls;
 }
 
 // Sets or clears the immutable flag; false where it cannot be set (not
@@ -425,8 +432,9 @@ TEST(save_commit, an_immutable_scores_file_is_found_before_the_commit) {
     with_failures(s, [&] { saved = save_new_entry(table, 22, "ZED"); });
     set_immutable(s.scores, false);
     EXPECT_FALSE(saved);
-    EXPECT_LT(first_index(record().calls, "rename", ""), 0) << "the save went as far as a rename:\n"
-                                                            << listing(record().calls);
+    const std::vector<file_call> calls = calls_so_far();
+    EXPECT_LT(first_index(calls, "rename", ""), 0) << "the save went as far as a rename:\n"
+                                                   << listing(calls);
     EXPECT_NE(std::string(last_file_error()).find(s.scores), std::string::npos)
         << last_file_error();
     EXPECT_EQ(read_file(s.names), bytes_of("OLD\r\n"));

@@ -222,6 +222,23 @@ TEST(congratulations, texts_are_shaded_row_by_row_and_the_place_is_shown) {
     }
 }
 
+// The name entry reads into 20 bytes: of 25 characters typed, 19 are taken
+// and echoed, the rest neither; the table keeps the first 18.
+TEST(congratulations, a_long_name_shows_19_characters_and_keeps_18) {
+    const std::string folder = game_folder();
+    const std::string typed = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+    const run_result run = run_zantik(
+        folder, intro + short_game + "<shot congrats>" + typed + "<shot typed><enter><shot top>e");
+    ASSERT_EQ(run.status, 0);
+    screen expected = run.shot("congrats");
+    const int echo[8] = {124, 124, 124, 124, 124, 124, 124, 124};
+    paint_text(expected, 11, 7, typed.substr(0, 19), echo);
+    EXPECT_EQ(first_difference(run.shot("typed"), expected), "");
+    const std::vector<uint8_t> names = read_file(folder + "/topnames.top");
+    const std::string first_line(names.begin(), std::find(names.begin(), names.end(), '\n') + 1);
+    EXPECT_EQ(first_line, typed.substr(0, 18) + "\r\n");
+}
+
 // ---- the top-ten screen ----------------------------------------------------------------------
 
 TEST(top_ten, the_table_is_shown_with_its_places_scores_names_and_prompt) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -341,7 +342,9 @@ TEST_P(window_test, the_emblem_is_the_window_icon) {
     ASSERT_GE(picture.size(), 1540u);
     int width = picture[1536] | (picture[1537] << 8);
     int height = picture[1538] | (picture[1539] << 8);
-    std::string expected = "Icon (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    // On a square as wide as the emblem's longer side, as the installed icons.
+    const std::string side = std::to_string(std::max(width, height));
+    std::string expected = "Icon (" + side + " x " + side + ")";
     // The window manager may show its own icon until the window's arrives.
     std::string icon;
     wait_until([&] {
@@ -453,6 +456,67 @@ TEST_P(window_test, f12_tells_where_it_saved_on_standard_output_and_in_the_title
     // streams, and nothing else was said.
     std::vector<uint8_t> output = read_file(folder_ + "/output.txt");
     EXPECT_EQ(std::string(output.begin(), output.end()), line + "\n");
+}
+
+// The frame's sizes, as openbox tells them (left, right, top, bottom).
+std::vector<int> frame_extents(const std::string& window) {
+    const std::string said =
+        output_of(x_tool + "xprop -id " + window + " _NET_FRAME_EXTENTS | cut -d= -f2");
+    std::vector<int> sizes;
+    std::istringstream in(said);
+    for (std::string number; std::getline(in, number, ',');)
+        sizes.push_back(std::atoi(number.c_str()));
+    return sizes;
+}
+
+// On a 1280 x 720 screen 960 x 720 does not fit under openbox's title bar:
+// the first window is 640 x 480, its frame on the screen.
+TEST(window, the_first_window_fits_a_small_screen_with_its_frame) {
+    if (access(zantik_binary.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "zantik was not built";
+    if (const char* missing = missing_x_program())
+        GTEST_SKIP() << missing << " is not installed";
+    x_session x;
+    x.screen = "1280x720x24";
+    const x_start started = x.start();
+    if (started == x_start::cannot_run)
+        GTEST_SKIP() << "Xvfb cannot start here: " << x.problem;
+    ASSERT_TRUE(started == x_start::ready) << x.problem;
+    const std::string folder = make_scratch_folder();
+    copy_game_art(folder);
+    zantik_window zantik;
+    ASSERT_TRUE(zantik.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log"))
+        << zantik.problem;
+    int x_at = 0, y_at = 0, w = 0, h = 0;
+    std::vector<int> frame;
+    const bool fits = wait_until([&] {
+        const std::string said =
+            output_of(x_tool + "xdotool getwindowgeometry --shell " + zantik.window);
+        std::istringstream in(said);
+        for (std::string line; std::getline(in, line);) {
+            const int value = std::atoi(line.c_str() + line.find('=') + 1);
+            if (line.rfind("X=", 0) == 0)
+                x_at = value;
+            if (line.rfind("Y=", 0) == 0)
+                y_at = value;
+            if (line.rfind("WIDTH=", 0) == 0)
+                w = value;
+            if (line.rfind("HEIGHT=", 0) == 0)
+                h = value;
+        }
+        frame = frame_extents(zantik.window);
+        return w == 640 && h == 480 && frame.size() == 4 && frame[2] > 0 && x_at - frame[0] >= 0 &&
+               y_at - frame[2] >= 0 && x_at + w + frame[1] <= 1280 && y_at + h + frame[3] <= 720;
+    });
+    EXPECT_TRUE(fits) << "the window is " << w << "x" << h << " at " << x_at << "," << y_at
+                      << " in a frame of " << frame.size() << " sizes, the top "
+                      << (frame.size() == 4 ? frame[2] : -1);
+    // The picture fills it.
+    rgb_picture picture;
+    EXPECT_TRUE(zantik.capture_until(picture, [](const rgb_picture& p) {
+        return near_box(p, box{0, 0, 640, 480});
+    })) << "the picture does not fill the window";
+    end_process(zantik.pid);
 }
 
 TEST(window, without_a_desktop_it_says_so_in_one_line_and_ends_with_status_1) {

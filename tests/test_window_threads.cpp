@@ -23,6 +23,7 @@
 #include "display/backends/shared/key_queue.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
+#include "key_wait.h"
 #include "test_support.h"
 
 namespace {
@@ -80,12 +81,14 @@ int64_t microseconds_since(steady::time_point start) {
 
 struct shared_run {
     key_queue keys;
+    key_wait_watch watch{keys};
     latency_log log;
     steady::time_point start = steady::now();
     std::atomic<bool> drawing_done{false};
     std::atomic<bool> at_last_read{false};
     std::atomic<bool> game_returned{false};
-    bool last_read_asleep = false;  // the presenter's; read after it is joined
+    bool last_read_asleep = false;   // the presenter's; read after it is joined
+    bool presenter_gave_up = false;  // likewise: the game drew nothing new for too long
 };
 
 // What the game thread saw; read only after it is joined.
@@ -102,7 +105,8 @@ struct game_record {
 
 // Reads one key, both bytes of an extended one; false once stopped.
 bool read_one_key(shared_run& run, game_record& record) {
-    int byte = wait_key_byte(run.keys);
+    const long number = static_cast<long>(record.bytes.size());
+    int byte = watched_key_byte(run.watch, run.keys, "the game's key byte", number);
     if (byte < 0)
         return false;
     record.bytes.push_back(byte);
@@ -111,7 +115,7 @@ bool read_one_key(shared_run& run, game_record& record) {
         return true;
     if (!key_byte_waiting(run.keys))
         ++record.split_keys;
-    int second = wait_key_byte(run.keys);
+    int second = watched_key_byte(run.watch, run.keys, "the game's key byte", number + 1);
     if (second < 0)
         return false;
     record.bytes.push_back(second);
@@ -187,7 +191,8 @@ void run_game_thread(shared_run& run, game_record& record) {
     while (!stopped && record.bytes.size() < total_bytes)
         stopped = !read_one_key(run, record);
     run.at_last_read.store(true, std::memory_order_release);
-    record.last_read = wait_key_byte(run.keys);
+    record.last_read =
+        watched_key_byte(run.watch, run.keys, "the stop of the game's last, blocked read");
     run.game_returned.store(true, std::memory_order_release);
 }
 
@@ -260,6 +265,10 @@ void run_presenter_thread(shared_run& run, presenter_record& record) {
     static uint32_t frame[320 * 200];
     uint32_t last_seen = machine().changes.load(std::memory_order_acquire);
     uint32_t shown = last_seen - 1;  // the first round presents
+    // The presenter waits for the game to finish drawing: as long as the
+    // game goes on drawing or taking keys, and at most wait_limit without.
+    auto progress_at = steady::now();
+    int pushed_at_progress = 0;
     for (;;) {
         while (record.keys_pushed < keys_to_push) {
             test_key key = key_number(record.keys_pushed);
@@ -278,6 +287,13 @@ void run_presenter_thread(shared_run& run, presenter_record& record) {
         const uint32_t changes = machine().changes.load(std::memory_order_acquire);
         if (changes < last_seen)
             ++record.counter_went_back;
+        if (changes != last_seen || record.keys_pushed != pushed_at_progress) {
+            progress_at = steady::now();
+            pushed_at_progress = record.keys_pushed;
+        } else if (steady::now() - progress_at > wait_limit) {
+            run.presenter_gave_up = true;
+            break;
+        }
         last_seen = changes;
         if (changes != shown) {
             shown = changes;
@@ -300,9 +316,11 @@ void run_presenter_thread(shared_run& run, presenter_record& record) {
     // The game ends on a blocking read; the stop must end it. Stopped only
     // once that read is asleep (or never, which the test reports).
     run.last_read_asleep = wait_until([&] {
-        return run.at_last_read.load(std::memory_order_acquire) &&
-               key_readers_waiting(run.keys) == 1;
-    });
+                               return key_queue_stopped(run.keys) ||
+                                      (run.at_last_read.load(std::memory_order_acquire) &&
+                                       key_readers_waiting(run.keys) == 1);
+                           }) &&
+                           !key_queue_stopped(run.keys);
     stop_key_queue(run.keys);
 }
 
@@ -349,8 +367,12 @@ TEST(window_threads, game_and_presenter_share_screen_registers_and_keys) {
     std::fclose(run.log.file);
     run.log.file = nullptr;
 
+    EXPECT_EQ(run.watch.overdue(), "");
+    EXPECT_FALSE(run.presenter_gave_up)
+        << "the presenter waited " << wait_limit.count() << " s for the game to draw on";
     EXPECT_TRUE(run.last_read_asleep) << "the game's last read never waited";
-    EXPECT_TRUE(woke) << "the stop did not end the blocked read";
+    EXPECT_TRUE(woke) << "the stop did not end the blocked read within " << wait_limit.count()
+                      << " s";
     EXPECT_EQ(game.last_read, -1);
 
     // Every key once, in order, an extended one with both bytes together.

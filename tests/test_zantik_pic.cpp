@@ -302,6 +302,26 @@ TEST(zantik_pic, pictures_over_the_limit_are_refused) {
     EXPECT_EQ(read_file(dir + "/m.pic").size(), 1540u + 2u * 255 * 255);
 }
 
+TEST(zantik_pic, help_and_version_go_to_standard_output_with_status_0) {
+    const std::string dir = make_scratch_folder();
+    for (const char* option : {"--help", "-h"}) {
+        tool_result r = run_tool(dir, {option});
+        EXPECT_EQ(r.status, 0) << option;
+        EXPECT_EQ(r.out.rfind("usage: zantik-pic to-png", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("show-palette"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "") << option;
+    }
+    tool_result r = run_tool(dir, {"--version"});
+    EXPECT_EQ(r.status, 0);
+    // Windows' C runtime ends a line with CR LF.
+    r.out.erase(std::remove(r.out.begin(), r.out.end(), '\r'), r.out.end());
+    EXPECT_EQ(r.out, std::string("zantik-pic ") + ZANTIK_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+    // With anything else they are bad usage.
+    EXPECT_EQ(run_tool(dir, {"--help", "to-png"}).status, 2);
+    EXPECT_EQ(run_tool(dir, {"--versions"}).status, 2);
+}
+
 TEST(zantik_pic, bad_input_gives_one_line_and_a_failing_status) {
     std::string dir = make_scratch_folder();
     std::vector<uint8_t> pic = pic_file_bytes(title_picture(), standard_palette_bytes());

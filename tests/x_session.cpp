@@ -156,9 +156,8 @@ x_start x_session::start() {
         return x_start::failed;
     }
     const std::string fd = std::to_string(fds[1]);
-    xvfb = spawn(
-        {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-        "", "");
+    xvfb = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                 "", "");
     close(fds[1]);
     std::string number;
     bool ended = false;
@@ -225,24 +224,8 @@ x_session::~x_session() {
 
 bool zantik_window::start(const std::string& binary, const std::string& folder,
                           const std::string& output, const std::string& log) {
-    log_path = log;
-    output_path = output;
-    capture_path = log + ".capture.png";
-    setenv("ZANTIK_LATENCY_LOG", log_path.c_str(), 1);
-    // Libraries of the desktop keep memory to the end; that is theirs.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    pid = spawn({binary}, folder, output_path);
-    // SDL may make the window anew for its renderer; the window that showed
-    // the first frame is the one that stays.
-    if (!wait_until([&] { return log_count("first_present") > 0 || !running(); })) {
-        problem = "no first frame";
+    if (!start_program(binary, folder, output, log))
         return false;
-    }
-    if (!running()) {
-        problem = "zantik ended at the start with status " + std::to_string(exit_status) + ": " +
-                  this->output();
-        return false;
-    }
     // A search that meets a window as it goes away fails: it is asked again,
     // until exactly one window has the name.
     if (!wait_until([&] {
@@ -260,6 +243,29 @@ bool zantik_window::start(const std::string& binary, const std::string& folder,
             return false;
         })) {
         problem = "the window never got the keyboard";
+        return false;
+    }
+    return true;
+}
+
+bool zantik_window::start_program(const std::string& binary, const std::string& folder,
+                                  const std::string& output, const std::string& log) {
+    log_path = log;
+    output_path = output;
+    capture_path = log + ".capture.png";
+    setenv("ZANTIK_LATENCY_LOG", log_path.c_str(), 1);
+    // Libraries of the desktop keep memory to the end; that is theirs.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    pid = spawn({binary}, folder, output_path);
+    // SDL may make the window anew for its renderer; the window that showed
+    // the first frame is the one that stays.
+    if (!wait_until([&] { return log_count("first_present") > 0 || !running(); })) {
+        problem = "no first frame";
+        return false;
+    }
+    if (!running()) {
+        problem = "zantik ended at the start with status " + std::to_string(exit_status) + ": " +
+                  this->output();
         return false;
     }
     return true;

@@ -75,10 +75,11 @@ enum class x_start {
     failed,      // something was too slow or went wrong: the test fails
 };
 
-// Xvfb (1280 x 1024) on a display number of its own choosing, DISPLAY set
-// to it, openbox on it ready for windows, Num Lock on. openbox and then
-// Xvfb end with the session.
+// Xvfb (screen: 1280 x 1024 unless set before start) on a display number
+// of its own choosing, DISPLAY set to it, openbox on it ready for windows,
+// Num Lock on. openbox and then Xvfb end with the session.
 struct x_session {
+    std::string screen = "1280x1024x24";
     pid_t xvfb = -1;
     pid_t openbox = -1;
     std::string problem;  // what went wrong when start gave no x_start::ready
@@ -102,6 +103,10 @@ struct zantik_window {
     // false when it does not get there.
     bool start(const std::string& binary, const std::string& folder, const std::string& output,
                const std::string& log);
+    // The first half of start, for any desktop: the program started, its
+    // first frame shown.
+    bool start_program(const std::string& binary, const std::string& folder,
+                       const std::string& output, const std::string& log);
     // Whether the program has not ended yet.
     bool running();
     // What the program has written on stdout and stderr so far.

@@ -1,7 +1,10 @@
-// What a back end provides to the services. Exactly one back end is linked
-// into each program: the SDL2 window (src/display/sdl) into zantik, the
-// headless one (src/display/headless) into zantik-headless and the tests.
-// All of these are called on the game's thread.
+// What a back end provides to the services. Exactly one back end
+// (src/display/backends/) is linked into each program: the SDL2 window
+// (sdl/) into zantik, the browser's (web/) into zantik.js, the headless one
+// (headless/) into zantik-headless and the tests, the null one (null/) into
+// the benchmarks. The window and the browser pace the game with
+// backends/shared/paced_game_thread.h. All of these are called on the
+// game's thread.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +16,7 @@ struct program_stop {
     int status;
 };
 
-// Runs zantik_main on the calling thread (a back end's game thread) and
-// gives the program's exit status: 0 when the game returned, a
-// program_stop's status, or 1 after an error, which it names in one line
-// on standard error.
-int run_zantik_main();
-
-// Charges count steps to the emulated processor (display/empty_steps.h). A
+// Charges count steps to the emulated processor (display/platform/empty_steps.h). A
 // back end in real time lets them take their emulated time; the headless
 // one only counts them.
 void backend_run_steps(int32_t count);

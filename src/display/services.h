@@ -3,8 +3,9 @@
 // Every routine of the game reaches the screen, the colour registers, the
 // keyboard, the clock, the random numbers and the disk through these calls
 // only. They run on the game's own thread. The emulated machine behind them
-// (machine.cpp) is shared by both back ends; what differs between a real
-// window and the headless runner lives behind backend.h.
+// (platform/machine.cpp) is the same for every back end; what differs
+// between the window, the browser, the headless runner and the null back
+// end lives behind backend.h.
 //
 // Who calls what, and when:
 //   set_video_mode            main, graphics_mode at the start of every game,
@@ -138,6 +139,17 @@ using folder_lock = std::unique_ptr<folder_lock_data, folder_lock_closer>;
 // Waits at most `milliseconds` for the lock; empty (with a reason left in
 // last_file_error) when another copy held it all that time.
 folder_lock lock_file_pair(const char* first, const char* second, int milliseconds);
+// A back end whose copies of the game share their files beyond the file
+// system (the browser's tabs, each with its own copy of the stored files)
+// adds a lock of its own, taken with the folder's: try_lock tries once
+// without waiting and gives true when it holds the lock with the files
+// brought up to date; release stores what was saved under it and gives it
+// back, or withdraws a try that did not succeed in time.
+struct shared_folder_lock {
+    bool (*try_lock)();
+    void (*release)();
+};
+void set_shared_folder_lock(shared_folder_lock lock);
 // For a holder of the lock: replaces two files of the folder as one. Each
 // new file is written beside the file its name stands for (through
 // symbolic links) and takes that file's permission bits; both are on the

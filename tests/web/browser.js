@@ -38,17 +38,22 @@ async function start_browser() {
 }
 
 // A server of the site on a port of its own: each test's page has its own
-// origin, and so its own storage and service worker.
-function start_server(site) {
+// origin, and so its own storage and service worker. headers: sent with
+// every file, as a host that isolates the site itself.
+function start_server(site, headers = {}) {
   return new Promise((resolve) => {
-    const server = serve(path.resolve(site), 0, () => resolve(server));
+    const server = serve(path.resolve(site), 0, () => resolve(server), headers);
   });
 }
 
+const isolation_headers = { "Cross-Origin-Opener-Policy": "same-origin",
+                            "Cross-Origin-Embedder-Policy": "require-corp" };
+
 // Opens the page and waits until the game runs in it (after the service
-// worker's reload on the first visit).
-async function open_game(browser, server, query = "") {
-  const page = await browser.newPage();
+// worker's reload on the first visit). A page in a window of its own is
+// shown beside the others (a tab behind another is hidden).
+async function open_game(browser, server, query = "", own_window = false) {
+  const page = await browser.newPage(own_window ? { type: "window" } : {});
   page.errors = [];
   page.on("pageerror", (error) => page.errors.push(error.message));
   page.on("console", (message) => {
@@ -170,4 +175,5 @@ function base64(rgba) {
   return Buffer.from(rgba).toString("base64");
 }
 
-module.exports = { start_browser, start_server, open_game, wait_running, base64 };
+module.exports = { start_browser, start_server, isolation_headers, open_game, wait_running,
+                   base64 };

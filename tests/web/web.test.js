@@ -13,6 +13,7 @@ const assert = require("node:assert/strict");
 const fs = require("fs");
 const { start_browser, start_server, open_game, wait_running, base64 } = require("./browser.js");
 const { game_folder, play_headless } = require("./headless.js");
+const { key_name, five_block_seed } = require("./games.js");
 
 const site = process.env.ZANTIK_SITE;
 const headless = process.env.ZANTIK_HEADLESS;
@@ -134,25 +135,14 @@ test("a fall step at level 1 lasts 0.8 s within 15 %", { timeout: 150000 }, asyn
             `median fall step ${median} s, not within 0.68 .. 0.92 s`);
 });
 
-// Puppeteer's name of the key that types c.
-function key_name(c) {
-  return { " ": "Space", "\b": "Backspace", "\r": "Enter" }[c] || c;
-}
-
-// Seeds whose first five stones are all the 2 x 2 block (stone 5), with
-// the generator's own rule: state = state * 1103515245 + 12345 (mod 2^32),
-// choice = (state >> 16) & 0x7FFF, stone = choice % 7.
-function five_block_seed() {
-  for (let seed = 0; seed < 65536; seed++) {
-    let state = BigInt(seed);
-    let blocks = 0;
-    for (; blocks < 5; blocks++) {
-      state = (state * 1103515245n + 12345n) % 4294967296n;
-      if (Number((state >> 16n) & 0x7fffn) % 7 !== 5) break;
-    }
-    if (blocks === 5) return seed;
+// A key typed on the page; a letter the test keyboard's layout lacks
+// arrives as a layout of its own would send it, its key the letter.
+async function type_key(page, c) {
+  if (c.charCodeAt(0) > 126) {
+    await page.evaluate((key) => window.dispatchEvent(new KeyboardEvent("keydown", { key })), c);
+  } else {
+    await page.keyboard.press(key_name(c));
   }
-  throw new Error("no seed of five blocks");
 }
 
 test("a ranked game rings one 333 ms tone per full line, and its top ten is there after a reload",
@@ -164,9 +154,11 @@ test("a ranked game rings one 333 ms tone per full line, and its top ten is ther
   // fall, "t", the name. Then, as after a reload, a game ended at once:
   // no points, no entry, the same top ten.
   // The name is typed with a slip put right: Backspace and Enter are keys
-  // without a character, through the page's own mapping.
-  const first_keys = ["  b44442442p", "p2662" + "66662t", " Anx\bn\r"];
-  const script = first_keys.join("").replace("\b", "<bs>").replace("\r", "<enter>");
+  // without a character, through the page's own mapping. Its "é" is kept
+  // as "e", the letter the game's font has.
+  const first_keys = ["  b44442442p", "p2662" + "66662t", " Anx\bn\u00e9\r"];
+  const script = first_keys.join("").replace("\b", "<bs>").replace("\r", "<enter>")
+    .replace("\u00e9", "e");
   const first = headless_run(script + "<shot top>e", seed_time);
   assert.equal(first.status, 0, first.stderr);
   assert.equal(first.lines.filter((line) => line === "bell").length, 2);
@@ -176,7 +168,7 @@ test("a ranked game rings one 333 ms tone per full line, and its top ten is ther
   const server = await new_site();
   const page = await open_game(chromium.browser, server, `?start-time=${seed_time}`);
   for (const keys of first_keys) {
-    for (const key of keys) await page.keyboard.press(key_name(key));
+    for (const key of keys) await type_key(page, key);
     assert.ok(await page.evaluate(() => zantik_test.keys_read(30000)), `keys ${keys} not read`);
   }
   await run_steps(page, [screen_step(first, "top")], 30000);
@@ -192,8 +184,10 @@ test("a ranked game rings one 333 ms tone per full line, and its top ten is ther
   }
   assert.ok(tones[1].start >= tones[0].stop + 0.069, JSON.stringify(tones));
   // The saved files are stored, byte for byte those of zantik-headless.
-  await page.waitForFunction(() => zantik_storage.saves > 0 && !zantik_storage.syncing,
+  await page.waitForFunction(() => zantik_storage.saves > 0 && zantik_storage.state === "free",
                              { timeout: 30000, polling: 100 });
+  // Stored without a warning on the way.
+  assert.deepEqual(page.errors, []);
   // As a player reloads (puppeteer's own reload leaves the page without
   // the isolation headers).
   await page.evaluate(() => window.location.reload());
@@ -202,8 +196,21 @@ test("a ranked game rings one 333 ms tone per full line, and its top ten is ther
     ["topnames.top", "topscore.top"].map((name) =>
       Array.from(zantik_page.module.FS.readFile(`/zantik/${name}`))));
   assert.deepEqual(stored[0], Array.from(fs.readFileSync(`${first.dir}/topnames.top`)));
+  assert.equal(String.fromCharCode(...stored[0].slice(0, 6)), "Anne\r\n");
   assert.deepEqual(stored[1], Array.from(fs.readFileSync(`${first.dir}/topscore.top`)));
   for (const key of "  t ") await page.keyboard.press(key_name(key));
   await run_steps(page, [screen_step(second, "top_again")], 30000);
   await page.close();
+});
+
+test("the site carries the game's licence and the notices of the runtime linked in", () => {
+  const licence = fs.readFileSync(`${site}/LICENSE.txt`, "utf8");
+  assert.match(licence, /^MIT License\n\nCopyright 2026 the zantik developers\n/);
+  const notices = fs.readFileSync(`${site}/THIRD-PARTY-NOTICES.txt`, "utf8");
+  for (const part of ["The Emscripten Authors", "system/lib/libc/musl/*", "system/lib/libcxx/*",
+                      "system/lib/compiler-rt/*", "License: Expat or NCSA~Mozilla"]) {
+    assert.ok(notices.includes(part), `the notices leave out ${part}`);
+  }
+  const page = fs.readFileSync(`${site}/index.html`, "utf8");
+  assert.match(page, /<link rel="license" href="LICENSE.txt">/);
 });

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "display/backends/sdl/emblem.h"
+#include "display/backends/sdl/icon_image.h"
 #include "display/formats/whole_file.h"
-#include "icon_image.h"
 
 namespace {
 

@@ -130,11 +130,39 @@ bool palette_to_png(const std::string& palette_path, const std::string& png_path
     return write_indexed_png(png_path, chart.width, chart.height, chart.pixels.data(), rgb8, error);
 }
 
+#ifndef ZANTIK_VERSION
+#define ZANTIK_VERSION "unknown"
+#endif
+
+namespace {
+
+const char help_text[] =
+    "Turns the game's pictures into indexed PNG files and back, and draws a\n"
+    "chart of a palette file.\n"
+    "\n"
+    "  to-png        the picture as an indexed PNG with the palette's colours\n"
+    "  from-png      a picture of a PNG: an indexed one keeps its indices,\n"
+    "                any other takes the nearest palette colour of each pixel\n"
+    "  show-palette  the 256 colours of a palette as a numbered chart\n"
+    "  --palette     the palette file (default: the game's standard palette)\n"
+    "  --help        this text\n"
+    "  --version     the version\n";
+
+}  // namespace
+
 int run_pic_tool(int argc, const char* const* argv) {
     const char* usage =
         "usage: zantik-pic to-png FILE.pic OUT.png [--palette FILE.pal] | "
         "from-png IN.png OUT.pic [--palette FILE.pal] | show-palette FILE.pal OUT.png";
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::printf("%s\n\n%s", usage, help_text);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("zantik-pic %s\n", ZANTIK_VERSION);
+        return 0;
+    }
     std::string palette;
     if (args.size() == 5 && args[3] == "--palette") {
         palette = args[4];

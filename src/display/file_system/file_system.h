@@ -17,6 +17,13 @@ path_kind kind_of_path(const std::string& path);
 // What is at path itself, a link not followed (a link is other).
 path_kind kind_of_entry(const std::string& path);
 
+// Whether path names its place from a root: "/..." on POSIX systems,
+// "C:/..." or "//server/..." (either slash) on Windows.
+bool is_absolute_path(const std::string& path);
+
+// Whether path leads to a folder, links followed.
+bool is_folder(const std::string& path);
+
 // The name of what path leads to, its links followed (an existing file or
 // folder, or a name that is not there: that name). Empty with ELOOP for
 // links that go round, and with EACCES for another user's link in a
@@ -107,8 +114,8 @@ std::vector<std::string> folder_entries(const std::string& folder);
 // The folder's advisory lock, shared by every copy of the game. On POSIX
 // systems it is taken on the folder itself, so that no file of the game's
 // own appears in it and it works in a folder this user cannot write; on
-// Windows, which cannot lock a folder, on the file "zantik.lock" in it
-// (made when missing). open_folder_lock gives the descriptor (-1 with
+// Windows, which cannot lock a folder, on the hidden file "zantik.lock" in
+// it (made when missing, and left there). open_folder_lock gives the descriptor (-1 with
 // errno), try_lock_folder tries once without waiting, and
 // close_folder_lock ends the lock.
 enum class lock_attempt { taken, held_by_another, not_supported, failed };
@@ -124,6 +131,10 @@ void close_folder_lock(int fd);
 // errno, EEXIST when something is there already.
 bool make_private_folder(const std::string& path);
 
+// A new folder that others may look into (mode 777 less the umask on
+// POSIX systems); false with errno, EEXIST when something is there.
+bool make_folder(const std::string& path);
+
 // The folder of the running program; empty when it cannot be told.
 std::string folder_of_executable();
 
@@ -133,6 +144,15 @@ std::string current_folder();
 // The home folder of this process's account; empty where there is none
 // to ask (Windows).
 std::string home_folder_of_account();
+
+// The user's pictures folder where the system names it apart from the
+// home folder: the Pictures known folder on Windows; empty on POSIX
+// systems (there the desktop's user-dirs.dirs names it).
+std::string system_pictures_folder();
+
+// A path as the system's own programs show it: with backslashes on
+// Windows, unchanged on POSIX systems.
+std::string path_as_shown(const std::string& path);
 
 // The system's folder for programs' own data of this user, where it names
 // one apart from the home folder: %APPDATA% on Windows; empty on POSIX

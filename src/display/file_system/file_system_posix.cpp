@@ -33,6 +33,15 @@ path_kind kind_of_entry(const std::string& path) {
     return S_ISREG(info.st_mode) ? path_kind::regular : path_kind::other;
 }
 
+bool is_absolute_path(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
+
+bool is_folder(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 namespace {
 
 // The kernel's rule for links in a sticky folder that everyone may write
@@ -290,6 +299,10 @@ bool make_private_folder(const std::string& path) {
     return true;
 }
 
+bool make_folder(const std::string& path) {
+    return mkdir(path.c_str(), 0777) == 0;
+}
+
 std::string folder_of_executable() {
     char buffer[4096];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -308,6 +321,14 @@ std::string current_folder() {
 std::string home_folder_of_account() {
     const passwd* account = getpwuid(getuid());
     return account != nullptr && account->pw_dir != nullptr ? account->pw_dir : "";
+}
+
+std::string system_pictures_folder() {
+    return {};
+}
+
+std::string path_as_shown(const std::string& path) {
+    return path;
 }
 
 std::string system_data_folder() {

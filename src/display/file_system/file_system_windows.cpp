@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -138,6 +141,19 @@ path_kind kind_of_entry(const std::string& path) {
     }
     const DWORD not_plain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
     return (attributes & not_plain) == 0 ? path_kind::regular : path_kind::other;
+}
+
+bool is_absolute_path(const std::string& path) {
+    auto slash = [](char c) { return c == '/' || c == '\\'; };
+    const bool drive = path.size() >= 3 &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return (drive && path[1] == ':' && slash(path[2])) ||
+           (path.size() >= 2 && slash(path[0]) && slash(path[1]));
+}
+
+bool is_folder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 std::string final_path(const std::string& path) {
@@ -370,13 +386,20 @@ std::vector<std::string> folder_entries(const std::string& folder) {
     return names;
 }
 
+// The lock's file is hidden, as Explorer hides the system's own files of
+// a folder: it is the game's business, not the player's.
 int open_folder_lock(const std::string& folder) {
-    HANDLE handle = CreateFileW(wide(folder + "/zantik.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
-                                share_all, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring name = wide(folder + "/zantik.lock");
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         errno = errno_of(GetLastError());
         return -1;
     }
+    // One made by an earlier version is hidden too.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN) == 0)
+        SetFileAttributesW(name.c_str(), attributes | FILE_ATTRIBUTE_HIDDEN);
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
     if (fd < 0) {
         CloseHandle(handle);
@@ -425,7 +448,13 @@ void close_folder_lock(int fd) {
     _close(fd);
 }
 
+// A new folder in the user's profile takes its owner's access rules from
+// the folder it is in: nothing more to do than for any folder.
 bool make_private_folder(const std::string& path) {
+    return make_folder(path);
+}
+
+bool make_folder(const std::string& path) {
     // A drive's root ("C:") cannot be made: it is there already.
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -468,6 +497,25 @@ std::string current_folder() {
     }
     name.resize(length);
     return forward_slashes(utf8(name));
+}
+
+std::string system_pictures_folder() {
+    PWSTR name = nullptr;
+    std::string folder;
+    if (SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_DEFAULT, nullptr, &name) == S_OK)
+        folder = forward_slashes(utf8(name));
+    CoTaskMemFree(name);
+    return folder;
+}
+
+std::string path_as_shown(const std::string& path) {
+    std::string shown = path;
+    for (char& c : shown) {
+        if (c == '/') {
+            c = '\\';
+        }
+    }
+    return shown;
 }
 
 std::string home_folder_of_account() {

@@ -15,8 +15,12 @@ bool key_waiting() {
     return backend_key_waiting();
 }
 
+// The key costs its read once it has come (a wait for it halts the
+// processor instead).
 int read_key() {
-    return backend_read_key() & 255;
+    const int key = backend_read_key() & 255;
+    backend_run_steps(key_read_steps);
+    return key;
 }
 
 void report_problem(const char* line) {

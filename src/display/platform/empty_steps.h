@@ -2,9 +2,10 @@
 // processor that runs it. The speed measurement makes 1000 empty steps per
 // pass and reads the clock once; every keyboard poll makes poll_steps of
 // them and tests the keyboard. Each of these costs steps of a processor of
-// fixed speed, steps_per_second; the back end decides what a step costs the
-// host (nothing headless; on the window, emulated time kept in step with
-// the real clock).
+// fixed speed, steps_per_second, and so do a key read and the drawing
+// services, by the cost model below; the back end decides what a step
+// costs the host (nothing headless; on the window, emulated time kept in
+// step with the real clock).
 #pragma once
 
 #include <cstdint>
@@ -35,3 +36,28 @@ constexpr int32_t clock_read_steps = 100;
 // window charges it to the processor, so that a fade's loads come 2.4 ms
 // apart in emulated time.
 constexpr int32_t register_load_steps = 96'000;
+
+// What the drawing services and a key read cost on the emulated PC: a
+// graphics card on the expansion bus and a graphics library called for
+// every rectangle, pixel, text and image move. The figures:
+// - Every call of draw_rectangle, set_pixel, get_pixel, output_text,
+//   get_image, put_image and clear_screen: 100 steps (2.5 us: the far call,
+//   its arguments, the clipping).
+// - A pixel written to the screen: 16 steps (0.4 us, a byte over the bus
+//   with the card's wait states); a pixel read from it: 24 (0.6 us). Only
+//   pixels on the screen are written or read; a clipped part costs nothing.
+// - A byte of an image buffer in main memory, read or written: 2 steps.
+// - A character drawn: 120 steps (its glyph found and its cell's address),
+//   then its 64 pixels written.
+// - A key read (read_key, and each key of read_line): 400 steps (10 us, the
+//   firmware's keyboard service).
+// An outline writes its four sides, the corners twice. So a move of a
+// four-cell stone (4 filled cells erased and 16 rings drawn, 704 pixels)
+// and its key cost 13 664 steps, 0.34 ms: 40 moves in a level-1 fall step
+// lengthen it from 0.800 s to 0.814 s.
+constexpr int32_t service_call_steps = 100;
+constexpr int32_t pixel_write_steps = 16;
+constexpr int32_t pixel_read_steps = 24;
+constexpr int32_t buffer_byte_steps = 2;
+constexpr int32_t character_steps = 120;
+constexpr int32_t key_read_steps = 400;

@@ -42,9 +42,15 @@
 struct folder_lock_data {
     std::vector<int> fds;                 // each folder's lock, in the order taken
     std::vector<std::string> lock_files;  // where a folder keeps no locks
+    bool shared = false;                  // the back end's shared lock is held too
 };
 
 namespace {
+
+shared_folder_lock& shared_lock() {
+    static shared_folder_lock lock{nullptr, nullptr};
+    return lock;
+}
 
 // The second file's length: a scores file of ten 16-bit words.
 constexpr long long second_file_size = 20;
@@ -291,6 +297,9 @@ lock_file_attempt try_lock_file(const std::string& folder, std::string& made) {
 }  // namespace
 
 void folder_lock_closer::operator()(folder_lock_data* lock) const {
+    if (lock->shared) {
+        shared_lock().release();
+    }
     for (const std::string& path : lock->lock_files) {
         remove_file(path);
     }
@@ -300,10 +309,15 @@ void folder_lock_closer::operator()(folder_lock_data* lock) const {
     delete lock;
 }
 
+void set_shared_folder_lock(shared_folder_lock lock) {
+    shared_lock() = lock;
+}
+
 // Every folder that holds the pair's files or its temporaries: the game's
 // folder, and the folders that links lead to. Taken in the order of their
 // identities, each once, so that two copies whose sets overlap never wait
-// for each other in a circle.
+// for each other in a circle; then the back end's shared lock, where there
+// is one.
 folder_lock lock_file_pair(const char* first, const char* second, int milliseconds) {
     pair_note().clear();
     std::vector<std::pair<std::string, std::string>> folders;  // identity, folder
@@ -366,7 +380,23 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    return lock;
+    if (shared_lock().try_lock == nullptr) {
+        return lock;
+    }
+    for (;;) {
+        if (shared_lock().try_lock()) {
+            lock->shared = true;
+            return lock;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            shared_lock().release();
+            file_error() = "cannot lock the folder " + game_folder() +
+                           ": another copy of the game held it for " +
+                           std::to_string(milliseconds) + " ms";
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,

@@ -1,12 +1,10 @@
 #include "display/platform/game_folder.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <vector>
 
 #include "display/file_system/file_system.h"
 #include "display/platform/file_names.h"
@@ -29,25 +27,43 @@ std::string joined(const std::string& folder, const char* name) {
 }
 
 bool is_file(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return kind_of_path(path) == path_kind::regular;
 }
 
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// The root a path starts with: "/", "//" (a Windows share), "C:/" or none.
+std::string root_of(const std::string& path) {
+    if (path.size() >= 3 && path[1] == ':' && path[2] == '/')
+        return path.substr(0, 3);
+    if (path.compare(0, 2, "//") == 0 && path.compare(0, 3, "///") != 0)
+        return "//";
+    return path.compare(0, 1, "/") == 0 ? "/" : "";
 }
 
-bool is_absolute(const std::string& path) {
-    return !path.empty() && std::filesystem::path(path).is_absolute();
-}
-
-// "a/b/../c/" as "a/c", for paths that are shown.
+// "a/b/../c/." as "a/c", for paths that are shown: names only, the
+// bytes of each kept as they are (a name beyond ASCII stays UTF-8).
 std::string tidy(const std::string& path) {
-    std::string tidied = std::filesystem::path(path).lexically_normal().generic_string();
-    while (tidied.size() > 1 && tidied.back() == '/')
-        tidied.pop_back();
-    return tidied;
+    const std::string root = root_of(path);
+    std::vector<std::string> names;
+    size_t at = root.size();
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string name = path.substr(at, end - at);
+        if (name == "..") {
+            if (!names.empty() && names.back() != "..")
+                names.pop_back();
+            else if (root.empty())
+                names.push_back(name);
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        at = end + 1;
+    }
+    std::string tidied = root;
+    for (const std::string& name : names)
+        tidied += (tidied.empty() || tidied.back() == '/' ? "" : "/") + name;
+    return tidied.empty() ? "." : tidied;
 }
 
 // Makes the folder and every missing one above it, each mode 700 (the
@@ -105,17 +121,24 @@ std::string game_file_path(const char* name, bool writing) {
 
 folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     folder_choice choice;
-    choice.looked_in.push_back(surroundings.current);
-    if (is_file(joined(surroundings.current, palette_file))) {
-        choice.folders.own = surroundings.current;
-        choice.palette_found = true;
-        return choice;
+    // A folder of the game's own: the current one (a game started there),
+    // or the program's (the zip edition, unpacked and started anywhere).
+    for (const std::string* folder : {&surroundings.current, &surroundings.executable_folder}) {
+        if (folder->empty())
+            continue;
+        choice.looked_in.push_back(*folder);
+        if (is_file(joined(*folder, palette_file))) {
+            choice.folders.own = *folder;
+            choice.folders.own_holds_the_art = true;
+            choice.palette_found = true;
+            return choice;
+        }
     }
 
     std::string base;
-    if (is_absolute(surroundings.xdg_data_home)) {
+    if (is_absolute_path(surroundings.xdg_data_home)) {
         base = surroundings.xdg_data_home;
-    } else if (is_absolute(surroundings.home)) {
+    } else if (is_absolute_path(surroundings.home)) {
         base = surroundings.home + "/.local/share";
     }
     const std::string why = surroundings.home_unused.empty() ? std::string("HOME is not set")
@@ -130,7 +153,7 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
         while (base.size() > 1 && base.back() == '/')
             base.pop_back();
         choice.folders.own = base + "/zantik";
-        if (!surroundings.home_unused.empty() && !is_absolute(surroundings.xdg_data_home))
+        if (!surroundings.home_unused.empty() && !is_absolute_path(surroundings.xdg_data_home))
             choice.notice = surroundings.home_unused + ": the account's home folder " +
                             surroundings.home + " is used";
         choice.looked_in.push_back(choice.folders.own);
@@ -141,7 +164,7 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     if (surroundings.executable_folder.empty())
         return choice;
     const std::string installed =
-        is_absolute(surroundings.installed_data)
+        is_absolute_path(surroundings.installed_data)
             ? surroundings.installed_data
             : surroundings.executable_folder + "/" + surroundings.installed_data;
     std::string first_folder;
@@ -169,7 +192,7 @@ folder_surroundings surroundings_of_process() {
     // An empty or relative HOME names no home folder: the account is asked,
     // as when HOME is not set.
     const char* home = std::getenv("HOME");
-    if (home != nullptr && is_absolute(home)) {
+    if (home != nullptr && is_absolute_path(home)) {
         surroundings.home = home;
     } else {
         if (home != nullptr)

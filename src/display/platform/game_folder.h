@@ -14,6 +14,9 @@
 struct game_folders {
     std::string own = ".";
     std::string data;  // empty: none
+    // The game runs from a folder of its own that holds its art (started
+    // there, or the program lies beside its art).
+    bool own_holds_the_art = false;
 };
 
 void use_game_folders(const game_folders& folders);
@@ -50,7 +53,8 @@ struct folder_choice {
 
 // The rule: a current folder holding the palette file is the game's
 // folder for everything (a game started from its own folder, the build
-// tree's game/, the tests). Otherwise the own folder is the player's,
+// tree's game/, the tests); so is the program's folder when it holds the
+// palette file (the Windows zip, started from anywhere). Otherwise the own folder is the player's,
 // $XDG_DATA_HOME/zantik or ~/.local/share/zantik, made (mode 700) when it
 // is missing; the data folder is the installed one beside the program
 // (../share/zantik) or the build tree's game/ beside it, the first that

@@ -22,8 +22,9 @@ paced_processor start_processor(int64_t wall_start_ns) {
 int64_t pace(paced_processor& p, int64_t now_ns) {
     const int64_t behind = now_ns - emulated_ns(p);
     if (behind > max_lag_ns) {
-        p.given_up_ns += behind - max_lag_ns;
-        p.steps = steps_at(now_ns - max_lag_ns);
+        const int64_t from = p.steps;
+        p.steps = steps_at(now_ns);
+        p.given_up_ns += (p.steps - from) * ns_per_step;
     }
     const int64_t lead = emulated_ns(p) - now_ns;
     if (lead > 0) {
@@ -41,5 +42,5 @@ void resume_at(paced_processor& p, int64_t now_ns) {
 }
 
 int32_t clock_seconds(const paced_processor& p) {
-    return static_cast<int32_t>((p.wall_start_ns + emulated_ns(p)) / 1'000'000'000);
+    return static_cast<int32_t>((p.wall_start_ns + own_ns(p)) / 1'000'000'000);
 }

@@ -2,14 +2,18 @@
 // it runs steps_per_second steps in a second of emulated time, and emulated
 // time may run ahead of the real clock by at most max_lead_ns before the
 // processor waits for the real clock to catch up. A back end that shows the
-// game in real time (the window, the null back end) owns one on the game's
-// thread; the routines here only do the arithmetic, the back end reads its
-// clock and waits.
+// game in real time owns one on the game's thread (the window and the
+// browser through display/backends/shared/paced_game_thread.h, the null
+// back end itself); the routines here only do the arithmetic, the back end
+// reads its clock and waits.
 //
-// When the host falls behind (a stalled process, a host far slower than
-// the processor) the processor runs without waiting until it has caught up,
-// at most max_lag_ns of it; time lost beyond that is given up, so emulated
-// time then falls behind the real clock, as a slow PC's processor would.
+// When the host falls behind by up to max_lag_ns (late wake-ups, a host
+// slower than the processor for a while) the processor runs without
+// waiting until it has caught up. A lag beyond that is a stall (a stopped
+// process, a suspended machine): it is given up whole. Time given up is
+// none of the emulated PC's: no step runs in it and its clock does not
+// count it, so a second on that clock always holds a second's steps, and
+// nothing of a stall is made up by running faster afterwards.
 #pragma once
 
 #include <cstdint>
@@ -23,15 +27,25 @@ static_assert(ns_per_step * steps_per_second == 1'000'000'000,
               "a step is a whole number of nanoseconds");
 
 struct paced_processor {
-    int64_t steps = 0;          // run since the start: emulated time
+    // Where the processor stands on the real clock, in steps since its
+    // start: the steps run, the halts, and the time given up.
+    int64_t steps = 0;
     int64_t free_until = 0;     // steps that may run before the real clock is read again
-    int64_t wall_start_ns = 0;  // the calendar time (since 1970) at step 0
-    int64_t given_up_ns = 0;    // emulated time lost to a host that fell behind
+    int64_t wall_start_ns = 0;  // the calendar time (since 1970) at the start
+    int64_t given_up_ns = 0;    // real time given up to a host that fell behind
     int64_t waits = 0;          // times the processor was ahead and waited
 };
 
+// The moment of the real clock (since the processor's start) that the
+// processor has reached: a back end waits until then.
 inline int64_t emulated_ns(const paced_processor& p) {
     return p.steps * ns_per_step;
+}
+
+// The emulated PC's own time since the start: the steps it ran and the
+// time it stood halted, never the time given up.
+inline int64_t own_ns(const paced_processor& p) {
+    return emulated_ns(p) - p.given_up_ns;
 }
 
 // A processor at step 0, at real time 0, on the calendar at wall_start_ns.
@@ -52,6 +66,6 @@ int64_t pace(paced_processor& p, int64_t now_ns);
 // The processor was halted (waiting for a key): it goes on from now_ns.
 void resume_at(paced_processor& p, int64_t now_ns);
 
-// The calendar second at the processor's present moment: the clock of the
-// emulated PC, which ticks in emulated time.
+// The emulated PC's clock: the calendar second at the start, advanced by
+// the PC's own time.
 int32_t clock_seconds(const paced_processor& p);

@@ -1,8 +1,10 @@
 // Text in 8 x 8 cells on the 40 x 25 grid of the graphics screen, and the
 // line input that echoes into it.
 #include <algorithm>
+#include <cstdint>
 
 #include "display/backend.h"
+#include "display/platform/empty_steps.h"
 #include "display/platform/font.h"
 #include "display/platform/machine.h"
 #include "display/platform/service_state.h"
@@ -24,8 +26,13 @@ void paint_cell(int row, int column, unsigned char c, int colour) {
     }
 }
 
-// Moves the whole screen up by one text row and clears the bottom row.
-void scroll_up() {
+// What a character costs the emulated processor: finding its glyph, then
+// its 64 pixels written (empty_steps.h).
+constexpr int32_t character_cost = character_steps + 64 * pixel_write_steps;
+
+// Moves the whole screen up by one text row and clears the bottom row:
+// every pixel read and written again. Returns its cost in steps.
+int32_t scroll_up() {
     auto& screen = machine().screen;
     for (int i = 0; i < screen_width * (screen_height - 8); ++i) {
         screen[i].store(screen[i + 8 * screen_width].load(std::memory_order_relaxed),
@@ -34,15 +41,17 @@ void scroll_up() {
     for (int i = screen_width * (screen_height - 8); i < screen_width * screen_height; ++i) {
         screen[i].store(0, std::memory_order_relaxed);
     }
+    return screen_width * (screen_height - 8) * pixel_read_steps + screen_size * pixel_write_steps;
 }
 
-void next_row(service_state& state) {
+// Returns the cost of a scroll, 0 when none was needed.
+int32_t next_row(service_state& state) {
     state.text_column = 1;
     if (state.text_row >= text_rows) {
-        scroll_up();
-    } else {
-        ++state.text_row;
+        return scroll_up();
     }
+    ++state.text_row;
+    return 0;
 }
 
 }  // namespace
@@ -57,21 +66,24 @@ void set_text_position(int row, int column) {
 // in column 40; the next character then goes to column 1 of the next row.
 void output_text(const char* text) {
     auto& state = service_state_of_machine();
+    int64_t cost = service_call_steps;
     for (const char* p = text; *p != '\0'; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == 10) {
-            next_row(state);
+            cost += next_row(state);
         } else if (c == 13) {
             state.text_column = 1;
         } else {
             if (state.text_column > text_columns) {
-                next_row(state);
+                cost += next_row(state);
             }
             paint_cell(state.text_row, state.text_column, c, state.text_colour);
             ++state.text_column;
+            cost += character_cost;
         }
     }
     note_machine_change();
+    backend_run_steps(static_cast<int32_t>(std::min<int64_t>(cost, INT32_MAX)));
 }
 
 namespace {
@@ -89,6 +101,14 @@ void erase_last_text_cell() {
     }
     paint_cell(state.text_row, state.text_column, ' ', state.text_colour);
     note_machine_change();
+    backend_run_steps(character_cost);
+}
+
+// A key of the line input, with its cost (empty_steps.h).
+int read_line_key() {
+    const int key = backend_read_line_key() & 255;
+    backend_run_steps(key_read_steps);
+    return key;
 }
 
 }  // namespace
@@ -103,12 +123,12 @@ void discard_line_input() {}
 void read_line(char* buffer, int size) {
     int length = 0;
     for (;;) {
-        const int key = backend_read_line_key() & 255;
+        const int key = read_line_key();
         if (key == 13) {
             break;
         }
         if (key == 0) {
-            backend_read_line_key();
+            read_line_key();
         } else if (key == 8) {
             if (length > 0) {
                 --length;

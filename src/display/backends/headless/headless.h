@@ -37,6 +37,11 @@ void start_headless(headless_options options);
 // the log could not be written, with one line on standard error). Writes
 // final.png into the shots folder.
 int run_headless(headless_options options);
+// run_headless's end, after the game: the final shot, the log's last line
+// and its close; the exit status for the game's own status.
+int finish_headless(int status);
+
+// ---- for tests only: zantik-headless calls none of these ------------------
 
 const headless_counts& headless_counters();
 // The event log so far, one entry per line ("mode 19", "key 32", "bell");

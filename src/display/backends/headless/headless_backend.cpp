@@ -220,14 +220,7 @@ void start_headless(headless_options options) {
     set_game_folder(h.options.dir.c_str());
 }
 
-int run_headless(headless_options options) {
-    start_headless(std::move(options));
-    int status = 0;
-    try {
-        zantik_main();
-    } catch (const program_stop& stop) {
-        status = stop.status;
-    }
+int finish_headless(int status) {
     auto& h = headless();
     if (!h.options.shots_dir.empty()) {
         take_shot("final");

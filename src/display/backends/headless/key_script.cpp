@@ -9,6 +9,8 @@
 #include <limits>
 #include <utility>
 
+#include "display/platform/pc_key_codes.h"
+
 namespace {
 
 struct named_key {
@@ -18,12 +20,32 @@ struct named_key {
 };
 
 constexpr named_key named_keys[] = {
-    {"enter", 13, -1}, {"space", 32, -1}, {"bs", 8, -1},   {"tab", 9, -1},  {"esc", 27, -1},
-    {"lt", 60, -1},    {"up", 0, 72},     {"down", 0, 80}, {"left", 0, 75}, {"right", 0, 77},
-    {"home", 0, 71},   {"end", 0, 79},    {"pgup", 0, 73}, {"pgdn", 0, 81}, {"ins", 0, 82},
-    {"del", 0, 83},    {"f1", 0, 59},     {"f2", 0, 60},   {"f3", 0, 61},   {"f4", 0, 62},
-    {"f5", 0, 63},     {"f6", 0, 64},     {"f7", 0, 65},   {"f8", 0, 66},   {"f9", 0, 67},
-    {"f10", 0, 68},
+    {"enter", 13, -1},
+    {"space", 32, -1},
+    {"bs", 8, -1},
+    {"tab", 9, -1},
+    {"esc", 27, -1},
+    {"lt", 60, -1},
+    {"up", 0, pc_key_code::up},
+    {"down", 0, pc_key_code::down},
+    {"left", 0, pc_key_code::left},
+    {"right", 0, pc_key_code::right},
+    {"home", 0, pc_key_code::home},
+    {"end", 0, pc_key_code::end},
+    {"pgup", 0, pc_key_code::page_up},
+    {"pgdn", 0, pc_key_code::page_down},
+    {"ins", 0, pc_key_code::insert},
+    {"del", 0, pc_key_code::del},
+    {"f1", 0, pc_key_code::f1},
+    {"f2", 0, pc_key_code::f2},
+    {"f3", 0, pc_key_code::f3},
+    {"f4", 0, pc_key_code::f4},
+    {"f5", 0, pc_key_code::f5},
+    {"f6", 0, pc_key_code::f6},
+    {"f7", 0, pc_key_code::f7},
+    {"f8", 0, pc_key_code::f8},
+    {"f9", 0, pc_key_code::f9},
+    {"f10", 0, pc_key_code::f10},
 };
 
 // A decimal number, nothing else. Values past what a poll count can

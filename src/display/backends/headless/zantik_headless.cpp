@@ -1,7 +1,5 @@
 // zantik-headless: the real game against the headless back end, driven by
 // a key script, with a counted clock, screenshots and an event log.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -30,11 +28,6 @@ bool parse_integer(const char* text, long long low, long long& value) {
     }
     value = parsed;
     return true;
-}
-
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The largest key script taken: memory grows with the script (about 40

@@ -1,10 +1,13 @@
-// The null back end: a machine with no screen to show, no keyboard, no
-// speaker, and the emulated processor paced to the real clock as in the
-// window (display/paced_processor.h), so that the fall-timing benchmark
-// measures the game's timing as a player gets it. Its clock is the
-// processor's calendar clock. A key is never waiting; a read that would
-// wait for one ends the program, since none will ever come.
+// The null back end: a machine with no screen to show, no speaker, and the
+// emulated processor paced to the real clock as in the window
+// (display/platform/paced_processor.h), so that the fall-timing benchmark measures
+// the game's timing as a player gets it. Its clock is the processor's
+// calendar clock. Its keyboard holds only what press_null_keys put there;
+// a read that would wait for a key ends the program, since none will come.
+#include "display/backends/null/null_backend.h"
+
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "display/backend.h"
@@ -20,6 +23,7 @@ struct null_machine {
         start_processor(std::chrono::duration_cast<std::chrono::nanoseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
                             .count());
+    std::string keys;  // pressed and not read yet
 };
 
 null_machine& null_state() {
@@ -42,16 +46,25 @@ void backend_run_steps(int32_t count) {
         std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
 }
 
+void press_null_keys(const char* bytes) {
+    null_state().keys += bytes;
+}
+
 bool backend_key_waiting() {
-    return false;
+    return !null_state().keys.empty();
 }
 
 int backend_read_key() {
-    throw program_stop{3};
+    std::string& keys = null_state().keys;
+    if (keys.empty())
+        throw program_stop{3};
+    const int byte = static_cast<unsigned char>(keys.front());
+    keys.erase(0, 1);
+    return byte;
 }
 
 int backend_read_line_key() {
-    throw program_stop{3};
+    return backend_read_key();
 }
 
 void backend_set_video_mode(int) {}

@@ -2,6 +2,25 @@
 
 #include <cinttypes>
 
+bool open_latency_log(latency_log& log, const char* path) {
+    log.file = std::fopen(path, "wb");
+    if (log.file == nullptr)
+        return false;
+        // Line by line. Windows' C runtime has no line buffering: there each
+        // call is written at once.
+#ifdef _WIN32
+    std::setvbuf(log.file, nullptr, _IONBF, 0);
+#else
+    std::setvbuf(log.file, nullptr, _IOLBF, 0);
+#endif
+    return true;
+}
+
+void flush_latency_log(latency_log& log) {
+    if (log.file != nullptr)
+        std::fflush(log.file);
+}
+
 void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes, int count) {
     if (log.file == nullptr)
         return;
@@ -36,4 +55,15 @@ void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int6
 void log_registers_loaded(latency_log& log, int64_t time_us) {
     if (log.file != nullptr)
         std::fprintf(log.file, "load %" PRId64 "\n", time_us);
+}
+
+void log_renderer(latency_log& log, const char* name, double refresh_hz, bool vsync) {
+    if (log.file != nullptr)
+        std::fprintf(log.file, "renderer %s refresh %g vsync %d\n", name, refresh_hz,
+                     vsync ? 1 : 0);
+}
+
+void log_first_present(latency_log& log, int64_t time_us) {
+    if (log.file != nullptr)
+        std::fprintf(log.file, "first_present %" PRId64 "\n", time_us);
 }

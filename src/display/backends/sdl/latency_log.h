@@ -27,6 +27,17 @@ struct latency_log {
     std::vector<pending_key> pending;
 };
 
+// Opens the log at path, written line by line so that a test can read it
+// while the game runs; false (no log) when it cannot be made.
+bool open_latency_log(latency_log& log, const char* path);
+// Puts what was logged on the disk; at the program's end.
+void flush_latency_log(latency_log& log);
+
 void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes, int count);
 void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int64_t draw_us);
 void log_registers_loaded(latency_log& log, int64_t time_us);
+// How the window presents: the renderer's name ("surface" for the
+// window's surface), the display's refresh rate and whether the presents
+// wait for it.
+void log_renderer(latency_log& log, const char* name, double refresh_hz, bool vsync);
+void log_first_present(latency_log& log, int64_t time_us);

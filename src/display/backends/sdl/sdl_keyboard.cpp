@@ -154,11 +154,8 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
         deliver_key(result.bytes, result.count, present);
     if (result.action == window_action::toggle_fullscreen)
         toggle_fullscreen(parts, present);
-    if (result.action == window_action::screenshot) {
-        const std::string path = save_screenshot();
-        if (!path.empty())
-            show_saved_in_title(parts, path);
-    }
+    if (result.action == window_action::screenshot)
+        show_in_title(parts, save_screenshot());
 }
 
 void handle_text(const char* text, present_state& present) {

@@ -1,13 +1,18 @@
-// A display that goes away under the window: the X server ended, or the
-// window's connection was cut from outside. Xlib then calls its I/O error
-// handler, which must not return; its default calls exit() while the game
-// thread still waits for a key, and exit() never gets past that waiting
-// thread. Instead the program says so in one line, lets the game finish
-// what it is doing (a save is completed; the next key, fade or clock read
-// stops it) and ends with status 1.
+// A display that goes away under the window: the X server or the Wayland
+// compositor ended, or the window's connection was cut from outside. Xlib
+// then calls its I/O error handler, which must not return; its default
+// calls exit() while the game thread still waits for a key, and exit()
+// never gets past that waiting thread. On Wayland SDL finds the broken
+// connection when it reads events and sends SDL_QUIT, as a player's close
+// would; the connection's error tells the two apart. Either way the program
+// says so in one line, lets the game finish what it is doing (a save is
+// completed; the next key, fade or clock read stops it) and ends with
+// status 1.
 #ifndef _WIN32
 #include <dlfcn.h>
 #endif
+
+#include <SDL_syswm.h>
 
 #include <atomic>
 #include <chrono>
@@ -42,10 +47,20 @@ std::atomic<std::thread::id> game_thread{};  // set by the game thread before it
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    if (shared().log.file != nullptr)
-        std::fflush(shared().log.file);
+    flush_latency_log(shared().log);
     std::fflush(stderr);
     std::_Exit(1);
+}
+
+// The window's Wayland connection (a wl_display*) and libwayland-client's
+// wl_display_get_error, both SDL's: set only on Wayland.
+void* wayland_display = nullptr;
+using display_error_reader = int (*)(void*);
+display_error_reader wayland_display_error = nullptr;
+
+void report_lost_display() {
+    if (!reported.exchange(true))
+        std::fprintf(stderr, "zantik: the display was lost; the game ends\n");
 }
 
 #ifndef _WIN32
@@ -53,9 +68,26 @@ std::atomic<std::thread::id> game_thread{};  // set by the game thread before it
 // main thread and the game thread (waking the presenter through the
 // display) may both meet the broken connection.
 int on_display_lost(void*) {
-    if (!reported.exchange(true))
-        std::fprintf(stderr, "zantik: the display was lost; the game ends\n");
+    report_lost_display();
     end_after_the_game();
+}
+
+// SDL loaded libwayland-client itself; the program does not link it.
+void watch_the_wayland_connection(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND)
+        return;
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return;
+    wayland_display_error =
+        reinterpret_cast<display_error_reader>(dlsym(library, "wl_display_get_error"));
+    wayland_display = info.info.wl.display;
+#else
+    (void)window;
+#endif
 }
 #endif
 
@@ -68,9 +100,18 @@ void on_exit_during_the_game() {
 
 }  // namespace
 
-void watch_for_a_lost_display() {
+void watch_for_a_lost_display(SDL_Window* window) {
     std::atexit(on_exit_during_the_game);
     const char* driver = SDL_GetCurrentVideoDriver();
+#ifndef _WIN32
+    if (driver != nullptr && std::strcmp(driver, "wayland") == 0) {
+        std::signal(SIGPIPE, SIG_IGN);
+        watch_the_wayland_connection(window);
+        return;
+    }
+#else
+    (void)window;
+#endif
     if (driver == nullptr || std::strcmp(driver, "x11") != 0)
         return;
 #ifndef _WIN32
@@ -87,6 +128,15 @@ void watch_for_a_lost_display() {
     if (set != nullptr)
         set(on_display_lost);
 #endif
+}
+
+void end_if_the_display_was_lost() {
+    if (wayland_display == nullptr || wayland_display_error == nullptr ||
+        wayland_display_error(wayland_display) == 0) {
+        return;
+    }
+    report_lost_display();
+    end_after_the_game();
 }
 
 void game_thread_started() {

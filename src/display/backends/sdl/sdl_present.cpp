@@ -181,10 +181,7 @@ bool make_renderer(window_parts& parts) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_GetWindowSurface(parts.window) != nullptr) {
             parts.surface_mode = true;
-            if (shared().log.file != nullptr) {
-                std::fprintf(shared().log.file, "renderer surface refresh %g vsync 0\n",
-                             parts.refresh_hz);
-            }
+            log_renderer(shared().log, "surface", parts.refresh_hz, false);
             return true;
         }
         parts.renderer = SDL_CreateRenderer(parts.window, -1, 0);
@@ -195,10 +192,7 @@ bool make_renderer(window_parts& parts) {
     SDL_GetRendererInfo(parts.renderer, &info);
     parts.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     parts.vsync = parts.refresh_hz > 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    if (shared().log.file != nullptr) {
-        std::fprintf(shared().log.file, "renderer %s refresh %g vsync %d\n", info.name,
-                     parts.refresh_hz, parts.vsync ? 1 : 0);
-    }
+    log_renderer(shared().log, info.name, parts.refresh_hz, parts.vsync);
     parts.max_texture_w = info.max_texture_width > 0 ? info.max_texture_width : 16384;
     parts.max_texture_h = info.max_texture_height > 0 ? info.max_texture_height : 16384;
     parts.screen = SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -242,9 +236,7 @@ int present_if_due(window_parts& parts, present_state& present) {
     const int64_t done = microseconds_since_start();
     if (!present.drawn_once) {
         present.drawn_once = true;
-        if (shared().log.file != nullptr) {
-            std::fprintf(shared().log.file, "first_present %lld\n", static_cast<long long>(done));
-        }
+        log_first_present(shared().log, done);
     }
     if (frame)
         log_present(shared().log, done, changes, done - draw_start);

@@ -1,17 +1,23 @@
-// The F12 screenshot: the screen enlarged 5 x 6 into an indexed PNG in the
-// current folder, with the colour registers as its palette. Where it went
-// is told on standard output and, for two seconds, in the window's title.
-#include <unistd.h>
-
+// The F12 screenshot: the screen enlarged 5 x 6 into an indexed PNG with
+// the colour registers as its palette, in the shots' folder. What became
+// of it is told on standard output or standard error and, for two
+// seconds, in the window's title.
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "display/backends/sdl/screenshot_image.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/backends/sdl/shot_folder.h"
+#include "display/file_system/file_system.h"
 #include "display/formats/png/png_write.h"
+#include "display/formats/whole_file.h"
+#include "display/platform/game_folder.h"
 #include "display/platform/machine.h"
 
 namespace {
@@ -20,9 +26,57 @@ constexpr auto title_time = std::chrono::seconds(2);
 // A line of the game's (report_problem) stays longer: it is read, not glanced at.
 constexpr auto report_time = std::chrono::seconds(5);
 
-std::string current_folder() {
-    char here[4096];
-    return getcwd(here, sizeof here) != nullptr ? std::string(here) : std::string(".");
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+shot_surroundings shot_surroundings_of_process() {
+    shot_surroundings surroundings;
+    const game_folders& folders = current_game_folders();
+    surroundings.game_folder = folders.own == "." ? current_folder() : folders.own;
+    if (surroundings.game_folder.empty())
+        surroundings.game_folder = folders.own;
+    surroundings.game_folder_holds_the_art = folders.own_holds_the_art;
+    surroundings.system_pictures = system_pictures_folder();
+    surroundings.home = environment("HOME");
+    if (surroundings.home.empty())
+        surroundings.home = home_folder_of_account();
+    std::string config = environment("XDG_CONFIG_HOME");
+    if (config.empty() || config[0] != '/')
+        config = surroundings.home.empty() ? "" : surroundings.home + "/.config";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!config.empty() && read_whole_file(config + "/user-dirs.dirs", bytes, error))
+        surroundings.user_dirs.assign(bytes.begin(), bytes.end());
+    return surroundings;
+}
+
+// The folder and every missing one above it; false with errno and the
+// folder that could not be made.
+bool make_shot_folders(const std::string& folder, std::string& failed) {
+    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string partial = folder.substr(0, at);
+        if (!is_folder(partial) && !make_folder(partial) && errno != EEXIST) {
+            failed = partial;
+            return false;
+        }
+        if (at == std::string::npos)
+            break;
+    }
+    if (!is_folder(folder)) {
+        failed = folder;
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+std::string cannot_save(const std::string& folder, const std::string& why) {
+    const std::string line =
+        "zantik: cannot save a screenshot in " + path_as_shown(folder) + ": " + why;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return line;
 }
 
 }  // namespace
@@ -36,25 +90,33 @@ std::string save_screenshot() {
     copy_screen(screen);
     enlarge_for_shot(screen, shot.data());
     registers_to_rgb8(registers, palette);
-    const std::string folder = current_folder();
-    std::string path = reserve_shot_name(folder);
-    std::string error;
+    const std::string folder = choose_shot_folder(shot_surroundings_of_process());
+    std::string failed;
+    if (!make_shot_folders(folder, failed)) {
+        const int error = errno;
+        return cannot_save(folder,
+                           "cannot make " + path_as_shown(failed) + ": " + std::strerror(error));
+    }
+    errno = 0;
+    const std::string path = reserve_shot_name(folder);
     if (path.empty()) {
-        std::fprintf(stderr, "zantik: no free screenshot name in %s\n", folder.c_str());
-        return "";
+        const int error = errno;
+        return cannot_save(folder, error == EEXIST || error == 0 ? "every name up to 9999 is taken"
+                                                                 : std::strerror(error));
     }
+    std::string error;
     if (!write_indexed_png(path, shot_width, shot_height, shot.data(), palette, error)) {
-        std::fprintf(stderr, "zantik: cannot save %s: %s\n", path.c_str(), error.c_str());
-        std::remove(path.c_str());
-        return "";
+        remove_file(path);
+        return cannot_save(folder, error);
     }
-    std::printf("zantik: saved %s\n", path.c_str());
+    const std::string line = "zantik: saved " + path_as_shown(path);
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    return path;
+    return line;
 }
 
-void show_saved_in_title(window_parts& parts, const std::string& path) {
-    SDL_SetWindowTitle(parts.window, ("zantik: saved " + path).c_str());
+void show_in_title(window_parts& parts, const std::string& line) {
+    SDL_SetWindowTitle(parts.window, line.c_str());
     parts.title_until = steady::now() + title_time;
     parts.title_shown = true;
 }

@@ -23,6 +23,7 @@
 #include "display/backends/sdl/sdl_gamepad.h"
 #include "display/backends/sdl/sharp_scale.h"
 #include "display/backends/shared/key_queue.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/services.h"
 
 using steady = std::chrono::steady_clock;
@@ -45,9 +46,10 @@ struct shared_state {
     std::string report;  // a line for the title (backend_report), until shown
     latency_log log;     // file set before the game thread starts
     steady::time_point start;
+    paced_game game;  // the game thread's pacing: only that thread touches it
 };
 
-// Defined in sdl_main.cpp, with the game thread's routines.
+// Defined in sdl_shared.cpp.
 extern shared_state shared_parts;
 
 inline shared_state& shared() {
@@ -76,6 +78,11 @@ struct window_parts {
     double refresh_hz = 0;  // 0 where the display tells none
     bool vsync = false;
     pad_parts pads;
+    // The first window until its frame is known (sdl_window_fit.cpp).
+    bool fitting = false;
+    int first_w = 0;
+    int first_h = 0;
+    steady::time_point fit_until{};
     // A screenshot's path in the title until then.
     bool title_shown = false;
     steady::time_point title_until{};
@@ -121,17 +128,24 @@ int present_if_due(window_parts& parts, present_state& present);
 void toggle_fullscreen(window_parts& parts, present_state& present);
 
 // sdl_screenshot.cpp: the screen as the next free zantik-NNNN.png in the
-// current folder, told on standard output; its path, or empty when it
-// could not be saved (told on standard error).
+// shots' folder (shot_folder.h), made when it is missing. Gives the line
+// that tells the player what happened, also written out: "zantik: saved
+// PATH" on standard output, or why nothing was saved on standard error.
 std::string save_screenshot();
-// The path in the window's title for two seconds; restore_title_when_due
+// The line in the window's title for two seconds; restore_title_when_due
 // gives the title back when they are over, and the milliseconds still to
 // wait (-1: nothing to wait for).
-void show_saved_in_title(window_parts& parts, const std::string& path);
+void show_in_title(window_parts& parts, const std::string& line);
 int restore_title_when_due(window_parts& parts);
 // A line that the game reported (backend_report), when there is one, in
 // the title for five seconds.
 void show_report_in_title(window_parts& parts);
+
+// sdl_window_fit.cpp: the first window fitted to the usable area with its
+// frame, once the desktop tells the frame; asked on each round of the main
+// loop.
+void start_fitting_the_window(window_parts& parts);
+void fit_the_window_to_its_frame(window_parts& parts);
 
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.
 void set_emblem_icon(SDL_Window* window);
@@ -143,14 +157,20 @@ void start_bell_player();
 void ring_bell_player();
 void stop_bell_player();
 
-// sdl_main.cpp: ends the game's waits and makes its next service call
+// sdl_shared.cpp: ends the game's waits and makes its next service call
 // leave; the main loop ends too.
 void request_stop();
 
+// sdl_backend.cpp: the game thread tells the main thread that the screen
+// or the video mode changed, or that the game has ended.
+void wake_presenter();
+
 // sdl_lost_display.cpp: once the window is open, a lost display ends the
 // program after the game (one line, status 1); so does an exit() from a
-// library while the game thread runs. The game thread tells when it
-// starts, the main thread when it has ended.
-void watch_for_a_lost_display();
+// library while the game thread runs. On Wayland a lost compositor comes
+// as SDL_QUIT, whose handler asks end_if_the_display_was_lost first. The
+// game thread tells when it starts, the main thread when it has ended.
+void watch_for_a_lost_display(SDL_Window* window);
+void end_if_the_display_was_lost();
 void game_thread_started();
 void game_thread_ended();

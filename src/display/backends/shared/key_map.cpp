@@ -1,50 +1,92 @@
 #include "display/backends/shared/key_map.h"
 
+#include "display/platform/pc_key_codes.h"
+
 namespace {
 
-// Extended codes of the PC keyboard for the keys without a character.
+// The plain letter of each letter with an accent from U+00C0 to U+017F
+// (Latin-1's letters and Latin Extended-A), "." where there is none (a
+// ligature, a letter of its own such as the sharp s, a sign).
+constexpr char plain_letters[] =
+    "AAAAAA.CEEEEIIII.NOOOOO.OUUUUY.."
+    "aaaaaa.ceeeeiiii.nooooo.ouuuuy.y"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"
+    "GgGgHhHhIiIiIiIiIi..JjKk.LlLlLlL"
+    "lLlNnNnNn...OoOoOo..RrRrRrSsSsSs"
+    "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz.";
+constexpr uint32_t first_accented = 0xC0;
+
+// The code point of the UTF-8 sequence at p, and its length; length 1
+// and no code point (0) for a byte that starts no whole sequence.
+uint32_t next_code_point(const unsigned char* p, int& length) {
+    length = 1;
+    const unsigned char lead = p[0];
+    int more = 0;
+    uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        code = lead & 0x07;
+    } else {
+        return lead < 0x80 ? lead : 0;
+    }
+    for (int i = 1; i <= more; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    length = 1 + more;
+    return code;
+}
+
+// The PC keyboard's extended codes of the keys without a character.
 int extended_code(key_id key) {
     switch (key) {
         case key_id::up:
-            return 72;
+            return pc_key_code::up;
         case key_id::down:
-            return 80;
+            return pc_key_code::down;
         case key_id::left:
-            return 75;
+            return pc_key_code::left;
         case key_id::right:
-            return 77;
+            return pc_key_code::right;
         case key_id::home:
-            return 71;
+            return pc_key_code::home;
         case key_id::end:
-            return 79;
+            return pc_key_code::end;
         case key_id::page_up:
-            return 73;
+            return pc_key_code::page_up;
         case key_id::page_down:
-            return 81;
+            return pc_key_code::page_down;
         case key_id::insert:
-            return 82;
+            return pc_key_code::insert;
         case key_id::del:
-            return 83;
+            return pc_key_code::del;
         case key_id::f1:
-            return 59;
+            return pc_key_code::f1;
         case key_id::f2:
-            return 60;
+            return pc_key_code::f2;
         case key_id::f3:
-            return 61;
+            return pc_key_code::f3;
         case key_id::f4:
-            return 62;
+            return pc_key_code::f4;
         case key_id::f5:
-            return 63;
+            return pc_key_code::f5;
         case key_id::f6:
-            return 64;
+            return pc_key_code::f6;
         case key_id::f7:
-            return 65;
+            return pc_key_code::f7;
         case key_id::f8:
-            return 66;
+            return pc_key_code::f8;
         case key_id::f9:
-            return 67;
+            return pc_key_code::f9;
         case key_id::f10:
-            return 68;
+            return pc_key_code::f10;
         default:
             return 0;
     }
@@ -136,13 +178,24 @@ key_result map_key_down(const key_press& press) {
     return result;
 }
 
+uint8_t game_char_of(uint32_t code_point) {
+    if (code_point >= 32 && code_point <= 126)
+        return static_cast<uint8_t>(code_point);
+    const uint32_t at = code_point - first_accented;
+    if (code_point < first_accented || at >= sizeof plain_letters - 1 || plain_letters[at] == '.')
+        return 0;
+    return static_cast<uint8_t>(plain_letters[at]);
+}
+
 int map_text_input(const char* utf8, uint8_t* out, int capacity) {
     int count = 0;
-    for (const char* p = utf8; *p != '\0' && count < capacity; ++p) {
-        auto c = static_cast<unsigned char>(*p);
-        // Every byte of a multi-byte character is 0x80 or above.
-        if (c >= 32 && c <= 126)
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p != '\0' && count < capacity) {
+        int length = 1;
+        const uint8_t c = game_char_of(next_code_point(p, length));
+        if (c != 0)
             out[count++] = c;
+        p += length;
     }
     return count;
 }

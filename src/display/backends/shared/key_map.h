@@ -69,9 +69,14 @@ struct key_result {
 
 key_result map_key_down(const key_press& press);
 
-// The characters of a text input (UTF-8) that the game can read: printable
-// ASCII 32..126, anything else dropped. Writes at most capacity bytes and
-// returns how many.
+// The character the game reads for a typed one: printable ASCII 32..126
+// as it is, a letter with an accent as its plain letter (é as e, Ü as U:
+// the game's font and its top ten hold ASCII); 0 for anything else.
+uint8_t game_char_of(uint32_t code_point);
+
+// The characters of a text input (UTF-8) that the game can read, each
+// through game_char_of, anything else dropped. Writes at most capacity
+// bytes and returns how many.
 int map_text_input(const char* utf8, uint8_t* out, int capacity);
 
 // The modifiers of the key-down that brought a text input.

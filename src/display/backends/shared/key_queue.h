@@ -50,8 +50,9 @@ bool key_byte_waiting(const key_queue& queue);
 // The next byte, waiting without spinning until there is one; -1 once the
 // queue is stopped (the program is ending), even if keys are left.
 int wait_key_byte(key_queue& queue, key_reader reader = key_reader::key);
-// How many reads are asleep in wait_key_byte now. Once it is seen above
-// zero, such a read is inside its wait: a push or a stop must wake it.
+// For tests: how many reads are asleep in wait_key_byte now. Once it is
+// seen above zero, such a read is inside its wait: a push or a stop must
+// wake it.
 int key_readers_waiting(const key_queue& queue);
 // Keys taken in so far; a wait_for_push from this count ends with the next.
 uint32_t key_pushes(const key_queue& queue);
@@ -62,4 +63,5 @@ bool wait_for_push(key_queue& queue, uint32_t pushes,
                    std::chrono::steady_clock::time_point deadline);
 // Ends every wait, now and later.
 void stop_key_queue(key_queue& queue);
+// For tests: whether stop_key_queue was called.
 bool key_queue_stopped(const key_queue& queue);

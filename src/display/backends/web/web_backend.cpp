@@ -1,67 +1,16 @@
 // The browser's back end: the functions the services call, on the game's
-// worker thread. Keys come from the page through the key buffer; the page
-// presents the machine's memory and plays the bells off their count.
+// worker thread (whose body, run_game, is in web_main.cpp). Keys come from
+// the page through the key buffer; the page presents the machine's memory
+// and plays the bells off their count.
 //
-// The polls, the speed measurement and the colour-register loads run on
-// the emulated processor of fixed speed (display/paced_processor.h), paced
-// to the real clock as in the window: the worker runs at most a
+// The polls, the speed measurement and the colour-register loads run
+// paced to the real clock as in the window
+// (display/backends/shared/paced_game_thread.h): the worker runs at most a
 // millisecond ahead and otherwise waits, for the clock or for a key.
-#include <chrono>
-
 #include "display/backend.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/web/web_state.h"
-#include "display/platform/paced_processor.h"
-
-namespace {
-
-using steady = std::chrono::steady_clock;
-
-// Only the game's thread touches these.
-struct game_processor {
-    paced_processor processor;
-    steady::time_point start;
-    uint32_t pushes_seen = 0;
-    bool started = false;
-};
-
-game_processor game_cpu;
-
-int64_t real_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - game_cpu.start)
-        .count();
-}
-
-// Started at the game's first call: the emulated PC's clock is the
-// calendar's at that moment, or the --start-time given to the page.
-paced_processor& processor() {
-    if (!game_cpu.started) {
-        game_cpu.started = true;
-        game_cpu.start = steady::now();
-        const int64_t wall_ns = web().clock_fixed
-                                    ? static_cast<int64_t>(web().clock_start) * 1'000'000'000
-                                    : std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                          std::chrono::system_clock::now().time_since_epoch())
-                                          .count();
-        game_cpu.processor = start_processor(wall_ns);
-        resume_at(game_cpu.processor, 0);
-        game_cpu.pushes_seen = key_pushes(web().keys);
-    }
-    return game_cpu.processor;
-}
-
-int read_key_byte(key_reader reader) {
-    paced_processor& p = processor();
-    const bool waits = !key_byte_waiting(web().keys);
-    int byte = wait_key_byte(web().keys, reader);
-    if (byte < 0)
-        throw program_stop{0};
-    if (waits)
-        resume_at(p, real_ns());
-    game_cpu.pushes_seen = key_pushes(web().keys);
-    return byte;
-}
-
-}  // namespace
+#include "display/platform/empty_steps.h"
 
 web_state& web() {
     static web_state state;
@@ -69,31 +18,21 @@ web_state& web() {
 }
 
 void backend_run_steps(int32_t count) {
-    paced_processor& p = processor();
-    if (!add_steps(p, count))
-        return;
-    while (pace(p, real_ns()) > 0) {
-        const auto deadline = game_cpu.start + std::chrono::nanoseconds(emulated_ns(p));
-        if (wait_for_push(web().keys, game_cpu.pushes_seen, deadline)) {
-            game_cpu.pushes_seen = key_pushes(web().keys);
-            return;
-        }
-    }
+    if (charge_paced_steps(web().pace, count))
+        wait_for_real_clock(web().pace);
 }
 
 bool backend_key_waiting() {
-    processor();
-    game_cpu.pushes_seen = key_pushes(web().keys);
-    return key_byte_waiting(web().keys);
+    return paced_key_waiting(web().pace);
 }
 
 int backend_read_key() {
-    return read_key_byte(key_reader::key);
+    return read_paced_key(web().pace, key_reader::key);
 }
 
 // The page types letters as the browser gives them, Caps Lock included.
 int backend_read_line_key() {
-    return read_key_byte(key_reader::line);
+    return read_paced_key(web().pace, key_reader::line);
 }
 
 void backend_set_video_mode(int mode) {
@@ -109,7 +48,7 @@ void backend_sound_bell() {
 
 // The emulated PC's clock ticks in emulated time.
 int32_t backend_current_time() {
-    return clock_seconds(processor());
+    return paced_clock_seconds(web().pace);
 }
 
 // A load of the colour registers costs the processor 2.4 ms, as in the

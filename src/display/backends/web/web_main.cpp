@@ -5,15 +5,15 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "display/backend.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/web/web_state.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
@@ -63,8 +63,14 @@ bool copy_art() {
     return ok;
 }
 
+// The emulated PC's clock is the calendar's when the game starts, or the
+// --start-time given to the page.
 void run_game() {
-    const int status = run_zantik_main();
+    const int64_t wall_ns = web().clock_fixed
+                                ? static_cast<int64_t>(web().clock_start) * 1'000'000'000
+                                : calendar_now_ns();
+    const int status =
+        run_paced_game(web().pace, web().keys, std::chrono::steady_clock::now(), wall_ns);
     web().game_status.store(status, std::memory_order_relaxed);
     web().game_done.store(true, std::memory_order_release);
 }
@@ -102,6 +108,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zantik: the art could not be put into %s\n", game_folder);
     reset_machine();
     set_game_folder(game_folder);
+    set_shared_folder_lock(web_files_lock());
     // The worker was started with the page (a pool of one), so this returns
     // at once and the game runs beside the page.
     std::thread(run_game).detach();

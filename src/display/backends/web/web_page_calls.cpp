@@ -32,15 +32,14 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int alt, int repeat) {
     return result.action == window_action::screenshot ? -1 : 0;
 }
 
-// A typed character (its code point); only printable ASCII reaches the
-// game. Returns 0 when delivered, -1 when not the game's.
+// A typed character (its code point); printable ASCII reaches the game,
+// and a letter with an accent as its plain letter (game_char_of). Returns
+// 0 when delivered, -1 when not the game's.
 EMSCRIPTEN_KEEPALIVE int web_text_key(int code_point) {
-    if (code_point < 32 || code_point > 126)
+    const uint8_t byte = code_point < 0 ? 0 : game_char_of(static_cast<uint32_t>(code_point));
+    if (byte == 0)
         return -1;
-    char text[2] = {static_cast<char>(code_point), '\0'};
-    uint8_t byte = 0;
-    if (map_text_input(text, &byte, 1) == 1)
-        push_key(web().keys, &byte, 1);
+    push_key(web().keys, &byte, 1);
     return 0;
 }
 

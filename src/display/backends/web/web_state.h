@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "display/backends/shared/key_queue.h"
+#include "display/backends/shared/paced_game_thread.h"
+#include "display/services.h"
 
 struct web_state {
     key_queue keys;
@@ -19,6 +21,11 @@ struct web_state {
     // start time the page asked for.
     bool clock_fixed = false;
     int32_t clock_start = 0;
+    paced_game pace;  // the game thread's pacing: only that thread touches it
 };
 
 web_state& web();
+
+// The lock of the stored files that every tab of the site shares
+// (web_files.cpp).
+shared_folder_lock web_files_lock();

@@ -18,26 +18,46 @@ const zantik_page = {
     this.status.textContent = text;
   },
 
+  // Isolated: true. Otherwise the service worker is installed (or found)
+  // and the page is loaded once more, through it; false.
   async isolate() {
-    if (window.crossOriginIsolated) return true;
+    const tries_key = "zantik-isolating";
+    if (window.crossOriginIsolated) {
+      sessionStorage.removeItem(tries_key);
+      return true;
+    }
     if (!window.isSecureContext || !("serviceWorker" in navigator)) {
-      this.say("zantik needs a page served over https (or from this computer) " +
-               "in a browser with service workers.");
+      this.say("zantik needs shared memory, which a browser gives only to a page served " +
+               "over https (or from this computer) and isolated by a service worker; " +
+               "this page is not served so, or this browser has no service workers.");
       return false;
     }
-    // One try per tab: a second load still without isolation means the
-    // service worker cannot help here.
-    if (sessionStorage.getItem("zantik-isolating") === "1") {
-      sessionStorage.removeItem("zantik-isolating");
-      this.say("This browser did not allow shared memory for the page; zantik cannot start.");
+    try {
+      await navigator.serviceWorker.register("isolation-worker.js");
+      await navigator.serviceWorker.ready;
+    } catch (error) {
+      this.say(`zantik's service worker could not be installed (${error.message}), ` +
+               "so the page cannot have the shared memory the game needs.");
       return false;
     }
-    sessionStorage.setItem("zantik-isolating", "1");
-    // Once the service worker is active, every normal load of the page goes
-    // through it (a forced reload bypasses it: one more load then).
-    await navigator.serviceWorker.register("isolation-worker.js");
-    await navigator.serviceWorker.ready;
-    window.location.reload();
+    // A few loads through the worker in a row without isolation: it cannot
+    // help in this browser.
+    const tries = Number(sessionStorage.getItem(tries_key) || 0);
+    if (tries >= 3) {
+      sessionStorage.removeItem(tries_key);
+      this.say(navigator.serviceWorker.controller
+        ? "This browser does not isolate the page even through zantik's service worker, " +
+          "so the game cannot have the shared memory it needs."
+        : "zantik's service worker is installed but the browser does not load the page " +
+          "through it, so the game cannot have the shared memory it needs.");
+      return false;
+    }
+    sessionStorage.setItem(tries_key, String(tries + 1));
+    // A new load of the same address, not a reload: a reload of a page first
+    // loaded without the worker may be answered from that first load, still
+    // without isolation, and the next reload likewise. A forced reload
+    // bypasses the worker; this load then goes through it again.
+    window.location.replace(window.location.href);
     return false;
   },
 
@@ -51,7 +71,6 @@ const zantik_page = {
   },
 
   load() {
-    sessionStorage.removeItem("zantik-isolating");
     const page = this;
     window.Module = {
       arguments: this.game_arguments(),
@@ -100,6 +119,7 @@ const zantik_page = {
   },
 };
 
+zantik_page.say("Loading zantik…");
 zantik_page.isolate().then((isolated) => {
   if (isolated) zantik_page.load();
 });

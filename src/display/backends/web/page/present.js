@@ -48,6 +48,7 @@ const zantik_present = {
     this.context.putImageData(this.image, 0, 0);
     this.frames++;
     if (lit && this.first_frame_ms === 0) this.first_frame_ms = performance.now();
+    zantik_favicon.follow(this.image.data);
     for (const callback of this.on_frame) callback(this.image.data);
   },
 

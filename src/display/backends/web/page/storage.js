@@ -1,47 +1,117 @@
 // The game's folder, kept in the browser's storage (IndexedDB) between
-// visits. It is read in before the game starts; every file the game puts
-// in place (a save ends with a rename) is written back soon after.
+// visits and shared by every tab of the site. It is read in before the
+// game starts. A save holds the site's lock of the stored files (the
+// browser's locks API, one lock for all tabs): taking it reads in what
+// another tab stored since; giving it back stores this tab's files, the
+// whole save at once (when it put a file in place).
 "use strict";
 
 const zantik_storage = {
   folder: "/zantik",
-  syncing: false,
-  again: false,
-  saves: 0,  // completed write-backs, for the page's tests
+  lock_name: "zantik-files",
+  FS: null,
+  state: "free",     // free, waiting, held, storing
+  give_back: null,   // ends the held lock
+  withdrawn: false,  // a waiting try the game gave up
+  changed: false,    // a file put in place under the lock (a save ends so)
+  syncing: false,    // a write-back under way (tests)
+  saves: 0,          // completed write-backs, for the page's tests
 
   // Before main: mount the folder and read the stored files into it.
   mount(module) {
     const FS = module.FS;
+    this.FS = FS;
     FS.mkdir(this.folder);
     FS.mount(FS.filesystems.IDBFS, {}, this.folder);
     module.addRunDependency("zantik-storage");
     FS.syncfs(true, (error) => {
       if (error) console.warn("zantik: the stored files could not be read:", error);
-      // Every save ends with the rename of its new file into place.
       const rename = FS.rename;
       FS.rename = (from, to) => {
         rename(from, to);
-        if (FS.lookupPath(to).path.startsWith(this.folder + "/")) this.write_back(FS);
+        if (FS.lookupPath(to).path.startsWith(this.folder + "/")) this.changed = true;
       };
       module.removeRunDependency("zantik-storage");
     });
   },
 
-  // One write-back at a time; a rename meanwhile asks for one more.
-  write_back(FS) {
-    if (this.syncing) {
-      this.again = true;
+  // For the game's thread, on the page's: 1 once this tab holds the lock
+  // and has read in the stored files, else 0 (the game tries again).
+  try_lock() {
+    if (this.state === "held") return 1;
+    if (this.state === "waiting") {
+      this.withdrawn = false;
+      return 0;
+    }
+    if (this.state !== "free") return 0;
+    this.state = "waiting";
+    this.withdrawn = false;
+    const held = (give_back) => {
+      if (this.withdrawn) {
+        this.state = "free";
+        give_back();
+        return;
+      }
+      this.read_in(() => {
+        this.give_back = give_back;
+        this.state = "held";
+      });
+    };
+    if (navigator.locks) {
+      navigator.locks.request(this.lock_name, () => new Promise(held));
+    } else {
+      held(() => {});  // no locks API: only this tab's own order
+    }
+    return 0;
+  },
+
+  // The save is done: its files are stored, then the lock given back. A
+  // try still waiting is withdrawn.
+  release() {
+    if (this.state === "waiting") {
+      this.withdrawn = true;
       return;
     }
+    if (this.state !== "held") return;
+    const give_back = this.give_back;
+    this.give_back = null;
+    if (!this.changed) {
+      this.state = "free";
+      give_back();
+      return;
+    }
+    this.changed = false;
+    this.state = "storing";
     this.syncing = true;
-    FS.syncfs(false, (error) => {
+    this.FS.syncfs(false, (error) => {
       if (error) console.warn("zantik: the files could not be stored:", error);
       else this.saves++;
       this.syncing = false;
-      if (this.again) {
-        this.again = false;
-        this.write_back(FS);
-      }
+      this.state = "free";
+      give_back();
+    });
+  },
+
+  // Reads in every stored file that differs from this tab's copy, as the
+  // file system's own read does, but keeps the files not stored yet (the
+  // art before the first save).
+  read_in(done) {
+    const FS = this.FS;
+    const IDBFS = FS.filesystems.IDBFS;
+    const mount = FS.lookupPath(this.folder).node.mount;
+    const finish = (error) => {
+      if (error) console.warn("zantik: the stored files could not be read:", error);
+      done();
+    };
+    IDBFS.getLocalSet(mount, (error, local) => {
+      if (error) return finish(error);
+      IDBFS.getRemoteSet(mount, (error, remote) => {
+        if (error) return finish(error);
+        for (const path of Object.keys(local.entries)) {
+          if (!(path in remote.entries)) delete local.entries[path];
+        }
+        IDBFS.reconcile(remote, local, finish);
+      });
     });
   },
 };

@@ -1,6 +1,6 @@
-// The desktop's icons, made from the emblem: the emblem on a square with
-// its background see-through, at any size, sharp. The window's own icon is
-// the emblem itself (sdl_icon.cpp); these are the installed ones.
+// The game's icons, made from the emblem: the emblem on a square with its
+// background see-through, at any size, sharp. The installed icons
+// (tools/icon) and the window's own (sdl_icon.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,18 +1,8 @@
 // The SDL2 window: the program's main. The main thread owns the window; it
-// turns SDL's key events into key bytes for the game and presents the
-// emulated screen through the colour registers. The game runs on its own
-// thread and reaches this file only through the back end's functions.
-//
-// Nothing is locked per pixel: the presenter reads the machine's atomics
-// whenever the change counter moved, and the game never waits for it. The
-// game thread wakes the presenter with one SDL event per change it finds,
-// so a frame follows a fade step at the next refresh and a key at once.
-//
-// The game thread runs the emulated processor of fixed speed
-// (display/paced_processor.h): its polls and clock reads cost emulated
-// time, and whenever it is a millisecond ahead of the real clock it waits
-// on the key queue, so that a key ends the wait and is seen at the next
-// poll.
+// turns SDL's events into key bytes for the game and presents the emulated
+// screen through the colour registers. The game runs on its own thread
+// (sdl_backend.cpp) and reaches the window only through the back end's
+// functions.
 //
 // The keys, the presenting, the screenshot, the icon, the bell and a lost
 // display are in sdl_keyboard.cpp, sdl_present.cpp, sdl_screenshot.cpp,
@@ -25,30 +15,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "display/backend.h"
 #include "display/backends/sdl/command_line.h"
+#include "display/backends/sdl/parent_console.h"
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
-#include "display/platform/empty_steps.h"
+#include "display/backends/sdl/wayland_keyboard.h"
+#include "display/backends/shared/paced_game_thread.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/machine.h"
-#include "display/platform/paced_processor.h"
 #include "display/services.h"
-
-// Made before main starts either thread; a plain object, so that the
-// game's hot polling loop pays no guard for a function's static.
-shared_state shared_parts;
-
-int64_t microseconds_since_start() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - shared().start)
-        .count();
-}
 
 namespace {
 
@@ -57,79 +36,17 @@ namespace {
 // first.
 constexpr auto game_exit_grace = std::chrono::seconds(10);
 
-// ---- the game thread's side -------------------------------------------------
-
-// The emulated processor and the key pushes it has seen; only the game
-// thread touches them.
-struct game_processor {
-    paced_processor processor;
-    uint32_t pushes_seen = 0;
-};
-
-game_processor game_cpu;
-
-int64_t real_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - shared().start)
-        .count();
-}
-
-// The processor starts when the game does; its calendar clock is the
-// system's at that moment.
-void start_game_processor() {
-    const int64_t now = real_ns();
-    const int64_t wall_now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::system_clock::now().time_since_epoch())
-                                 .count();
-    game_cpu.processor = start_processor(wall_now - now);
-    resume_at(game_cpu.processor, now);
-    game_cpu.pushes_seen = key_pushes(shared().keys);
-}
-
-void leave_if_stopped() {
-    if (shared().stop.load(std::memory_order_acquire))
-        throw program_stop{0};
-}
-
-// SDL may wake the main thread's wait through the display; a display that
-// is gone then stops the game thread in here, never inside a save.
-void push_wake_event() {
-    SDL_Event event{};
-    event.type = shared().wake_event;
-    shared().game_waking.store(true, std::memory_order_release);
-    SDL_PushEvent(&event);
-    shared().game_waking.store(false, std::memory_order_release);
-}
-
-// One SDL event per round of the presenter: the game polls in a hot loop,
-// so the test is a single relaxed load while nothing changed.
-void wake_presenter_on_change() {
-    static uint32_t changes_seen = 0;  // only the game thread touches it
-    uint32_t changes = machine().changes.load(std::memory_order_relaxed);
-    if (changes == changes_seen)
-        return;
-    changes_seen = changes;
-    if (shared().wake_pending.exchange(true, std::memory_order_acq_rel))
-        return;
-    push_wake_event();
-}
-
-void wake_presenter() {
-    shared().wake_pending.store(true, std::memory_order_release);
-    push_wake_event();
-}
-
+// The game thread's body. The processor's real time 0 is the program's
+// start, as in the timing log; its calendar clock is the system's when the
+// game starts.
 void run_game() {
     game_thread_started();
-    start_game_processor();
-    const int status = run_zantik_main();
+    const int status =
+        run_paced_game(shared().game, shared().keys, shared().start, calendar_now_ns());
     shared().game_status.store(status, std::memory_order_relaxed);
     shared().game_done.store(true, std::memory_order_release);
     wake_presenter();
 }
-
-// ---- the main thread's side ---------------------------------------------------
-
-// ---- the program ------------------------------------------------------------------
 
 // Without a desktop SDL falls back to drivers that show nothing; they count
 // only when asked for by name.
@@ -157,6 +74,7 @@ bool open_window(window_parts& parts) {
         return false;
     SDL_SetWindowMinimumSize(parts.window, screen_width, 240);
     set_emblem_icon(parts.window);
+    start_fitting_the_window(parts);
     return true;
 }
 
@@ -182,6 +100,7 @@ void close_window(window_parts& parts) {
 void handle_event(const SDL_Event& event, window_parts& parts, present_state& present) {
     switch (event.type) {
         case SDL_QUIT:
+            end_if_the_display_was_lost();
             request_stop();
             break;
         case SDL_KEYDOWN:
@@ -285,108 +204,10 @@ int wait_for_game(std::thread& game) {
 
 }  // namespace
 
-void request_stop() {
-    shared_state& s = shared();
-    {
-        std::lock_guard<std::mutex> guard(s.stop_lock);
-        s.stop.store(true, std::memory_order_release);
-    }
-    s.stop_signal.notify_all();
-    stop_key_queue(s.keys);
-}
-
-// ---- the back end's functions (called on the game thread) ------------------------
-
-// Emulated time: the steps run at once while the processor is less than a
-// millisecond ahead of the real clock; then it waits for the real clock,
-// or for a key, which the poll that follows finds.
-void backend_run_steps(int32_t count) {
-    paced_processor& processor = game_cpu.processor;
-    if (!add_steps(processor, count))
-        return;
-    leave_if_stopped();
-    wake_presenter_on_change();  // what was drawn is shown during the wait
-    while (pace(processor, real_ns()) > 0) {
-        const auto deadline = shared().start + std::chrono::nanoseconds(emulated_ns(processor));
-        if (wait_for_push(shared().keys, game_cpu.pushes_seen, deadline)) {
-            game_cpu.pushes_seen = key_pushes(shared().keys);
-            leave_if_stopped();
-            return;
-        }
-    }
-}
-
-bool backend_key_waiting() {
-    leave_if_stopped();
-    wake_presenter_on_change();
-    game_cpu.pushes_seen = key_pushes(shared().keys);
-    return key_byte_waiting(shared().keys);
-}
-
-namespace {
-
-int read_key_byte(key_reader reader) {
-    leave_if_stopped();
-    wake_presenter_on_change();
-    const bool waits = !key_byte_waiting(shared().keys);
-    int byte = wait_key_byte(shared().keys, reader);
-    if (byte < 0)
-        throw program_stop{0};
-    if (waits)
-        resume_at(game_cpu.processor, real_ns());
-    game_cpu.pushes_seen = key_pushes(shared().keys);
-    return byte;
-}
-
-}  // namespace
-
-int backend_read_key() {
-    return read_key_byte(key_reader::key);
-}
-
-int backend_read_line_key() {
-    return read_key_byte(key_reader::line);
-}
-
-void backend_set_video_mode(int mode) {
-    leave_if_stopped();
-    shared().video_mode.store(mode, std::memory_order_relaxed);
-    wake_presenter();
-}
-
-// Taken by the main thread, which shows it in the title.
-void backend_report(const char* line) {
-    {
-        std::lock_guard<std::mutex> guard(shared().report_lock);
-        shared().report = line;
-    }
-    wake_presenter();
-}
-
-void backend_sound_bell() {
-    shared().bells.fetch_add(1, std::memory_order_release);
-    ring_bell_player();
-}
-
-// The emulated PC's clock ticks in emulated time.
-int32_t backend_current_time() {
-    leave_if_stopped();
-    wake_presenter_on_change();
-    return clock_seconds(game_cpu.processor);
-}
-
-// A load of the colour registers costs the processor 2.4 ms, as the 768
-// port writes did on the PC: the loads of a fade come at absolute moments,
-// 2.4 ms apart in emulated time, however late a wake-up is.
-void backend_registers_loaded() {
-    leave_if_stopped();
-    log_registers_loaded(shared().log, microseconds_since_start());
-    backend_run_steps(register_load_steps);
-}
-
 int main(int argc, char** argv) {
     start_request request = read_command_line(argc, argv);
     if (request.action != start_action::play) {
+        answer_in_the_parent_console();
         std::fputs(request.text.c_str(),
                    request.action == start_action::bad_usage ? stderr : stdout);
         return status_of(request);
@@ -395,20 +216,11 @@ int main(int argc, char** argv) {
 
     shared_state& s = shared();
     s.start = steady::now();
-    if (const char* path = std::getenv("ZANTIK_LATENCY_LOG")) {
-        s.log.file = std::fopen(path, "wb");
-        // Line by line, so that a test can read it while the game runs.
-        // Windows' C runtime has no line buffering: there each call is
-        // written at once.
-#ifdef _WIN32
-        if (s.log.file != nullptr)
-            std::setvbuf(s.log.file, nullptr, _IONBF, 0);
-#else
-        if (s.log.file != nullptr)
-            std::setvbuf(s.log.file, nullptr, _IOLBF, 0);
-#endif
-    }
+    if (const char* path = std::getenv("ZANTIK_LATENCY_LOG"))
+        open_latency_log(s.log, path);
     window_parts parts;
+    if (std::string why; !avoid_a_faulty_wayland_desktop(why))
+        return cannot_open_window(why.c_str());
     SDL_SetMainReady();
     if (with_quiet_stderr([] { return SDL_Init(SDL_INIT_VIDEO); }) != 0)
         return cannot_open_window(SDL_GetError());
@@ -425,7 +237,7 @@ int main(int argc, char** argv) {
     with_quiet_stderr([] { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); });
     s.wake_event = SDL_RegisterEvents(1);
     SDL_StartTextInput();
-    watch_for_a_lost_display();
+    watch_for_a_lost_display(parts.window);
 
     reset_machine();
     present_state present;
@@ -448,14 +260,14 @@ int main(int argc, char** argv) {
                 handle_event(event, parts, present);
         }
         follow_video_mode(parts, present, mode_shown);
+        fit_the_window_to_its_frame(parts);
         show_report_in_title(parts);
     }
 
     request_stop();
     int status = wait_for_game(game);
     game_thread_ended();
-    if (s.log.file != nullptr)
-        std::fflush(s.log.file);
+    flush_latency_log(s.log);
     // A game thread that never came back may still be inside SDL: leave
     // without taking SDL down under it.
     if (status < 0)

@@ -1,4 +1,4 @@
-#include "icon_image.h"
+#include "display/backends/sdl/icon_image.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,82 @@
+// The game's thread of a back end that shows the game in real time (the
+// window, the browser). The game runs on the emulated processor of fixed
+// speed (display/platform/paced_processor.h), paced to the real clock, and
+// reads its keys from a key_queue that another thread of the back end
+// fills:
+//   - the processor runs at most a millisecond ahead of the real clock and
+//     then waits, for the real clock or for a key: a key pushed during the
+//     wait ends it, and the poll that follows finds the key;
+//   - a read that waits for a key halts the processor: emulated time goes
+//     on from the moment the key came, not from before the wait.
+// The back end keeps one paced_game; only its game thread touches it. The
+// key queue is the one thing shared with the other threads: they push keys
+// into it, and stop it to end the game (the reads then throw
+// program_stop{0}, the waits end).
+//
+// Who calls what, and when (all on the game thread):
+//   run_paced_game        the game thread's body (in the back end's file of
+//                         main, never beside the back end's functions that
+//                         the game calls): starts the pacing, runs the
+//                         game, gives the program's exit status
+//   start_pacing          run_paced_game, before the game's first call;
+//                         tests, to drive a paced_game without the game
+//   charge_paced_steps    backend_run_steps, with the steps the game spent
+//                         (display/platform/empty_steps.h); when true,
+//                         the back end may show what was drawn, then calls
+//   wait_for_real_clock   until the real clock reaches emulated time
+//   paced_key_waiting     backend_key_waiting
+//   read_paced_key        backend_read_key (key_reader::key) and
+//                         backend_read_line_key (key_reader::line)
+//   paced_clock_seconds   backend_current_time
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "display/backends/shared/key_queue.h"
+#include "display/platform/paced_processor.h"
+
+// The back end keeps it in the state its threads share, made before the
+// game thread starts.
+struct paced_game {
+    key_queue* keys = nullptr;
+    std::chrono::steady_clock::time_point start{};  // real time 0 of the processor
+    paced_processor processor;
+    uint32_t pushes_seen = 0;  // keys pushed before these end no wait
+};
+
+// run_paced_game.cpp: starts the pacing with real time 0 at `start` and the emulated PC's
+// calendar at wall_now_ns (nanoseconds since 1970) now, then runs
+// zantik_main on the calling thread. Returns the program's exit status: 0
+// when the game returned, a program_stop's status, or 1 after an error,
+// which it names in one line on standard error.
+int run_paced_game(paced_game& game, key_queue& keys, std::chrono::steady_clock::time_point start,
+                   int64_t wall_now_ns);
+
+// The system's calendar now, in nanoseconds since 1970.
+int64_t calendar_now_ns();
+
+// The pacing of run_paced_game, without the game. Emulated time starts at
+// the real clock's now; keys already pushed end no wait.
+void start_pacing(paced_game& game, key_queue& keys, std::chrono::steady_clock::time_point start,
+                  int64_t wall_now_ns);
+
+// Charges count steps to the processor; true when it has run the time it
+// may run without looking at the real clock: call wait_for_real_clock.
+bool charge_paced_steps(paced_game& game, int32_t count);
+
+// Waits while emulated time is ahead of the real clock. False when the
+// real clock has caught up; true when a key pushed since the last look at
+// the keys ended the wait early, or the queue was stopped.
+bool wait_for_real_clock(paced_game& game);
+
+// True when a key byte can be read now; never waits. A key held now ends
+// no later wait: the poll has seen it.
+bool paced_key_waiting(paced_game& game);
+
+// The next key byte for the reader; waits for it, the processor halted
+// meanwhile. Throws program_stop{0} once the queue is stopped.
+int read_paced_key(paced_game& game, key_reader reader);
+
+// The emulated PC's clock, which ticks in emulated time.
+int32_t paced_clock_seconds(const paced_game& game);

@@ -1,0 +1,165 @@
+// Tests for the paced game thread of the window and the browser: a key
+// ends the processor's wait for the real clock, a key the game has seen
+// does not, a read that waits for a key halts emulated time until the key
+// came, the stop ends waits and reads, and the clock starts at the
+// calendar given.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+#include "display/backend.h"
+#include "display/backends/shared/key_queue.h"
+#include "display/backends/shared/paced_game_thread.h"
+#include "display/platform/empty_steps.h"
+#include "key_wait.h"
+#include "test_support.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// Emulated time far ahead of any wait a test makes: a wait that runs its
+// course fails the test by its result, not by its time.
+constexpr int32_t thirty_seconds = 30 * steps_per_second;
+
+int64_t real_ns_of(const paced_game& game) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - game.start).count();
+}
+
+// Waits (without a fixed sleep) until the real clock is `ns` past the
+// processor's real time 0.
+bool real_clock_past(const paced_game& game, int64_t ns) {
+    return wait_until([&] { return real_ns_of(game) >= ns; });
+}
+
+TEST(paced_game_thread, a_key_pushed_after_the_last_look_ends_the_wait) {
+    key_queue queue;
+    paced_game game;
+    start_pacing(game, queue, steady::now(), 0);
+    ASSERT_TRUE(charge_paced_steps(game, thirty_seconds));
+    bool ended_by_key = false;
+    std::thread waiter([&] { ended_by_key = wait_for_real_clock(game); });
+    const uint8_t key = 'n';
+    const bool pushed = push_key(queue, &key, 1);
+    waiter.join();
+    ASSERT_TRUE(pushed);
+    EXPECT_TRUE(ended_by_key) << "the wait ran until the real clock caught up";
+    EXPECT_EQ(game.pushes_seen, 1u);
+    EXPECT_TRUE(paced_key_waiting(game));
+}
+
+// A key held since the game's start or found by a poll ends no wait: the
+// wait then lasts until the real clock reaches emulated time.
+TEST(paced_game_thread, a_key_the_game_has_seen_ends_no_wait) {
+    for (bool seen_by_poll : {false, true}) {
+        SCOPED_TRACE(seen_by_poll ? "found by a poll" : "held before the start");
+        key_queue queue;
+        const uint8_t key = 'b';
+        paced_game game;
+        if (!seen_by_poll) {
+            ASSERT_TRUE(push_key(queue, &key, 1));
+        }
+        start_pacing(game, queue, steady::now(), 0);
+        if (seen_by_poll) {
+            ASSERT_TRUE(push_key(queue, &key, 1));
+            EXPECT_TRUE(paced_key_waiting(game));
+        }
+        ASSERT_TRUE(charge_paced_steps(game, steps_per_second / 50));  // 20 ms
+        EXPECT_FALSE(wait_for_real_clock(game));
+        EXPECT_GE(real_ns_of(game), emulated_ns(game.processor));
+    }
+}
+
+TEST(paced_game_thread, the_stop_ends_a_wait_and_every_read) {
+    key_queue queue;
+    paced_game game;
+    start_pacing(game, queue, steady::now(), 0);
+    ASSERT_TRUE(charge_paced_steps(game, thirty_seconds));
+    bool ended = false;
+    std::thread waiter([&] { ended = wait_for_real_clock(game); });
+    const uint8_t key = 'k';
+    stop_key_queue(queue);
+    waiter.join();
+    EXPECT_TRUE(ended);
+    // Even with a key left in the queue.
+    push_key(queue, &key, 1);
+    int status = -1;
+    try {
+        read_paced_key(game, key_reader::key);
+    } catch (const program_stop& stop) {
+        status = stop.status;
+    }
+    EXPECT_EQ(status, 0);
+}
+
+// The processor is halted while a read waits: emulated time goes on from
+// the moment the key came, so that the game does not run to catch up.
+TEST(paced_game_thread, a_read_that_waits_goes_on_from_the_moment_the_key_came) {
+    key_queue queue;
+    key_wait_watch watch(queue);
+    paced_game game;
+    start_pacing(game, queue, steady::now(), 0);
+    int byte = -1;
+    std::thread reader([&] {
+        watch.begin("the key pushed after 200 ms");
+        try {
+            byte = read_paced_key(game, key_reader::key);
+        } catch (const program_stop&) {
+            byte = -2;  // stopped by the watch
+        }
+        watch.end();
+    });
+    const bool asleep = wait_until([&] { return key_readers_waiting(queue) == 1; });
+    const bool later = real_clock_past(game, 200'000'000);
+    const int64_t before_push = real_ns_of(game);
+    const uint8_t key = ' ';
+    const bool pushed = push_key(queue, &key, 1);
+    reader.join();
+    EXPECT_EQ(watch.overdue(), "");
+    ASSERT_TRUE(asleep) << "the read did not fall asleep within " << wait_limit.count() << " s";
+    ASSERT_TRUE(later);
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(byte, ' ');
+    EXPECT_GE(emulated_ns(game.processor), before_push);
+    EXPECT_EQ(game.pushes_seen, 1u);
+}
+
+// A read that finds its key at once costs no time, however long ago the
+// key came; each reader gets its own byte of a typed letter.
+TEST(paced_game_thread, a_read_that_finds_its_key_keeps_emulated_time) {
+    key_queue queue;
+    paced_game game;
+    start_pacing(game, queue, steady::now(), 0);
+    const uint8_t small_a = 'a';
+    const uint8_t small_b = 'b';
+    ASSERT_TRUE(push_key(queue, &small_a, 1, 'A'));
+    ASSERT_TRUE(push_key(queue, &small_b, 1, 'B'));
+    const int64_t emulated_before = emulated_ns(game.processor);
+    ASSERT_TRUE(real_clock_past(game, 50'000'000));
+    EXPECT_EQ(read_paced_key(game, key_reader::line), 'A');
+    EXPECT_EQ(read_paced_key(game, key_reader::key), 'b');
+    EXPECT_EQ(emulated_ns(game.processor), emulated_before);
+    EXPECT_FALSE(paced_key_waiting(game));
+}
+
+// The clock reads the calendar given at the start, whether real time 0 is
+// now (the browser) or the program's start some time ago (the window), and
+// ticks a second with each second of emulated time.
+TEST(paced_game_thread, the_clock_starts_at_the_calendar_given_and_ticks_in_emulated_time) {
+    constexpr int64_t calendar_second = 1'700'000'000;
+    for (int seconds_ago : {0, 10}) {
+        SCOPED_TRACE(seconds_ago);
+        key_queue queue;
+        paced_game game;
+        start_pacing(game, queue, steady::now() - std::chrono::seconds(seconds_ago),
+                     calendar_second * 1'000'000'000);
+        EXPECT_EQ(paced_clock_seconds(game), calendar_second);
+        EXPECT_GE(emulated_ns(game.processor), int64_t{seconds_ago} * 1'000'000'000);
+        charge_paced_steps(game, steps_per_second);
+        EXPECT_EQ(paced_clock_seconds(game), calendar_second + 1);
+    }
+}
+
+}  // namespace
