@@ -251,6 +251,44 @@ bool keep_old_first(const std::string& first_file, const std::string& shown, std
     return write_copy(prefix, first_file, shown, bytes, made);
 }
 
+// The paths of a pair's two names in the game's folder and the files they
+// stand for (through links); false with the reason when a name is no plain
+// file name or a link cannot be followed.
+struct pair_paths {
+    std::string first_path, second_path;  // as the names give them
+    std::string first_file, second_file;  // the files they stand for
+};
+
+bool paths_of_pair(const char* first, const char* second, pair_paths& paths) {
+    if (!plain_file_name(first) || !plain_file_name(second)) {
+        file_error() = "not a plain file name";
+        return false;
+    }
+    paths.first_path = game_folder() + "/" + first;
+    paths.second_path = game_folder() + "/" + second;
+    return follow_links(paths.first_path, paths.first_file) &&
+           follow_links(paths.second_path, paths.second_file);
+}
+
+// The second file's new copy that a committed save left: tied to the first
+// file as it is now, the user's own and exactly a scores file long.
+const leftover* committed_second(const pair_leftovers& found, const std::string& first_file) {
+    for (const leftover& item : found.first_new) {
+        if (item.usable) {
+            return nullptr;
+        }
+    }
+    const std::string tie = tie_of_file(first_file);
+    const leftover* pending = nullptr;
+    for (const leftover& item : found.second_new) {
+        if (item.usable && !tie.empty() && item.tag == tie &&
+            facts_of_entry(item.path).size == second_file_size) {
+            pending = &item;
+        }
+    }
+    return pending;
+}
+
 void remove_made(const std::vector<std::string>& made) {
     for (const std::string& path : made) {
         if (!path.empty()) {
@@ -401,17 +439,16 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
 
 bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,
                        const char* second, const std::vector<uint8_t>& second_bytes) {
-    if (!plain_file_name(first) || !plain_file_name(second)) {
-        file_error() = "not a plain file name";
+    pair_paths paths;
+    if (!paths_of_pair(first, second, paths) ||
+        !file_or_nothing(paths.first_file, paths.first_path) ||
+        !file_or_nothing(paths.second_file, paths.second_path)) {
         return false;
     }
-    const std::string first_path = game_folder() + "/" + first;
-    const std::string second_path = game_folder() + "/" + second;
-    std::string first_file, second_file;
-    if (!follow_links(first_path, first_file) || !file_or_nothing(first_file, first_path) ||
-        !follow_links(second_path, second_file) || !file_or_nothing(second_file, second_path)) {
-        return false;
-    }
+    const std::string& first_path = paths.first_path;
+    const std::string& second_path = paths.second_path;
+    const std::string& first_file = paths.first_file;
+    const std::string& second_file = paths.second_file;
     std::string first_new, second_new, first_old;
     const std::string second_prefix = folder_of(second_file) +
                                       new_copy_prefix(base_name(second_file)) +
@@ -460,16 +497,13 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
 }
 
 bool finish_file_pair(const char* first, const char* second) {
-    if (!plain_file_name(first) || !plain_file_name(second)) {
-        file_error() = "not a plain file name";
+    pair_paths paths;
+    if (!paths_of_pair(first, second, paths)) {
         return false;
     }
-    const std::string first_path = game_folder() + "/" + first;
-    const std::string second_path = game_folder() + "/" + second;
-    std::string first_file, second_file;
-    if (!follow_links(first_path, first_file) || !follow_links(second_path, second_file)) {
-        return false;
-    }
+    const std::string& second_path = paths.second_path;
+    const std::string& first_file = paths.first_file;
+    const std::string& second_file = paths.second_file;
     const pair_leftovers found = find_leftovers(first_file, second_file);
     note_fixed_names(first_file);
     note_fixed_names(second_file);
@@ -491,14 +525,7 @@ bool finish_file_pair(const char* first, const char* second) {
         }
         return true;
     }
-    const std::string tie = tie_of_file(first_file);
-    const leftover* pending = nullptr;
-    for (const leftover& item : found.second_new) {
-        if (item.usable && !tie.empty() && item.tag == tie &&
-            facts_of_entry(item.path).size == second_file_size) {
-            pending = &item;
-        }
-    }
+    const leftover* pending = committed_second(found, first_file);
     bool ok = true;
     if (pending != nullptr) {
         if (!file_or_nothing(second_file, second_path)) {
@@ -539,24 +566,11 @@ const char* last_pair_note() {
 }
 
 std::string pending_second_of_pair(const char* first, const char* second) {
-    std::string first_file, second_file;
-    if (!plain_file_name(first) || !plain_file_name(second) ||
-        !follow_links(game_folder() + "/" + first, first_file) ||
-        !follow_links(game_folder() + "/" + second, second_file)) {
+    pair_paths paths;
+    if (!paths_of_pair(first, second, paths)) {
         return {};
     }
-    const pair_leftovers found = find_leftovers(first_file, second_file);
-    for (const leftover& item : found.first_new) {
-        if (item.usable) {
-            return {};
-        }
-    }
-    const std::string tie = tie_of_file(first_file);
-    for (const leftover& item : found.second_new) {
-        if (item.usable && !tie.empty() && item.tag == tie &&
-            facts_of_entry(item.path).size == second_file_size) {
-            return item.path;
-        }
-    }
-    return {};
+    const pair_leftovers found = find_leftovers(paths.first_file, paths.second_file);
+    const leftover* pending = committed_second(found, paths.first_file);
+    return pending != nullptr ? pending->path : std::string();
 }
