@@ -29,7 +29,8 @@ int find_place(const high_score_table& table, int score);
 void insert_high_score(high_score_table& table, int place, int score, const char* name);
 // Both files as one, under the folder's save lock: a crash leaves both old
 // or both new. False (one line on standard error) when they could not be
-// saved, in which case both are unchanged.
+// saved, in which case both are unchanged. The game saves through
+// save_new_entry; the tests and the fuzz target write whole tables so.
 bool save_high_scores(const high_score_table& table);
 // Puts a new entry into the table and saves, under the lock, the table as
 // the files hold it now with every entry this run made merged in (another
