@@ -996,53 +996,74 @@ TEST(two_copies, both_entries_are_kept_and_the_files_stay_a_pair) {
     const table one_first = after_game(one_alone, score, "TWO");
     const table two_first = after_game(two_alone, score, "ONE");
     const int trials = copy_trials();
-    int one_saved_first = 0;
-    for (int trial = 0; trial < trials; ++trial) {
-        SCOPED_TRACE("trial " + std::to_string(trial));
-        const std::string folder = art_folder();
-        write_file(folder + "/topnames.top", names_bytes(start));
-        write_file(folder + "/topscore.top", scores_of(start));
-        std::vector<std::string> shots;
-        std::vector<process> copies(2);
-        for (size_t c = 0; c < copies.size(); ++c) {
-            shots.push_back(new_folder());
-            const std::string keys = shots.back() + "/keys.txt";
-            std::string script = game_keys;
-            script.replace(script.find("ZED"), 3, c == 0 ? "ONE" : "TWO");
-            write_file(keys, bytes_of(script));
-            process_options options;
-            options.error_file = shots.back() + "/errors.txt";
-            ASSERT_TRUE(
-                start_process({ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE, "--dir", folder,
-                               "--keys", keys, "--ticks", "20", "--shots", shots.back()},
-                              options, copies[c]));
+    // The copies share one game folder, or each has its own whose top-ten
+    // files are links into one shared folder.
+    for (const bool linked : {false, true}) {
+#ifdef _WIN32
+        if (linked) {
+            std::printf("two copies through links: skipped, a POSIX system's links\n");
+            continue;
         }
-        for (size_t c = 0; c < copies.size(); ++c) {
-            EXPECT_EQ(status_of(copies[c]), 0);
-            EXPECT_EQ(read_file(shots[c] + "/errors.txt"), bytes{});
+#endif
+        int one_saved_first = 0;
+        for (int trial = 0; trial < trials; ++trial) {
+            SCOPED_TRACE("trial " + std::to_string(trial) + (linked ? ", through links" : ""));
+            const std::string folder = linked ? new_folder() : art_folder();
+            write_file(folder + "/topnames.top", names_bytes(start));
+            write_file(folder + "/topscore.top", scores_of(start));
+            std::vector<std::string> dirs(2, folder);
+            if (linked) {
+                for (std::string& dir : dirs) {
+                    dir = art_folder();
+                    fs::create_symlink(folder + "/topnames.top", dir + "/topnames.top");
+                    fs::create_symlink(folder + "/topscore.top", dir + "/topscore.top");
+                }
+            }
+            std::vector<std::string> shots;
+            std::vector<process> copies(2);
+            for (size_t c = 0; c < copies.size(); ++c) {
+                shots.push_back(new_folder());
+                const std::string keys = shots.back() + "/keys.txt";
+                std::string script = game_keys;
+                script.replace(script.find("ZED"), 3, c == 0 ? "ONE" : "TWO");
+                write_file(keys, bytes_of(script));
+                process_options options;
+                options.error_file = shots.back() + "/errors.txt";
+                ASSERT_TRUE(start_process(
+                    {ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE, "--dir", dirs[c], "--keys",
+                     keys, "--ticks", "20", "--shots", shots.back()},
+                    options, copies[c]));
+            }
+            for (size_t c = 0; c < copies.size(); ++c) {
+                EXPECT_EQ(status_of(copies[c]), 0);
+                EXPECT_EQ(read_file(shots[c] + "/errors.txt"), bytes{});
+            }
+            const bytes names = read_file(folder + "/topnames.top");
+            const bytes scores = read_file(folder + "/topscore.top");
+            const bool one_then_two = names == names_bytes(one_first);
+            ASSERT_TRUE(one_then_two || names == names_bytes(two_first))
+                << "an entry was lost or the names file is of neither table";
+            ASSERT_EQ(scores, scores_of(one_then_two ? one_first : two_first))
+                << "the scores file is not of the names file's table";
+            one_saved_first += one_then_two;
+            const table& both = one_then_two ? one_first : two_first;
+            const bytes one_top = read_shot_pixels(shots[0] + "/top.png");
+            const bytes two_top = read_shot_pixels(shots[1] + "/top.png");
+            EXPECT_EQ(shown_table_mismatch(one_top, one_then_two ? one_alone : both, both), "");
+            EXPECT_EQ(shown_table_mismatch(two_top, one_then_two ? both : two_alone, both), "");
+            EXPECT_TRUE(mismatch_of_table(one_top, both).empty() ||
+                        mismatch_of_table(two_top, both).empty())
+                << "no copy showed the table with both entries";
+            for (const std::string& place : {folder, dirs[0], dirs[1]}) {
+                for (const auto& name : folder_listing(place)) {
+                    EXPECT_NE(name[0], '.') << "a temporary file was left behind: " << name;
+                }
+            }
         }
-        const bytes names = read_file(folder + "/topnames.top");
-        const bytes scores = read_file(folder + "/topscore.top");
-        const bool one_then_two = names == names_bytes(one_first);
-        ASSERT_TRUE(one_then_two || names == names_bytes(two_first))
-            << "an entry was lost or the names file is of neither table";
-        ASSERT_EQ(scores, scores_of(one_then_two ? one_first : two_first))
-            << "the scores file is not of the names file's table";
-        one_saved_first += one_then_two;
-        const table& both = one_then_two ? one_first : two_first;
-        const bytes one_top = read_shot_pixels(shots[0] + "/top.png");
-        const bytes two_top = read_shot_pixels(shots[1] + "/top.png");
-        EXPECT_EQ(shown_table_mismatch(one_top, one_then_two ? one_alone : both, both), "");
-        EXPECT_EQ(shown_table_mismatch(two_top, one_then_two ? both : two_alone, both), "");
-        EXPECT_TRUE(mismatch_of_table(one_top, both).empty() ||
-                    mismatch_of_table(two_top, both).empty())
-            << "no copy showed the table with both entries";
-        for (const auto& name : folder_listing(folder)) {
-            EXPECT_NE(name[0], '.') << "a temporary file was left behind: " << name;
-        }
+        std::printf("%d trials of two copies%s: \"ONE\" saved first %d times, \"TWO\" %d times\n",
+                    trials, linked ? " in two folders through links" : "", one_saved_first,
+                    trials - one_saved_first);
     }
-    std::printf("%d trials of two copies: \"ONE\" saved first %d times, \"TWO\" %d times\n", trials,
-                one_saved_first, trials - one_saved_first);
     for (const auto& folder : made_folders()) {
         fs::remove_all(folder);
     }
