@@ -4,6 +4,7 @@
 // returns false, -1 or nullptr with errno set.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -41,6 +42,10 @@ std::FILE* open_regular_file(const std::string& path);
 // never waits: a named pipe with no reader is refused (ENXIO on POSIX
 // systems) instead of waiting for one.
 std::FILE* open_for_writing_at_once(const std::string& path);
+
+// A temporary file holding these bytes, open for reading them from the
+// start; it goes when it is closed.
+std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes);
 
 // Standard input, reading bytes unchanged (on Windows it is set to binary
 // mode).

@@ -37,6 +37,7 @@
 #include "display/file_system/file_system.h"
 #include "display/platform/file_checks.h"
 #include "display/platform/file_names.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 
 struct folder_lock_data {
@@ -358,6 +359,9 @@ void set_shared_folder_lock(shared_folder_lock lock) {
 // is one.
 folder_lock lock_file_pair(const char* first, const char* second, int milliseconds) {
     pair_note().clear();
+    if (replay_leaves_files_alone()) {
+        return folder_lock(new folder_lock_data);
+    }
     std::vector<std::pair<std::string, std::string>> folders;  // identity, folder
     std::vector<std::string> wanted = {game_folder()};
     for (const char* name : {first, second}) {
@@ -439,6 +443,9 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
 
 bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,
                        const char* second, const std::vector<uint8_t>& second_bytes) {
+    if (replay_leaves_files_alone()) {
+        return true;
+    }
     pair_paths paths;
     if (!paths_of_pair(first, second, paths) ||
         !file_or_nothing(paths.first_file, paths.first_path) ||
@@ -497,6 +504,9 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
 }
 
 bool finish_file_pair(const char* first, const char* second) {
+    if (replay_leaves_files_alone()) {
+        return true;
+    }
     pair_paths paths;
     if (!paths_of_pair(first, second, paths)) {
         return false;
