@@ -127,6 +127,15 @@ void backend_set_video_mode(int mode) {
     wake_presenter();
 }
 
+// Taken by the main thread, which shows it in the title.
+void backend_report(const char* line) {
+    {
+        std::lock_guard<std::mutex> guard(shared().report_lock);
+        shared().report = line;
+    }
+    wake_presenter();
+}
+
 void backend_sound_bell() {
     shared().bells.fetch_add(1, std::memory_order_release);
     ring_bell_player();

@@ -308,6 +308,7 @@ int main(int argc, char** argv) {
         }
         follow_video_mode(parts, present, mode_shown);
         fit_the_window_to_its_frame(parts);
+        show_report_in_title(parts);
     }
 
     request_stop();
