@@ -337,6 +337,31 @@ TEST(file_system, windows_programs_run_with_utf8_as_their_code_page) {
 }
 #endif
 
+TEST(file_system, absolute_paths_start_at_a_root) {
+    struct absolute_case {
+        const char* path;
+        bool posix, windows;
+    };
+    const std::vector<absolute_case> cases = {
+        {"/home/p", true, false},
+        {"C:/Users/p", false, true},
+        {"c:\\Users\\p", false, true},
+        {"//server/share", true, true},
+        {"\\\\server\\share", false, true},
+        {"C:Users", false, false},
+        {"relative/data", false, false},
+        {"", false, false},
+        {"1:/x", false, false},
+    };
+#ifdef _WIN32
+    for (const absolute_case& c : cases)
+        EXPECT_EQ(is_absolute_path(c.path), c.windows) << c.path;
+#else
+    for (const absolute_case& c : cases)
+        EXPECT_EQ(is_absolute_path(c.path), c.posix) << c.path;
+#endif
+}
+
 // Windows names the pictures folder; on POSIX systems the desktop's
 // user-dirs.dirs does (shot_folder.h).
 TEST(file_system, the_systems_pictures_folder_is_a_folder_on_windows_only) {

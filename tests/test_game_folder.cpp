@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "display/file_system/file_system.h"
 #include "display/platform/file_names.h"
 #include "display/platform/game_folder.h"
 #include "display/screens/pictures.h"
@@ -37,11 +38,6 @@ int mode_of(const std::string& path) {
     if (stat(path.c_str(), &info) != 0)
         return -1;
     return static_cast<int>(info.st_mode & 07777);
-}
-
-bool is_folder(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 void make_folder(const std::string& path, int mode = 0755) {
@@ -166,6 +162,8 @@ TEST(game_folder, otherwise_the_own_folder_is_the_players_made_with_mode_700) {
         {"XDG_DATA_HOME unset", "", "/home/.local/share/zantik"},
         {"XDG_DATA_HOME set", "/data", "/data/zantik"},
         {"XDG_DATA_HOME relative, ignored", "relative/data", "/home/.local/share/zantik"},
+        {"XDG_DATA_HOME named beyond ASCII", "/Daten-\u00dc-\u65e5\u672c/./x/..",
+         "/Daten-\u00dc-\u65e5\u672c/zantik"},
     };
     for (const own_case& c : cases) {
         layout l;
@@ -186,7 +184,8 @@ TEST(game_folder, otherwise_the_own_folder_is_the_players_made_with_mode_700) {
         if (posix_modes) {
             EXPECT_EQ(mode_of(parent), 0700) << c.name;
         }
-        EXPECT_EQ(folder_listing(wanted), std::vector<std::string>{}) << c.name;
+        // The file system layer reads the name as it is on every system.
+        EXPECT_EQ(folder_entries(wanted), std::vector<std::string>{}) << c.name;
     }
 }
 

@@ -539,6 +539,31 @@ TEST(scaling, the_first_window_fits_the_desktop) {
     }
 }
 
+TEST(scaling, the_first_window_fits_the_desktop_with_its_frame) {
+    struct frame_case {
+        screen_rect usable;
+        window_frame frame;
+        screen_rect place;
+    };
+    const std::vector<frame_case> cases = {
+        // 1280 x 720 under a 20-pixel title bar: 720 rows do not fit.
+        {{0, 0, 1280, 720}, {20, 1, 1, 1}, {320, 129, 640, 480}},
+        // A 1366 x 768 laptop with a 32-pixel panel at the top.
+        {{0, 32, 1366, 736}, {24, 2, 2, 2}, {363, 171, 640, 480}},
+        // Room enough: 960 x 720, centred with its frame.
+        {{0, 0, 1280, 1024}, {20, 1, 1, 1}, {160, 161, 960, 720}},
+        // Too small even for 320 x 240: that, centred, over the edges.
+        {{10, 20, 300, 200}, {20, 1, 1, 1}, {0, 10, 320, 240}},
+    };
+    for (const frame_case& c : cases) {
+        const screen_rect place = framed_window_place(c.usable, c.frame);
+        EXPECT_EQ(place.x, c.place.x) << c.usable.w << "x" << c.usable.h;
+        EXPECT_EQ(place.y, c.place.y) << c.usable.w << "x" << c.usable.h;
+        EXPECT_EQ(place.w, c.place.w) << c.usable.w << "x" << c.usable.h;
+        EXPECT_EQ(place.h, c.place.h) << c.usable.w << "x" << c.usable.h;
+    }
+}
+
 // The same picture made the long way: enlarged by whole multiples with
 // nearest neighbour, then sampled linearly at each shown pixel's centre.
 uint32_t reference_pixel(const std::vector<uint32_t>& source, int sx, int sy, int w, int h, int x,

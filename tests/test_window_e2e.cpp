@@ -32,28 +32,7 @@ using steady = std::chrono::steady_clock;
 
 const std::string zantik_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik";
 
-struct box {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The smallest box holding every pixel that is not black: the picture,
-// whose border is never black, without the bars around it.
-box picture_box(const rgb_picture& picture) {
-    int left = picture.width, right = -1, top = picture.height, bottom = -1;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            if (picture.black(x, y))
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0)
-        return {};
-    return {left, top, right - left + 1, bottom - top + 1};
-}
+using box = picture_area;
 
 struct window_geometry {
     int w = 0, h = 0;
@@ -173,12 +152,6 @@ class window_test : public ::testing::TestWithParam<const char*> {
     std::string log_path_;
     std::string window_;
 };
-
-bool near_box(const rgb_picture& picture, const box& expected) {
-    box b = picture_box(picture);
-    return std::abs(b.x - expected.x) <= 2 && std::abs(b.y - expected.y) <= 2 &&
-           std::abs(b.w - expected.w) <= 2 && std::abs(b.h - expected.h) <= 2;
-}
 
 void expect_picture_box(const rgb_picture& picture, const box& expected, const std::string& name) {
     box b = picture_box(picture);
@@ -456,6 +429,67 @@ TEST_P(window_test, f12_tells_where_it_saved_on_standard_output_and_in_the_title
     // streams, and nothing else was said.
     std::vector<uint8_t> output = read_file(folder_ + "/output.txt");
     EXPECT_EQ(std::string(output.begin(), output.end()), line + "\n");
+}
+
+// The frame's sizes, as openbox tells them (left, right, top, bottom).
+std::vector<int> frame_extents(const std::string& window) {
+    const std::string said =
+        output_of(x_tool + "xprop -id " + window + " _NET_FRAME_EXTENTS | cut -d= -f2");
+    std::vector<int> sizes;
+    std::istringstream in(said);
+    for (std::string number; std::getline(in, number, ',');)
+        sizes.push_back(std::atoi(number.c_str()));
+    return sizes;
+}
+
+// On a 1280 x 720 screen 960 x 720 does not fit under openbox's title bar:
+// the first window is 640 x 480, its frame on the screen.
+TEST(window, the_first_window_fits_a_small_screen_with_its_frame) {
+    if (access(zantik_binary.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "zantik was not built";
+    if (const char* missing = missing_x_program())
+        GTEST_SKIP() << missing << " is not installed";
+    x_session x;
+    x.screen = "1280x720x24";
+    const x_start started = x.start();
+    if (started == x_start::cannot_run)
+        GTEST_SKIP() << "Xvfb cannot start here: " << x.problem;
+    ASSERT_TRUE(started == x_start::ready) << x.problem;
+    const std::string folder = make_scratch_folder();
+    copy_game_art(folder);
+    zantik_window zantik;
+    ASSERT_TRUE(zantik.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log"))
+        << zantik.problem;
+    int x_at = 0, y_at = 0, w = 0, h = 0;
+    std::vector<int> frame;
+    const bool fits = wait_until([&] {
+        const std::string said =
+            output_of(x_tool + "xdotool getwindowgeometry --shell " + zantik.window);
+        std::istringstream in(said);
+        for (std::string line; std::getline(in, line);) {
+            const int value = std::atoi(line.c_str() + line.find('=') + 1);
+            if (line.rfind("X=", 0) == 0)
+                x_at = value;
+            if (line.rfind("Y=", 0) == 0)
+                y_at = value;
+            if (line.rfind("WIDTH=", 0) == 0)
+                w = value;
+            if (line.rfind("HEIGHT=", 0) == 0)
+                h = value;
+        }
+        frame = frame_extents(zantik.window);
+        return w == 640 && h == 480 && frame.size() == 4 && frame[2] > 0 && x_at - frame[0] >= 0 &&
+               y_at - frame[2] >= 0 && x_at + w + frame[1] <= 1280 && y_at + h + frame[3] <= 720;
+    });
+    EXPECT_TRUE(fits) << "the window is " << w << "x" << h << " at " << x_at << "," << y_at
+                      << " in a frame of " << frame.size() << " sizes, the top "
+                      << (frame.size() == 4 ? frame[2] : -1);
+    // The picture fills it.
+    rgb_picture picture;
+    EXPECT_TRUE(zantik.capture_until(picture, [](const rgb_picture& p) {
+        return near_box(p, box{0, 0, 640, 480});
+    })) << "the picture does not fill the window";
+    end_process(zantik.pid);
 }
 
 TEST(window, without_a_desktop_it_says_so_in_one_line_and_ends_with_status_1) {

@@ -21,6 +21,7 @@ constexpr uid_t desktop_user = 65534;
 constexpr gid_t desktop_group = 65534;
 
 const std::string keyboard_program = ZANTIK_WAYLAND_KEYS;
+const std::string faulty_desktop_program = ZANTIK_FAULTY_DESKTOP;
 
 // One line a program has written on fd, added to said as it comes; the
 // line without its line feed, or empty with ended set when fd closed.
@@ -61,6 +62,8 @@ bool flag_after(const std::string& text, const std::string& key, size_t at, size
 const char* missing_wayland_program() {
     if (access(keyboard_program.c_str(), X_OK) != 0)
         return "the test keyboard (tests/wayland/wayland_keys)";
+    if (access(faulty_desktop_program.c_str(), X_OK) != 0)
+        return "the faulty test desktop (tests/wayland/faulty_desktop)";
     for (const char* program : {"sway", "swaymsg", "grim", "setpriv", "timeout"}) {
         if (!have_program(program))
             return program;
@@ -287,4 +290,32 @@ bool send_on_wayland(wayland_session& session, const zantik_window& window, cons
         return false;
     }
     return true;
+}
+
+bool faulty_wayland_desktop::start(const std::string& fault) {
+    const std::string runtime_dir = make_scratch_folder();
+    chmod(runtime_dir.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+    const std::string said = runtime_dir + "/name.txt";
+    pid = spawn({faulty_desktop_program, fault}, "", said);
+    std::vector<std::string> name;
+    int status = -1;
+    wait_until([&] {
+        name = lines_of(said);
+        if (!name.empty())
+            return true;
+        status = ::wait_for_exit(pid, std::chrono::milliseconds(0));
+        return status >= 0;
+    });
+    if (name.empty()) {
+        problem = status >= 0 ? "the faulty desktop ended with status " + std::to_string(status)
+                              : "the faulty desktop told no display name";
+        return false;
+    }
+    setenv("WAYLAND_DISPLAY", name[0].c_str(), 1);
+    return true;
+}
+
+faulty_wayland_desktop::~faulty_wayland_desktop() {
+    end_process(pid);
 }

@@ -86,3 +86,13 @@ bool start_on_wayland(const wayland_session& session, zantik_window& window,
 // game's queue; false, with the reason in problem, when it does not.
 bool send_on_wayland(wayland_session& session, const zantik_window& window, const std::string& keys,
                      size_t lines, std::string& problem);
+
+// A Wayland desktop with a fault (tests/wayland/faulty_desktop: "no-seat"
+// or "no-keymap") in a runtime folder of its own, XDG_RUNTIME_DIR and
+// WAYLAND_DISPLAY set to it. It ends with the object.
+struct faulty_wayland_desktop {
+    pid_t pid = -1;
+    std::string problem;  // what went wrong when start gave false
+    bool start(const std::string& fault);
+    ~faulty_wayland_desktop();
+};

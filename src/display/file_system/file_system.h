@@ -4,6 +4,7 @@
 // returns false, -1 or nullptr with errno set.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@ path_kind kind_of_path(const std::string& path);
 
 // What is at path itself, a link not followed (a link is other).
 path_kind kind_of_entry(const std::string& path);
+
+// Whether path names its place from a root: "/..." on POSIX systems,
+// "C:/..." or "//server/..." (either slash) on Windows.
+bool is_absolute_path(const std::string& path);
 
 // Whether path leads to a folder, links followed.
 bool is_folder(const std::string& path);
@@ -30,6 +35,10 @@ std::string final_path(const std::string& path);
 // waits (a FIFO or a device is refused, not opened), and anything but a
 // regular file is refused with EINVAL.
 std::FILE* open_regular_file(const std::string& path);
+
+// A temporary file holding these bytes, open for reading them from the
+// start; it goes when it is closed.
+std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes);
 
 // Standard input, reading bytes unchanged (on Windows it is set to binary
 // mode).

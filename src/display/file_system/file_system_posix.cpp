@@ -32,6 +32,10 @@ path_kind kind_of_entry(const std::string& path) {
     return S_ISREG(info.st_mode) ? path_kind::regular : path_kind::other;
 }
 
+bool is_absolute_path(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
+
 bool is_folder(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -78,6 +82,22 @@ std::FILE* open_regular_file(const std::string& path) {
         close(fd);
         errno = error;
     }
+    return stream;
+}
+
+std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
+    std::FILE* stream = std::tmpfile();
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+        std::fflush(stream) != 0) {
+        const int error = errno;
+        std::fclose(stream);
+        errno = error;
+        return nullptr;
+    }
+    std::rewind(stream);
     return stream;
 }
 

@@ -143,6 +143,14 @@ path_kind kind_of_entry(const std::string& path) {
     return (attributes & not_plain) == 0 ? path_kind::regular : path_kind::other;
 }
 
+bool is_absolute_path(const std::string& path) {
+    auto slash = [](char c) { return c == '/' || c == '\\'; };
+    const bool drive = path.size() >= 3 &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return (drive && path[1] == ':' && slash(path[2])) ||
+           (path.size() >= 2 && slash(path[0]) && slash(path[1]));
+}
+
 bool is_folder(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(wide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -203,6 +211,32 @@ std::FILE* open_regular_file(const std::string& path) {
         return nullptr;
     }
     return stream_of(handle, _O_RDONLY | _O_BINARY, "rb");
+}
+
+// In the user's temporary folder, deleted when it is closed (the C
+// runtime's tmpfile writes in the root of the drive, which a user may not).
+std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"zan", 0, name) == 0) {
+        fail_with_last_error();
+        return nullptr;
+    }
+    std::FILE* stream = _wfopen(name, L"w+bTD");
+    if (stream == nullptr) {
+        DeleteFileW(name);
+        return nullptr;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+        std::fflush(stream) != 0) {
+        const int error = errno;
+        std::fclose(stream);
+        errno = error;
+        return nullptr;
+    }
+    std::rewind(stream);
+    return stream;
 }
 
 std::FILE* standard_input_as_bytes() {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <vector>
 
 #include "display/file_system/file_system.h"
 #include "display/platform/file_names.h"
@@ -30,16 +30,40 @@ bool is_file(const std::string& path) {
     return kind_of_path(path) == path_kind::regular;
 }
 
-bool is_absolute(const std::string& path) {
-    return !path.empty() && std::filesystem::path(path).is_absolute();
+// The root a path starts with: "/", "//" (a Windows share), "C:/" or none.
+std::string root_of(const std::string& path) {
+    if (path.size() >= 3 && path[1] == ':' && path[2] == '/')
+        return path.substr(0, 3);
+    if (path.compare(0, 2, "//") == 0 && path.compare(0, 3, "///") != 0)
+        return "//";
+    return path.compare(0, 1, "/") == 0 ? "/" : "";
 }
 
-// "a/b/../c/" as "a/c", for paths that are shown.
+// "a/b/../c/." as "a/c", for paths that are shown: names only, the
+// bytes of each kept as they are (a name beyond ASCII stays UTF-8).
 std::string tidy(const std::string& path) {
-    std::string tidied = std::filesystem::path(path).lexically_normal().generic_string();
-    while (tidied.size() > 1 && tidied.back() == '/')
-        tidied.pop_back();
-    return tidied;
+    const std::string root = root_of(path);
+    std::vector<std::string> names;
+    size_t at = root.size();
+    while (at <= path.size()) {
+        size_t end = path.find('/', at);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string name = path.substr(at, end - at);
+        if (name == "..") {
+            if (!names.empty() && names.back() != "..")
+                names.pop_back();
+            else if (root.empty())
+                names.push_back(name);
+        } else if (!name.empty() && name != ".") {
+            names.push_back(name);
+        }
+        at = end + 1;
+    }
+    std::string tidied = root;
+    for (const std::string& name : names)
+        tidied += (tidied.empty() || tidied.back() == '/' ? "" : "/") + name;
+    return tidied.empty() ? "." : tidied;
 }
 
 // Makes the folder and every missing one above it, each mode 700 (the
@@ -112,9 +136,9 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     }
 
     std::string base;
-    if (is_absolute(surroundings.xdg_data_home)) {
+    if (is_absolute_path(surroundings.xdg_data_home)) {
         base = surroundings.xdg_data_home;
-    } else if (is_absolute(surroundings.home)) {
+    } else if (is_absolute_path(surroundings.home)) {
         base = surroundings.home + "/.local/share";
     }
     if (base.empty()) {
@@ -131,7 +155,7 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     if (surroundings.executable_folder.empty())
         return choice;
     const std::string installed =
-        is_absolute(surroundings.installed_data)
+        is_absolute_path(surroundings.installed_data)
             ? surroundings.installed_data
             : surroundings.executable_folder + "/" + surroundings.installed_data;
     std::string first_folder;

@@ -38,3 +38,11 @@ window_size initial_window_size(int usable_w, int usable_h) {
         --k;
     return {screen_width * k, 240 * k};
 }
+
+screen_rect framed_window_place(const screen_rect& usable, const window_frame& frame) {
+    const int room_w = usable.w - frame.left - frame.right;
+    const int room_h = usable.h - frame.top - frame.bottom;
+    const window_size size = initial_window_size(room_w, room_h);
+    return {usable.x + frame.left + (room_w - size.w) / 2,
+            usable.y + frame.top + (room_h - size.h) / 2, size.w, size.h};
+}

@@ -30,3 +30,16 @@ struct window_size {
 // The first window: 960 x 720, or the largest 320k x 240k that fits the
 // desktop's usable area when that one does not (320 x 240 at least).
 window_size initial_window_size(int usable_w, int usable_h);
+
+// The frame the desktop puts around a window, in pixels on each side.
+struct window_frame {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+
+// The first window's client area once its frame is known: the largest
+// 320k x 240k that fits the usable area with the frame (320 x 240 at
+// least), centred in it with the frame.
+screen_rect framed_window_place(const screen_rect& usable, const window_frame& frame);

@@ -77,6 +77,12 @@ struct window_parts {
     double refresh_hz = 0;  // 0 where the display tells none
     bool vsync = false;
     pad_parts pads;
+    // The first window until its frame is known (sdl_window_fit.cpp).
+    bool fitting = false;
+    int first_w = 0;
+    int first_h = 0;
+    steady::time_point fit_until{};
+    std::string title = "zantik";  // the window's own title
     // A screenshot's path in the title until then.
     bool title_shown = false;
     steady::time_point title_until{};
@@ -131,6 +137,12 @@ std::string save_screenshot();
 // wait (-1: nothing to wait for).
 void show_in_title(window_parts& parts, const std::string& line);
 int restore_title_when_due(window_parts& parts);
+
+// sdl_window_fit.cpp: the first window fitted to the usable area with its
+// frame, once the desktop tells the frame; asked on each round of the main
+// loop.
+void start_fitting_the_window(window_parts& parts);
+void fit_the_window_to_its_frame(window_parts& parts);
 
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.
 void set_emblem_icon(SDL_Window* window);

@@ -11,6 +11,7 @@
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/web/web_state.h"
 #include "display/platform/empty_steps.h"
+#include "display/platform/paced_processor.h"
 
 web_state& web() {
     static web_state state;
@@ -51,6 +52,23 @@ int backend_read_line_key() {
     }
 }
 
+int64_t backend_halted_us() {
+    return web().pace.halted_us;
+}
+
+void backend_replayed_poll() {
+    follow_replay_keys(web().pace);
+}
+
+void backend_replayed_clock(int games_begun) {
+    web().pace.games_begun = games_begun;
+    follow_replay_keys(web().pace);
+}
+
+void backend_replayed_read(int, int64_t halted_us) {
+    replay_paced_read(web().pace, halted_us);
+}
+
 void backend_set_video_mode(int mode) {
     web().video_mode.store(mode, std::memory_order_release);
 }
@@ -60,8 +78,20 @@ void backend_sound_bell() {
     wake_page(true);
 }
 
-// The emulated PC's clock ticks in emulated time.
+namespace {
+
+bool clock_read = false;  // only the game's thread touches it
+
+}  // namespace
+
+// The emulated PC's clock ticks in emulated time. A --start-time T is what
+// it reads at its first reading (the first game's seed), however long the
+// intro took to draw and to wait for its keys, as the headless runner's
+// clock does.
 int32_t backend_current_time() {
+    if (web().clock_fixed && !clock_read)
+        set_clock(web().pace.processor, int64_t{web().clock_start} * 1'000'000'000);
+    clock_read = true;
     return paced_clock_seconds(web().pace);
 }
 

@@ -63,8 +63,8 @@ bool copy_art() {
     return ok;
 }
 
-// The emulated PC's clock is the calendar's when the game starts, or the
-// --start-time given to the page.
+// The emulated PC's clock is the calendar's when the game starts; with a
+// --start-time, backend_current_time sets it at its first reading.
 void run_game() {
     const int64_t wall_ns = web().clock_fixed
                                 ? static_cast<int64_t>(web().clock_start) * 1'000'000'000

@@ -1,0 +1,64 @@
+// The first window with its frame: SDL makes it at the largest size that
+// fits the usable area without a frame, and the desktop tells the frame's
+// size only once the window is shown (on X11 a property the window manager
+// sets; SDL reads it with the events). The main loop asks on each round
+// until the frame is known; then the window takes the largest size that
+// fits with it and is centred, once. A window the player or the desktop
+// has already resized or made fullscreen is left as it is, and so is one
+// on a desktop that tells no frame.
+#include <SDL.h>
+
+#include "display/backends/sdl/scaling.h"
+#include "display/backends/sdl/sdl_window.h"
+
+namespace {
+
+// How long the window waits to learn its frame: window managers tell it
+// within moments of the window showing; one that never does has none.
+constexpr auto frame_wait = std::chrono::seconds(10);
+
+}  // namespace
+
+void start_fitting_the_window(window_parts& parts) {
+    SDL_GetWindowSize(parts.window, &parts.first_w, &parts.first_h);
+    parts.fit_until = steady::now() + frame_wait;
+    parts.fitting = true;
+}
+
+void fit_the_window_to_its_frame(window_parts& parts) {
+    if (!parts.fitting)
+        return;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(parts.window, &w, &h);
+    const bool fullscreen = (SDL_GetWindowFlags(parts.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (w != parts.first_w || h != parts.first_h || fullscreen || steady::now() > parts.fit_until) {
+        parts.fitting = false;
+        return;
+    }
+    window_frame frame;
+    if (SDL_GetWindowBordersSize(parts.window, &frame.top, &frame.left, &frame.bottom,
+                                 &frame.right) != 0) {
+        parts.fitting = false;  // the desktop tells no frame
+        return;
+    }
+    if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0)
+        return;  // not known yet
+    parts.fitting = false;
+    SDL_Rect area{};
+    const int display = SDL_GetWindowDisplayIndex(parts.window);
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0)
+        return;
+    const screen_rect usable{area.x, area.y, area.w, area.h};
+    const screen_rect place = framed_window_place(usable, frame);
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(parts.window, &x, &y);
+    const bool inside = x - frame.left >= usable.x && y - frame.top >= usable.y &&
+                        x + w + frame.right <= usable.x + usable.w &&
+                        y + h + frame.bottom <= usable.y + usable.h;
+    if (inside && w == place.w && h == place.h)
+        return;
+    SDL_SetWindowSize(parts.window, place.w, place.h);
+    SDL_SetWindowPosition(parts.window, place.x, place.y);
+}
