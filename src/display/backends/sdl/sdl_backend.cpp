@@ -70,6 +70,8 @@ void backend_run_steps(int32_t count) {
         return;
     leave_if_stopped();
     wake_presenter_on_change();  // what was drawn is shown during the wait
+    halt_while_suspended(shared().game, shared().minimised);
+    leave_if_stopped();
     if (wait_for_real_clock(shared().game))
         leave_if_stopped();  // a key, or the stop
 }

@@ -39,6 +39,7 @@ struct shared_state {
     std::atomic<bool> game_done{false};
     std::atomic<bool> game_waking{false};  // the game thread inside SDL_PushEvent
     std::atomic<int> game_status{0};
+    std::atomic<bool> minimised{false};  // the emulated PC is suspended meanwhile
     std::mutex stop_lock;
     std::condition_variable stop_signal;
     Uint32 wake_event = 0;  // set before the game thread starts

@@ -36,6 +36,7 @@
 // keys chose (display/backends/shared/replay_pace.h).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -82,6 +83,12 @@ bool charge_paced_steps(paced_game& game, int32_t count);
 // real clock has caught up; true when a key pushed since the last look at
 // the keys ended the wait early, or the queue was stopped.
 bool wait_for_real_clock(paced_game& game);
+
+// The emulated PC suspended (a hidden page, a minimised window): waits
+// while suspended is true and the key queue is not stopped, then the
+// processor and its clock go on from where they stopped, as after a
+// machine's suspend. The game notices nothing.
+void halt_while_suspended(paced_game& game, const std::atomic<bool>& suspended);
 
 // True when a key byte can be read now; never waits. A key held now ends
 // no later wait: the poll has seen it.
