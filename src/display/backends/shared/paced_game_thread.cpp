@@ -61,6 +61,13 @@ int read_paced_key(paced_game& game, key_reader reader) {
     return byte;
 }
 
-int32_t paced_clock_seconds(const paced_game& game) {
+// A first reading fixed in advance puts the calendar there at this moment
+// of emulated time, however long the game ran or waited before it.
+int32_t paced_clock_seconds(paced_game& game) {
+    if (game.first_reading_seconds >= 0) {
+        game.processor.wall_start_ns =
+            game.first_reading_seconds * 1'000'000'000 - emulated_ns(game.processor);
+        game.first_reading_seconds = -1;
+    }
     return clock_seconds(game.processor);
 }

@@ -28,6 +28,8 @@
 //   read_paced_key        backend_read_key (key_reader::key) and
 //                         backend_read_line_key (key_reader::line)
 //   paced_clock_seconds   backend_current_time
+// and first_reading_seconds is set by the back end before run_paced_game
+// where the clock's first reading is fixed (the browser's --start-time).
 #pragma once
 
 #include <chrono>
@@ -43,11 +45,15 @@ struct paced_game {
     std::chrono::steady_clock::time_point start{};  // real time 0 of the processor
     paced_processor processor;
     uint32_t pushes_seen = 0;  // keys pushed before these end no wait
+    // Set by the back end before the game starts (the page's --start-time,
+    // as the headless runner's start time): the clock's first reading gives
+    // these seconds, whenever it comes; -1 for the calendar's.
+    int64_t first_reading_seconds = -1;
 };
 
-// run_paced_game.cpp: starts the pacing with real time 0 at `start` and the emulated PC's
-// calendar at wall_now_ns (nanoseconds since 1970) now, then runs
-// zantik_main on the calling thread. Returns the program's exit status: 0
+// run_paced_game.cpp: starts the pacing with real time 0 at `start` and
+// the emulated PC's calendar at wall_now_ns (nanoseconds since 1970) now,
+// then runs zantik_main on the calling thread. Returns the program's exit status: 0
 // when the game returned, a program_stop's status, or 1 after an error,
 // which it names in one line on standard error.
 int run_paced_game(paced_game& game, key_queue& keys, std::chrono::steady_clock::time_point start,
@@ -79,4 +85,4 @@ bool paced_key_waiting(paced_game& game);
 int read_paced_key(paced_game& game, key_reader reader);
 
 // The emulated PC's clock, which ticks in emulated time.
-int32_t paced_clock_seconds(const paced_game& game);
+int32_t paced_clock_seconds(paced_game& game);
