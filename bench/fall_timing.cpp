@@ -3,7 +3,10 @@
 // they give at level 1 and level 10, what the paced processor costs the
 // host meanwhile, and a level-1 fall step with 0, 10 and 40 moves pressed
 // during it. Run by hand:
-//   build/bench/fall_timing
+//   build/bench/fall_timing [--record FILE]
+// With --record the polls and clock reads are recorded into FILE as a run
+// of the game records them (display/platform/replay.h), to show what that
+// costs.
 // The polls go through the same service as in the game, against the null
 // back end (no key is waiting unless the benchmark pressed one), whose
 // emulated processor is paced to the real clock as in the window.
@@ -12,10 +15,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <string>
 
 #include "display/backends/null/null_backend.h"
 #include "display/platform/empty_steps.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 #include "game/commands.h"
 #include "game/game_main.h"
@@ -61,8 +67,16 @@ double fall_step_with_moves(int32_t count, int moves) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using clock = std::chrono::steady_clock;
+    const bool recording = argc == 3 && std::strcmp(argv[1], "--record") == 0;
+    if (recording) {
+        std::string error;
+        if (!start_recording(argv[2], error)) {
+            std::fprintf(stderr, "fall_timing: %s\n", error.c_str());
+            return 2;
+        }
+    }
     measure_speed();
     const int32_t count = speed_count;
 
@@ -125,6 +139,11 @@ int main() {
                     with_moves[i],
                     5.0 * (poll_steps + key_test_steps) / (1000 + clock_read_steps) +
                         moves[i] * 13664.0 / steps_per_second);
+    }
+    if (recording) {
+        end_recording(0);
+        std::printf("recorded               into %s%s\n", argv[2],
+                    recording_error().empty() ? "" : " (cut short by a failed write)");
     }
     return found == 0 ? 0 : 1;
 }

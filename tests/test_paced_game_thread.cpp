@@ -162,23 +162,4 @@ TEST(paced_game_thread, the_clock_starts_at_the_calendar_given_and_ticks_in_emul
     }
 }
 
-// A first reading fixed in advance (the page's --start-time) is what the
-// clock reads however long the game ran before it; later readings count on
-// from it in emulated time, as the headless runner's clock does from its
-// start time.
-TEST(paced_game_thread, a_first_reading_fixed_in_advance_comes_whenever_it_is_read) {
-    constexpr int64_t fixed_second = 1'000'000;
-    key_queue queue;
-    paced_game game;
-    game.first_reading_seconds = fixed_second;
-    start_pacing(game, queue, steady::now() - std::chrono::seconds(10),
-                 int64_t{1'700'000'000} * 1'000'000'000);
-    charge_paced_steps(game, steps_per_second * 5 / 2);  // the intro's 2.5 s
-    EXPECT_EQ(paced_clock_seconds(game), fixed_second);
-    charge_paced_steps(game, steps_per_second * 9 / 10);
-    EXPECT_EQ(paced_clock_seconds(game), fixed_second);
-    charge_paced_steps(game, steps_per_second / 10);
-    EXPECT_EQ(paced_clock_seconds(game), fixed_second + 1);
-}
-
 }  // namespace

@@ -317,6 +317,19 @@ TEST(paced_processor, a_stall_during_the_measurement_changes_neither_count_nor_s
 
 // The clock of the emulated PC counts the time it ran and the time it
 // stood halted, and none of the time given up.
+// The browser's --start-time: the clock reads the time given when it is
+// set, wherever the processor stands, and ticks on from there.
+TEST(paced_processor, a_clock_set_reads_the_time_given_then_ticks_on) {
+    paced_processor p = start_processor(5000000000000);
+    add_steps(p, 3 * steps_per_second / 2);  // 1.5 s of drawing and fades
+    set_clock(p, 1000000000000000);
+    EXPECT_EQ(clock_seconds(p), 1000000);
+    add_steps(p, steps_per_second - 1);
+    EXPECT_EQ(clock_seconds(p), 1000000);
+    add_steps(p, 1);
+    EXPECT_EQ(clock_seconds(p), 1000001);
+}
+
 TEST(paced_processor, its_clock_skips_the_time_given_up) {
     paced_processor p = start_processor(1000000000000);  // second 1000
     add_steps(p, 40000);

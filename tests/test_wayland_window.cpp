@@ -83,34 +83,7 @@ int mismatches(const rgb_picture& window, const rgb_picture& screen,
     return count;
 }
 
-struct found_box {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The smallest box holding every pixel that is not black.
-found_box lit_box(const rgb_picture& picture) {
-    int left = picture.width, right = -1, top = picture.height, bottom = -1;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            if (picture.black(x, y))
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0)
-        return {};
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
-bool near(const found_box& b, int x, int y, int w, int h) {
-    return std::abs(b.x - x) <= 2 && std::abs(b.y - y) <= 2 && std::abs(b.w - w) <= 2 &&
-           std::abs(b.h - h) <= 2;
-}
-
-std::string text_of(const found_box& b) {
+std::string text_of(const picture_area& b) {
     return std::to_string(b.w) + "x" + std::to_string(b.h) + "+" + std::to_string(b.x) + "+" +
            std::to_string(b.y);
 }
@@ -195,6 +168,29 @@ class wayland_window_test : public ::testing::TestWithParam<const char*> {
         return picture;
     }
 
+    // The window w x h in the desktop's units, all of it on the output,
+    // showing the headless runner's intro on pixels_w x pixels_h pixels.
+    void expect_the_intro_at(int w, int h, int pixels_w, int pixels_h) {
+        const wayland_view view = wait_for_view(w, h, false);
+        EXPECT_EQ(view.rect.w, w);
+        EXPECT_EQ(view.rect.h, h);
+        const size_t by = session_.mode.find('x');
+        const int output_w = std::atoi(session_.mode.c_str());
+        const int output_h = std::atoi(session_.mode.c_str() + by + 1);
+        const int scale = std::atoi(session_.scale.c_str());
+        EXPECT_GE(view.rect.x, 0);
+        EXPECT_GE(view.rect.y, 0);
+        EXPECT_LE(view.rect.x + view.rect.w, output_w / scale);
+        EXPECT_LE(view.rect.y + view.rect.h, output_h / scale);
+        rgb_picture headless;
+        ASSERT_TRUE(headless_intro(headless));
+        rgb_picture window =
+            capture_until([&](const rgb_picture& p) { return mismatches(p, headless) == 0; });
+        EXPECT_EQ(window.width, pixels_w);
+        EXPECT_EQ(window.height, pixels_h);
+        EXPECT_EQ(mismatches(window, headless), 0) << "pixels differ from the headless shot";
+    }
+
     wayland_session session_;
     zantik_window zantik_;
     std::string folder_;
@@ -272,19 +268,21 @@ TEST_P(wayland_window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping
         EXPECT_TRUE(full.fullscreen) << keys;
         EXPECT_EQ(full.rect.w, 1280) << keys;
         EXPECT_EQ(full.rect.h, 1024) << keys;
-        rgb_picture picture =
-            capture_until([&](const rgb_picture& p) { return near(lit_box(p), 0, 32, 1280, 960); });
-        EXPECT_TRUE(near(lit_box(picture), 0, 32, 1280, 960))
-            << keys << ": the picture is at " << text_of(lit_box(picture));
+        rgb_picture picture = capture_until([&](const rgb_picture& p) {
+            return near_box(p, {0, 32, 1280, 960});
+        });
+        EXPECT_TRUE(near_box(picture, {0, 32, 1280, 960}))
+            << keys << ": the picture is at " << text_of(picture_box(picture));
         type(keys);
         const wayland_view back = wait_for_view(960, 720, false);
         EXPECT_FALSE(back.fullscreen) << keys;
         EXPECT_EQ(back.rect.w, 960) << keys;
         EXPECT_EQ(back.rect.h, 720) << keys;
-        picture =
-            capture_until([&](const rgb_picture& p) { return near(lit_box(p), 0, 0, 960, 720); });
-        EXPECT_TRUE(near(lit_box(picture), 0, 0, 960, 720))
-            << keys << " back: the picture is at " << text_of(lit_box(picture));
+        picture = capture_until([&](const rgb_picture& p) {
+            return near_box(p, {0, 0, 960, 720});
+        });
+        EXPECT_TRUE(near_box(picture, {0, 0, 960, 720}))
+            << keys << " back: the picture is at " << text_of(picture_box(picture));
     }
 }
 
@@ -295,16 +293,7 @@ TEST_P(wayland_window_test, at_output_scale_2_the_window_draws_every_pixel_sharp
     session_.scale = "2";
     start();
     wait_for_intro();
-    const wayland_view view = wait_for_view(640, 480, false);
-    EXPECT_EQ(view.rect.w, 640);
-    EXPECT_EQ(view.rect.h, 480);
-    rgb_picture headless;
-    ASSERT_TRUE(headless_intro(headless));
-    rgb_picture window =
-        capture_until([&](const rgb_picture& p) { return mismatches(p, headless) == 0; });
-    EXPECT_EQ(window.width, 1280);
-    EXPECT_EQ(window.height, 960);
-    EXPECT_EQ(mismatches(window, headless), 0) << "pixels differ from the headless shot";
+    expect_the_intro_at(640, 480, 1280, 960);
 }
 
 // On an output too low for 960 x 720 the first window is the largest
@@ -314,20 +303,7 @@ TEST_P(wayland_window_test, the_first_window_fits_a_small_output) {
     session_.mode = "1280x600";
     start();
     wait_for_intro();
-    const wayland_view view = wait_for_view(640, 480, false);
-    EXPECT_EQ(view.rect.w, 640);
-    EXPECT_EQ(view.rect.h, 480);
-    EXPECT_GE(view.rect.x, 0);
-    EXPECT_GE(view.rect.y, 0);
-    EXPECT_LE(view.rect.x + view.rect.w, 1280);
-    EXPECT_LE(view.rect.y + view.rect.h, 600);
-    rgb_picture headless;
-    ASSERT_TRUE(headless_intro(headless));
-    rgb_picture window =
-        capture_until([&](const rgb_picture& p) { return mismatches(p, headless) == 0; });
-    EXPECT_EQ(window.width, 640);
-    EXPECT_EQ(window.height, 480);
-    EXPECT_EQ(mismatches(window, headless), 0) << "pixels differ from the headless shot";
+    expect_the_intro_at(640, 480, 640, 480);
 }
 
 TEST_P(wayland_window_test, a_lost_compositor_ends_the_game_in_one_line_with_status_1) {
@@ -393,8 +369,12 @@ TEST_P(wayland_faulty_desktop_test, with_an_x_display_the_window_opens_there_ins
         window.start(zantik_binary, folder_, folder_ + "/output.txt", folder_ + "/timing.log");
     unsetenv("SDL_VIDEODRIVER");
     ASSERT_TRUE(shown) << window.problem;
+    // To the game's screen, whose X ends the program.
     ASSERT_TRUE(window.wait_for_loads(101)) << "the intro did not fade in";
-    EXPECT_TRUE(window.key("alt+F4"));  // openbox closes the window
+    ASSERT_TRUE(window.send("space", 1)) << "the first page took no space";
+    ASSERT_TRUE(window.send("space", 1)) << "the second page took no space";
+    ASSERT_TRUE(window.wait_for_loads(303)) << "the game's screen did not fade in";
+    EXPECT_EQ(run_command(x_tool + "xdotool type X"), 0);
     EXPECT_EQ(window.wait_for_exit(), 0) << window.output();
     EXPECT_EQ(window.output(),
               "zantik: the Wayland desktop " + fault() + "; the window opens on X11 instead\n");

@@ -32,28 +32,7 @@ using steady = std::chrono::steady_clock;
 
 const std::string zantik_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik";
 
-struct box {
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The smallest box holding every pixel that is not black: the picture,
-// whose border is never black, without the bars around it.
-box picture_box(const rgb_picture& picture) {
-    int left = picture.width, right = -1, top = picture.height, bottom = -1;
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            if (picture.black(x, y))
-                continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < 0)
-        return {};
-    return {left, top, right - left + 1, bottom - top + 1};
-}
+using box = picture_area;
 
 struct window_geometry {
     int w = 0, h = 0;
@@ -173,12 +152,6 @@ class window_test : public ::testing::TestWithParam<const char*> {
     std::string log_path_;
     std::string window_;
 };
-
-bool near_box(const rgb_picture& picture, const box& expected) {
-    box b = picture_box(picture);
-    return std::abs(b.x - expected.x) <= 2 && std::abs(b.y - expected.y) <= 2 &&
-           std::abs(b.w - expected.w) <= 2 && std::abs(b.h - expected.h) <= 2;
-}
 
 void expect_picture_box(const rgb_picture& picture, const box& expected, const std::string& name) {
     box b = picture_box(picture);

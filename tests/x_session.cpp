@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -113,6 +114,29 @@ bool read_png(const std::string& path, rgb_picture& picture) {
     picture.indexed = image.indexed;
     picture.rgb = png_rgb(image);
     return true;
+}
+
+picture_area picture_box(const rgb_picture& picture) {
+    int left = picture.width, right = -1, top = picture.height, bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.black(x, y))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+bool near_box(const rgb_picture& picture, const picture_area& expected) {
+    const picture_area b = picture_box(picture);
+    return std::abs(b.x - expected.x) <= 2 && std::abs(b.y - expected.y) <= 2 &&
+           std::abs(b.w - expected.w) <= 2 && std::abs(b.h - expected.h) <= 2;
 }
 
 int screen_mismatches(const rgb_picture& window, const rgb_picture& screen, int step_x, int step_y,
@@ -223,8 +247,9 @@ x_session::~x_session() {
 }
 
 bool zantik_window::start(const std::string& binary, const std::string& folder,
-                          const std::string& output, const std::string& log) {
-    if (!start_program(binary, folder, output, log))
+                          const std::string& output, const std::string& log,
+                          const std::vector<std::string>& arguments) {
+    if (!start_program(binary, folder, output, log, arguments))
         return false;
     // A search that meets a window as it goes away fails: it is asked again,
     // until exactly one window has the name.
@@ -249,14 +274,17 @@ bool zantik_window::start(const std::string& binary, const std::string& folder,
 }
 
 bool zantik_window::start_program(const std::string& binary, const std::string& folder,
-                                  const std::string& output, const std::string& log) {
+                                  const std::string& output, const std::string& log,
+                                  const std::vector<std::string>& arguments) {
     log_path = log;
     output_path = output;
     capture_path = log + ".capture.png";
     setenv("ZANTIK_LATENCY_LOG", log_path.c_str(), 1);
     // Libraries of the desktop keep memory to the end; that is theirs.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-    pid = spawn({binary}, folder, output_path);
+    std::vector<std::string> command = {binary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    pid = spawn(command, folder, output_path);
     // SDL may make the window anew for its renderer; the window that showed
     // the first frame is the one that stays.
     if (!wait_until([&] { return log_count("first_present") > 0 || !running(); })) {

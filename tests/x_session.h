@@ -58,6 +58,16 @@ struct rgb_picture {
 
 bool read_png(const std::string& path, rgb_picture& picture);
 
+struct picture_area {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The smallest area holding every pixel that is not black: the game's
+// picture, whose border is never black, without the bars around it.
+picture_area picture_box(const rgb_picture& picture);
+// Whether the picture's box is expected, within 2 pixels each way.
+bool near_box(const rgb_picture& picture, const picture_area& expected);
+
 // How many of the 320 x 200 screen pixels a 960 x 720 picture of the window
 // shows in another colour than screen does, by more than tolerance in red,
 // green or blue. screen is the screen enlarged step_x x step_y times; the
@@ -97,16 +107,17 @@ struct zantik_window {
     std::string problem;   // what went wrong when start gave false
     int exit_status = -1;  // the status, once the program has ended
 
-    // Starts the program in folder (stdout and stderr into output) with its
-    // timing log at log, and waits until it has shown its first frame in
-    // exactly one window named zantik and that window has the keyboard;
-    // false when it does not get there.
+    // Starts the program with its arguments in folder (stdout and stderr
+    // into output) with its timing log at log, and waits until it has shown
+    // its first frame in exactly one window named zantik and that window
+    // has the keyboard; false when it does not get there.
     bool start(const std::string& binary, const std::string& folder, const std::string& output,
-               const std::string& log);
+               const std::string& log, const std::vector<std::string>& arguments = {});
     // The first half of start, for any desktop: the program started, its
     // first frame shown.
     bool start_program(const std::string& binary, const std::string& folder,
-                       const std::string& output, const std::string& log);
+                       const std::string& output, const std::string& log,
+                       const std::vector<std::string>& arguments = {});
     // Whether the program has not ended yet.
     bool running();
     // What the program has written on stdout and stderr so far.

@@ -32,6 +32,20 @@ int backend_read_line_key();
 void backend_set_video_mode(int mode);
 void backend_sound_bell();
 int32_t backend_current_time();
+// How long the processor was halted in the last read that waited for a
+// key, in microseconds (0 when a key was there): a recording keeps it.
+int64_t backend_halted_us();
+// While a replay (display/platform/replay.h) answers key_waiting, the
+// reads and current_time from a recording, the back end is told of each
+// instead of being asked, and does what it does around an answer of its
+// own (counting polls, showing the screen, logging the key, leaving when
+// told to) without its keyboard or its clock. A replayed read first lets
+// the processor stay halted as long as it was in the recorded run.
+void backend_replayed_poll();
+// games_begun: the games the replay has reached (a game begins at its
+// first clock reading), for a back end that skips ahead.
+void backend_replayed_clock(int games_begun);
+void backend_replayed_read(int key, int64_t halted_us);
 // After every full load of the colour registers: a window lets the load
 // take as long as on the hardware, so that a fade is seen.
 void backend_registers_loaded();

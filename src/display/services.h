@@ -28,6 +28,7 @@
 //   current_time              the seed of every game; measure_speed
 //   seed_random, random_number
 //                             the choice of the stones
+//   note_game_score           play_game, when a game is over
 //   open_file ... close_file  pictures, the palette file, the top-ten files (reading)
 //   lock_game_folder, finish_file_pair, replace_file_pair
 //                             the top ten's load and save
@@ -78,6 +79,9 @@ void read_line(char* buffer, int size);
 void sound_bell();
 int32_t current_time();
 void seed_random(int seed);
+// A game has ended with this score: a recording of the run keeps it, for
+// the list of kept runs (display/platform/replay.h). Nothing else.
+void note_game_score(int score);
 int random_number();
 
 // ---- files of the game's folder ------------------------------------------------

@@ -54,6 +54,7 @@ bool play_game(game_state& game) {
     if (outcome == key_outcome::quit) {
         return false;
     }
+    note_game_score(game.score);
     show_game_over();
     enter_high_score(game.high_scores, game.score);
     return show_top_ten(game.high_scores) == 'r';

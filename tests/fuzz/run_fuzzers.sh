@@ -68,7 +68,7 @@ fuzz_one() {
 }
 
 # The targets run side by side.
-targets="fuzz_picture fuzz_palette fuzz_top_ten fuzz_key_script fuzz_png"
+targets="fuzz_picture fuzz_palette fuzz_top_ten fuzz_key_script fuzz_png fuzz_replay"
 pids=""
 for target in $targets; do
     fuzz_one "$target" &

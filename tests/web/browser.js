@@ -100,6 +100,7 @@ function install_helpers() {
     return canvas.getContext("2d").getImageData(0, 0, 320, 200).data;
   };
   window.zantik_test = {
+    watching: false,  // a run_steps waits for its screens
     // steps: [{name, screen (base64 RGBA), key: {key, code}}]: waits for
     // each screen in turn on the canvas; on a match sends the step's key
     // at once. Resolves with the time of each match.
@@ -120,6 +121,7 @@ function install_helpers() {
           return matched.length === wanted.length;
         };
         const finish = (result) => {
+          window.zantik_test.watching = false;
           zantik_present.on_frame.splice(zantik_present.on_frame.indexOf(on_frame), 1);
           clearTimeout(timer);
           resolve(result);
@@ -129,6 +131,7 @@ function install_helpers() {
         };
         const timer = setTimeout(() => finish({ matched, difference: last }), deadline_ms);
         zantik_present.on_frame.push(on_frame);
+        window.zantik_test.watching = true;
         if (check()) finish({ matched });
       });
     },

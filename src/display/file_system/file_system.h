@@ -4,6 +4,7 @@
 // returns false, -1 or nullptr with errno set.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@ std::string final_path(const std::string& path);
 // waits (a FIFO or a device is refused, not opened), and anything but a
 // regular file is refused with EINVAL.
 std::FILE* open_regular_file(const std::string& path);
+
+// A temporary file holding these bytes, open for reading them from the
+// start; it goes when it is closed.
+std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes);
 
 // Standard input, reading bytes unchanged (on Windows it is set to binary
 // mode).

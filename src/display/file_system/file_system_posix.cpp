@@ -85,6 +85,22 @@ std::FILE* open_regular_file(const std::string& path) {
     return stream;
 }
 
+std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
+    std::FILE* stream = std::tmpfile();
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+        std::fflush(stream) != 0) {
+        const int error = errno;
+        std::fclose(stream);
+        errno = error;
+        return nullptr;
+    }
+    std::rewind(stream);
+    return stream;
+}
+
 std::FILE* standard_input_as_bytes() {
     return stdin;
 }

@@ -213,6 +213,32 @@ std::FILE* open_regular_file(const std::string& path) {
     return stream_of(handle, _O_RDONLY | _O_BINARY, "rb");
 }
 
+// In the user's temporary folder, deleted when it is closed (the C
+// runtime's tmpfile writes in the root of the drive, which a user may not).
+std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
+    wchar_t folder[MAX_PATH + 1];
+    wchar_t name[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"zan", 0, name) == 0) {
+        fail_with_last_error();
+        return nullptr;
+    }
+    std::FILE* stream = _wfopen(name, L"w+bTD");
+    if (stream == nullptr) {
+        DeleteFileW(name);
+        return nullptr;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+        std::fflush(stream) != 0) {
+        const int error = errno;
+        std::fclose(stream);
+        errno = error;
+        return nullptr;
+    }
+    std::rewind(stream);
+    return stream;
+}
+
 std::FILE* standard_input_as_bytes() {
     _setmode(_fileno(stdin), _O_BINARY);
     return stdin;

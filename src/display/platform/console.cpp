@@ -1,6 +1,7 @@
 // Keyboard, bell, clock and random numbers.
 #include "display/backend.h"
 #include "display/platform/empty_steps.h"
+#include "display/platform/replay.h"
 #include "display/platform/service_state.h"
 #include "display/services.h"
 
@@ -10,13 +11,13 @@ void run_empty_steps(int16_t count) {
 
 bool key_waiting() {
     backend_run_steps(poll_steps + key_test_steps);
-    return backend_key_waiting();
+    return answered_key_waiting();
 }
 
 // The key costs its read once it has come (a wait for it halts the
 // processor instead).
 int read_key() {
-    const int key = backend_read_key() & 255;
+    const int key = answered_read_key() & 255;
     backend_run_steps(key_read_steps);
     return key;
 }
@@ -27,7 +28,7 @@ void sound_bell() {
 
 int32_t current_time() {
     backend_run_steps(clock_read_steps);
-    return backend_current_time();
+    return answered_current_time();
 }
 
 // The portable generator of the C standard's example, so that a seed

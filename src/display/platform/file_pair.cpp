@@ -35,6 +35,7 @@
 #include "display/file_system/file_system.h"
 #include "display/platform/file_checks.h"
 #include "display/platform/file_names.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 
 struct folder_lock_data {
@@ -277,6 +278,9 @@ void set_shared_folder_lock(shared_folder_lock lock) {
 // end's shared one where there is one. Where the file system keeps no
 // locks, the holder goes ahead without the folder's.
 folder_lock lock_game_folder(int milliseconds) {
+    if (replay_leaves_files_alone()) {
+        return folder_lock(new folder_lock_data);
+    }
     const int fd = open_folder_lock(game_folder());
     if (fd < 0) {
         set_error(game_folder(), "cannot lock the folder", errno);
@@ -322,6 +326,9 @@ folder_lock lock_game_folder(int milliseconds) {
 
 bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,
                        const char* second, const std::vector<uint8_t>& second_bytes) {
+    if (replay_leaves_files_alone()) {
+        return true;
+    }
     if (!plain_file_name(first) || !plain_file_name(second)) {
         file_error() = "not a plain file name";
         return false;
@@ -381,6 +388,9 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
 }
 
 bool finish_file_pair(const char* first, const char* second) {
+    if (replay_leaves_files_alone()) {
+        return true;
+    }
     pair_note().clear();
     if (!plain_file_name(first) || !plain_file_name(second)) {
         file_error() = "not a plain file name";

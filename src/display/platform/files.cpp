@@ -5,6 +5,7 @@
 #include "display/file_system/file_system.h"
 #include "display/platform/file_checks.h"
 #include "display/platform/game_folder.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 
 struct game_file_data {
@@ -39,6 +40,30 @@ game_file open_for_reading(const std::string& path, file_mode mode) {
             file_missing() = errno == ENOENT;
             set_error(path, "cannot open", errno);
         }
+        return nullptr;
+    }
+    game_file file(new game_file_data);
+    file->stream = stream;
+    file->mode = mode;
+    file->path = path;
+    return file;
+}
+
+// A reading handle on what a replayed read found.
+game_file replayed_file(const std::string& path, file_mode mode, file_outcome outcome,
+                        const std::vector<uint8_t>& bytes) {
+    if (outcome == file_outcome::missing) {
+        file_missing() = true;
+        set_error(path, "cannot open", ENOENT);
+        return nullptr;
+    }
+    if (outcome == file_outcome::unreadable) {
+        file_error() = "cannot open " + path + ": it could not be read when the run was recorded";
+        return nullptr;
+    }
+    FILE* stream = stream_of_bytes(bytes);
+    if (stream == nullptr) {
+        set_error(path, "cannot open", errno);
         return nullptr;
     }
     game_file file(new game_file_data);
@@ -93,7 +118,22 @@ game_file open_file(const char* name, file_mode mode) {
         file_error() = std::string("not a plain file name: ") + (name ? name : "");
         return nullptr;
     }
-    return open_for_reading(game_file_path(name, false), mode);
+    const std::string path = game_file_path(name, false);
+    // A recording holds what the reads of the files that are not art (the
+    // top ten) found; a replay gives them back.
+    const bool answered = !is_art_file(name);
+    file_outcome outcome = file_outcome::bytes;
+    std::vector<uint8_t> bytes;
+    if (answered && replayed_file_read(name, outcome, bytes)) {
+        return replayed_file(path, mode, outcome, bytes);
+    }
+    game_file file = open_for_reading(path, mode);
+    if (answered) {
+        outcome = file ? file_outcome::bytes
+                       : (file_missing() ? file_outcome::missing : file_outcome::unreadable);
+        record_file_read(name, outcome, file ? file->stream : nullptr);
+    }
+    return file;
 }
 
 game_file open_pending_second(const char* first, const char* second, file_mode mode) {

@@ -7,6 +7,7 @@
 #include "display/platform/empty_steps.h"
 #include "display/platform/font.h"
 #include "display/platform/machine.h"
+#include "display/platform/replay.h"
 #include "display/platform/service_state.h"
 #include "display/services.h"
 
@@ -106,7 +107,7 @@ void erase_last_text_cell() {
 
 // A key of the line input, with its cost (empty_steps.h).
 int read_line_key() {
-    const int key = backend_read_line_key() & 255;
+    const int key = answered_read_line_key() & 255;
     backend_run_steps(key_read_steps);
     return key;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/backends/headless/key_script.h"
+#include "display/platform/replay_format.h"
 
 struct headless_options {
     std::string dir = ".";  // the game's folder
@@ -18,6 +19,10 @@ struct headless_options {
     std::string log_path;          // empty: no log file
     int64_t max_polls = 20000000;  // calls of key_waiting before status 4
     bool keep_log = true;          // the event log in memory too (headless_log)
+    std::string record_path;       // empty: no recording
+    bool replay = false;           // the keys and the clock come from `recording`
+    replay_recording recording;
+    std::string recording_name;  // the file it came from, for the messages
 };
 
 // What happened so far, for tests.
@@ -33,9 +38,11 @@ struct headless_counts {
 // tests then call services or game routines directly.
 void start_headless(headless_options options);
 // start_headless, then the whole game; returns the exit status (0: ended by
-// itself, 3: script used up in a blocking read, 4: poll limit, 1: a shot or
-// the log could not be written, with one line on standard error). Writes
-// final.png into the shots folder.
+// itself, 3: script used up in a blocking read, 4: poll limit, 1: a shot,
+// the log or the recording could not be written, with one line on standard
+// error; 2: the recording could not be made, or a replay parted from the
+// game). Writes final.png into the shots folder. A replay ends with the
+// recorded run's status, or 3 when the recording is cut short.
 int run_headless(headless_options options);
 // run_headless's end, after the game: the final shot, the log's last line
 // and its close; the exit status for the game's own status.

@@ -101,6 +101,23 @@ void finish_wait() {
     h.wait_left = -1;
 }
 
+// The poll limit, then a poll counted.
+void count_poll() {
+    auto& h = headless();
+    if (h.counts.polls >= h.options.max_polls) {
+        throw program_stop{4};
+    }
+    ++h.counts.polls;
+}
+
+void log_key(int key) {
+    auto& h = headless();
+    log_event("key " + std::to_string(key));
+    if (h.on_key) {
+        h.on_key(key);  // may add to the script
+    }
+}
+
 }  // namespace
 
 void backend_run_steps(int32_t count) {
@@ -112,10 +129,7 @@ bool backend_key_waiting() {
     if (h.on_poll) {
         h.on_poll();
     }
-    if (h.counts.polls >= h.options.max_polls) {
-        throw program_stop{4};
-    }
-    ++h.counts.polls;
+    count_poll();
     auto& script = h.options.script;
     for (;;) {
         run_pending_shots();
@@ -152,10 +166,7 @@ int backend_read_key() {
         if (item.kind == script_kind::key) {
             const int key = item.value;
             ++h.position;
-            log_event("key " + std::to_string(key));
-            if (h.on_key) {
-                h.on_key(key);  // may add to the script
-            }
+            log_key(key);
             return key;
         }
         finish_wait();
@@ -165,6 +176,25 @@ int backend_read_key() {
 // A script's bytes are what every read gets: no Caps Lock here.
 int backend_read_line_key() {
     return backend_read_key();
+}
+
+// Nothing here waits for a key: no time passes in a blocking read.
+int64_t backend_halted_us() {
+    return 0;
+}
+
+void backend_replayed_poll() {
+    count_poll();
+    run_pending_shots();
+}
+
+void backend_replayed_clock(int) {
+    ++headless().counts.clock_reads;
+}
+
+void backend_replayed_read(int key, int64_t) {
+    run_pending_shots();
+    log_key(key);
 }
 
 void backend_set_video_mode(int mode) {

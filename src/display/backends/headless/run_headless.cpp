@@ -1,18 +1,38 @@
 // The headless runner's whole game: a file of its own, apart from the back
 // end's functions that the game calls.
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "display/backend.h"
 #include "display/backends/headless/headless.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 
+// A recording, asked for, begins with the game and ends with its status.
 int run_headless(headless_options options) {
+    const std::string record_path = options.record_path;
+    const bool replay = options.replay;
+    replay_recording recording = std::move(options.recording);
+    const std::string recording_name = options.recording_name;
     start_headless(std::move(options));
+    stop_recording_and_replay();
+    if (replay) {
+        start_replay(std::move(recording), recording_name, true);
+    }
+    std::string error;
+    if (!record_path.empty() && !start_recording(record_path, error)) {
+        std::fprintf(stderr, "zantik-headless: %s\n", error.c_str());
+        return 2;
+    }
     int status = 0;
     try {
         zantik_main();
     } catch (const program_stop& stop) {
         status = stop.status;
     }
-    return finish_headless(status);
+    status = finish_replay(status);
+    end_recording(status);
+    // The recorder has said why it stopped, in a line of its own.
+    return finish_headless(recording_error().empty() ? status : 1);
 }

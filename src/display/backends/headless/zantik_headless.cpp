@@ -1,6 +1,7 @@
 // zantik-headless: the real game against the headless back end, driven by
 // a key script, with a counted clock, screenshots and an event log.
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,8 @@
 
 #include "display/backends/headless/headless.h"
 #include "display/file_system/file_system.h"
+#include "display/formats/whole_file.h"
+#include "display/platform/replay_format.h"
 
 namespace {
 
@@ -77,18 +80,41 @@ bool read_script(const std::string& path, std::string& text, std::string& error)
     return error.empty();
 }
 
+// The recording to replay, whole or cut short; false after one line
+// naming the file and what is wrong with it.
+bool read_recording(const std::string& path, headless_options& options) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!read_whole_file(path, bytes, error)) {
+        std::fprintf(stderr, "zantik-headless: %s\n", error.c_str());
+        return false;
+    }
+    const replay_reading reading =
+        decode_recording(bytes.data(), bytes.size(), options.recording, error);
+    if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
+        std::fprintf(stderr, "zantik-headless: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    options.replay = true;
+    options.recording_name = path;
+    return true;
+}
+
 // Above this the fall delay, 10 (N - 2), would not fit a 32-bit count.
 constexpr long long max_ticks = 200000000;
 
 const char usage[] =
     "usage: zantik-headless [--dir DIR] [--keys FILE] [--ticks N] [--start-time T]\n"
-    "                       [--shots DIR] [--log FILE] [--max-polls N]";
+    "                       [--shots DIR] [--log FILE] [--max-polls N]\n"
+    "                       [--record FILE | --replay FILE]";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     headless_options options;
     std::string keys_path;
+    std::string replay_path;
+    bool poll_limit_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -119,14 +145,30 @@ int main(int argc, char** argv) {
             options.shots_dir = value;
         } else if (option == "--log") {
             options.log_path = value;
+        } else if (option == "--record") {
+            options.record_path = value;
+        } else if (option == "--replay") {
+            replay_path = value;
         } else if (option == "--max-polls") {
             if (!parse_integer(value, 0, number)) {
                 return bad_arguments("--max-polls needs a whole number, 0 or more");
             }
             options.max_polls = number;
+            poll_limit_given = true;
         } else {
             return bad_arguments("unknown option " + option + " (--help lists the options)");
         }
+    }
+    if (!replay_path.empty() && (!keys_path.empty() || !options.record_path.empty())) {
+        return bad_arguments("--replay plays a recording: it takes neither --keys nor --record");
+    }
+    if (!replay_path.empty() && !read_recording(replay_path, options)) {
+        return 2;
+    }
+    // A recording bounds its own run: a window's run of an hour polls far
+    // more often than the usual limit.
+    if (!replay_path.empty() && !poll_limit_given) {
+        options.max_polls = INT64_MAX;
     }
     if (!is_folder(options.dir)) {
         return bad_arguments("cannot use the folder " + options.dir);

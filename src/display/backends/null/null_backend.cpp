@@ -67,6 +67,19 @@ int backend_read_line_key() {
     return backend_read_key();
 }
 
+int64_t backend_halted_us() {
+    return 0;
+}
+
+void backend_replayed_poll() {}
+
+void backend_replayed_clock(int) {}
+
+void backend_replayed_read(int, int64_t halted_us) {
+    paced_processor& p = null_state().processor;
+    resume_at(p, emulated_ns(p) + halted_us * 1000);
+}
+
 void backend_set_video_mode(int) {}
 
 void backend_sound_bell() {}

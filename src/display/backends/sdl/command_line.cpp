@@ -9,7 +9,7 @@
 namespace {
 
 const char help_text[] =
-    "usage: zantik [--help | --version]\n"
+    "usage: zantik [--record FILE | --replay FILE | --replays | --help | --version]\n"
     "\n"
     "A falling-stone puzzle game in a window.\n"
     "\n"
@@ -25,30 +25,62 @@ const char help_text[] =
     "$XDG_DATA_HOME/zantik, by default ~/.local/share/zantik; the palette and\n"
     "pictures are read from there when present, else from the installed\n"
     "../share/zantik beside the program; shots go to ~/Pictures/zantik.\n"
+    "Every run is recorded into replays/ beside the top ten (--replays).\n"
     "\n"
-    "  --help     this text\n"
-    "  --version  the version\n";
+    "  --record FILE  record this run into FILE instead\n"
+    "  --replay FILE  show a recorded run again: p pauses, + and - change the\n"
+    "                 speed (1x, 2x, 4x, 8x), n goes to the next game, X ends\n"
+    "  --replays      list the kept runs, newest first\n"
+    "  --help         this text\n"
+    "  --version      the version\n";
 
 }  // namespace
 
-// The first of --help and --version asks; any other argument is an
-// unknown option, whatever comes with it.
+// The first of --help and --version asks, before anything else; --record
+// and --replay take a file and exclude each other and --replays.
 start_request read_command_line(int argc, const char* const* argv) {
     start_request request;
+    start_request asked;  // help or version, when asked for
+    auto bad = [&request](const std::string& why) {
+        request.action = start_action::bad_usage;
+        request.text = "zantik: " + why + " (zantik --help lists the options)\n";
+        return request;
+    };
+    bool listing = false;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const bool help = std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
         const bool version = std::strcmp(argument, "--version") == 0;
-        if (!help && !version) {
-            request.action = start_action::bad_usage;
-            request.text = std::string("zantik: unknown option ") + argument +
-                           " (zantik --help lists the options)\n";
-            return request;
-        }
-        if (request.action != start_action::play)
+        if (help || version) {
+            if (asked.action == start_action::play) {
+                asked.action = help ? start_action::help : start_action::version;
+                asked.text = help ? help_text : std::string("zantik ") + ZANTIK_VERSION + "\n";
+            }
             continue;
-        request.action = help ? start_action::help : start_action::version;
-        request.text = help ? help_text : std::string("zantik ") + ZANTIK_VERSION + "\n";
+        }
+        const bool record = std::strcmp(argument, "--record") == 0;
+        const bool replay = std::strcmp(argument, "--replay") == 0;
+        if (record || replay) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                return bad(std::string(argument) + " needs a file");
+            }
+            (record ? request.record_path : request.replay_path) = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argument, "--replays") == 0) {
+            listing = true;
+            continue;
+        }
+        return bad(std::string("unknown option ") + argument);
+    }
+    if (asked.action != start_action::play) {
+        return asked;
+    }
+    if (!request.record_path.empty() + !request.replay_path.empty() + listing > 1) {
+        return bad("--record, --replay and --replays go one at a time");
+    }
+    if (listing) {
+        request.action = start_action::list_replays;
     }
     return request;
 }

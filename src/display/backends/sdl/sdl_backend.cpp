@@ -98,6 +98,29 @@ int backend_read_line_key() {
     return read_key_byte(key_reader::line);
 }
 
+int64_t backend_halted_us() {
+    return shared().game.halted_us;
+}
+
+void backend_replayed_poll() {
+    leave_if_stopped();
+    wake_presenter_on_change();
+    follow_replay_keys(shared().game);
+}
+
+void backend_replayed_clock(int games_begun) {
+    leave_if_stopped();
+    wake_presenter_on_change();
+    shared().game.games_begun = games_begun;
+    follow_replay_keys(shared().game);
+}
+
+void backend_replayed_read(int, int64_t halted_us) {
+    leave_if_stopped();
+    wake_presenter_on_change();
+    replay_paced_read(shared().game, halted_us);
+}
+
 void backend_set_video_mode(int mode) {
     leave_if_stopped();
     shared().video_mode.store(mode, std::memory_order_relaxed);

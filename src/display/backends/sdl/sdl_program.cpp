@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,8 +26,11 @@
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/sdl/wayland_keyboard.h"
 #include "display/backends/shared/paced_game_thread.h"
+#include "display/formats/whole_file.h"
 #include "display/platform/game_folder.h"
+#include "display/platform/kept_runs.h"
 #include "display/platform/machine.h"
+#include "display/platform/replay.h"
 #include "display/services.h"
 
 namespace {
@@ -35,6 +39,36 @@ namespace {
 // takes longer, waiting up to 5 s for another copy's lock, and is finished
 // first.
 constexpr auto game_exit_grace = std::chrono::seconds(10);
+
+// Every run is recorded: into the kept runs, or where --record says. A
+// recording that cannot be made is told in one line; the run goes on.
+void start_run_recording(const std::string& asked) {
+    std::string error;
+    const std::string path =
+        asked.empty() ? path_for_new_run(static_cast<int64_t>(std::time(nullptr)), error) : asked;
+    if (path.empty() || !start_recording(path, error)) {
+        std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", error.c_str());
+    }
+}
+
+// --replay: the recording, checked whole before the window opens; false
+// after one line naming the file and what is wrong.
+bool start_run_replay(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    replay_recording recording;
+    if (!read_whole_file(path, bytes, error)) {
+        std::fprintf(stderr, "zantik: %s\n", error.c_str());
+        return false;
+    }
+    const replay_reading reading = decode_recording(bytes.data(), bytes.size(), recording, error);
+    if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
+        std::fprintf(stderr, "zantik: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    start_replay(std::move(recording), path, false);
+    return true;
+}
 
 // The game thread's body. The processor's real time 0 is the program's
 // start, as in the timing log; its calendar clock is the system's when the
@@ -64,8 +98,8 @@ bool open_window(window_parts& parts) {
         usable = {0, 0, 960, 720};
     window_size size = initial_window_size(usable.w, usable.h);
     parts.window =
-        SDL_CreateWindow("zantik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        SDL_CreateWindow(parts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (parts.window == nullptr)
         return false;
     // After the renderer: making one may make the window anew, without
@@ -206,6 +240,12 @@ int wait_for_game(std::thread& game) {
 
 int main(int argc, char** argv) {
     start_request request = read_command_line(argc, argv);
+    if (request.action == start_action::list_replays) {
+        answer_in_the_parent_console();
+        find_game_folders();
+        std::fputs(kept_runs_text(list_kept_runs()).c_str(), stdout);
+        return 0;
+    }
     if (request.action != start_action::play) {
         answer_in_the_parent_console();
         std::fputs(request.text.c_str(),
@@ -213,12 +253,17 @@ int main(int argc, char** argv) {
         return status_of(request);
     }
     find_game_folders();
+    window_parts parts;
+    if (!request.replay_path.empty()) {
+        if (!start_run_replay(request.replay_path))
+            return 2;
+        parts.title = "zantik: replay of " + request.replay_path;
+    }
 
     shared_state& s = shared();
     s.start = steady::now();
     if (const char* path = std::getenv("ZANTIK_LATENCY_LOG"))
         open_latency_log(s.log, path);
-    window_parts parts;
     if (std::string why; !avoid_a_faulty_wayland_desktop(why))
         return cannot_open_window(why.c_str());
     SDL_SetMainReady();
@@ -244,6 +289,8 @@ int main(int argc, char** argv) {
     int mode_shown = graphics_mode;
     present_if_due(parts, present);  // the first, black frame at once
     start_bell_player();
+    if (request.replay_path.empty())
+        start_run_recording(request.record_path);
     std::thread game(run_game);
 
     while (!s.stop.load(std::memory_order_acquire) &&

@@ -124,7 +124,7 @@ int restore_title_when_due(window_parts& parts) {
         return -1;
     const auto now = steady::now();
     if (now >= parts.title_until) {
-        SDL_SetWindowTitle(parts.window, "zantik");
+        SDL_SetWindowTitle(parts.window, parts.title.c_str());
         parts.title_shown = false;
         return -1;
     }

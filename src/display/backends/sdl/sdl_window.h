@@ -81,6 +81,7 @@ struct window_parts {
     int first_w = 0;
     int first_h = 0;
     steady::time_point fit_until{};
+    std::string title = "zantik";  // the window's own title
     // A screenshot's path in the title until then.
     bool title_shown = false;
     steady::time_point title_until{};

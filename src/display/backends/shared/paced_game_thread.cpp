@@ -32,9 +32,65 @@ bool charge_paced_steps(paced_game& game, int32_t count) {
     return add_steps(game.processor, count);
 }
 
+namespace {
+
+// A replay's processor, paced at its speed, or not at all on the way to
+// the next game. Its keys are carried out as they come.
+bool wait_for_replay_clock(paced_game& game) {
+    follow_replay_keys(game);
+    replay_pace& speed = game.replay;
+    paced_processor& p = game.processor;
+    if (replay_skipping(speed, game.games_begun)) {
+        speed.real_base_ns = real_ns(game);
+        speed.emulated_base_ns = emulated_ns(p);
+        pace(p, speed.emulated_base_ns);
+        return false;
+    }
+    while (pace(p, replay_paced_now_ns(speed, real_ns(game))) > 0) {
+        const auto deadline =
+            game.start + std::chrono::nanoseconds(replay_real_moment_ns(speed, emulated_ns(p)));
+        if (wait_for_push(*game.keys, game.pushes_seen, deadline)) {
+            if (key_queue_stopped(*game.keys))
+                return true;
+            follow_replay_keys(game);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void follow_replay_keys(paced_game& game) {
+    game.replaying = true;
+    replay_pace& speed = game.replay;
+    for (;;) {
+        while (key_byte_waiting(*game.keys)) {
+            const int key = wait_key_byte(*game.keys);
+            const replay_control control = replay_control_of(key);
+            if (key < 0 || control == replay_control::end)
+                throw program_stop{0};
+            apply_replay_control(speed, control, real_ns(game), emulated_ns(game.processor),
+                                 game.games_begun);
+        }
+        game.pushes_seen = key_pushes(*game.keys);
+        if (key_queue_stopped(*game.keys))
+            throw program_stop{0};
+        if (!speed.paused)
+            return;
+        wait_for_push(*game.keys, game.pushes_seen, steady::now() + std::chrono::hours(1));
+    }
+}
+
+void replay_paced_read(paced_game& game, int64_t halted_us) {
+    game.replaying = true;
+    resume_at(game.processor, emulated_ns(game.processor) + halted_us * 1000);
+}
+
 // A key pushed after the last look ends the wait: the poll that follows
 // finds it at once, not a millisecond later.
 bool wait_for_real_clock(paced_game& game) {
+    if (game.replaying)
+        return wait_for_replay_clock(game);
     while (pace(game.processor, real_ns(game)) > 0) {
         const auto deadline = game.start + std::chrono::nanoseconds(emulated_ns(game.processor));
         if (wait_for_push(*game.keys, game.pushes_seen, deadline)) {
@@ -55,19 +111,14 @@ int read_paced_key(paced_game& game, key_reader reader) {
     const int byte = wait_key_byte(*game.keys, reader);
     if (byte < 0)
         throw program_stop{0};
+    const int64_t halted_from = emulated_ns(game.processor);
     if (waits)
         resume_at(game.processor, real_ns(game));
+    game.halted_us = (emulated_ns(game.processor) - halted_from) / 1000;
     game.pushes_seen = key_pushes(*game.keys);
     return byte;
 }
 
-// A first reading fixed in advance puts the calendar there at this moment
-// of emulated time, however long the game ran or waited before it.
-int32_t paced_clock_seconds(paced_game& game) {
-    if (game.first_reading_seconds >= 0) {
-        game.processor.wall_start_ns =
-            game.first_reading_seconds * 1'000'000'000 - emulated_ns(game.processor);
-        game.first_reading_seconds = -1;
-    }
+int32_t paced_clock_seconds(const paced_game& game) {
     return clock_seconds(game.processor);
 }

@@ -28,14 +28,19 @@
 //   read_paced_key        backend_read_key (key_reader::key) and
 //                         backend_read_line_key (key_reader::line)
 //   paced_clock_seconds   backend_current_time
-// and first_reading_seconds is set by the back end before run_paced_game
-// where the clock's first reading is fixed (the browser's --start-time).
+//   follow_replay_keys    backend_replayed_poll and backend_replayed_clock,
+//                         while a replay is shown (display/platform/replay.h);
+//                         the latter sets games_begun first
+//   replay_paced_read     backend_replayed_read
+// While a replay is shown, wait_for_real_clock paces it at the speed its
+// keys chose (display/backends/shared/replay_pace.h).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 
 #include "display/backends/shared/key_queue.h"
+#include "display/backends/shared/replay_pace.h"
 #include "display/platform/paced_processor.h"
 
 // The back end keeps it in the state its threads share, made before the
@@ -45,17 +50,19 @@ struct paced_game {
     std::chrono::steady_clock::time_point start{};  // real time 0 of the processor
     paced_processor processor;
     uint32_t pushes_seen = 0;  // keys pushed before these end no wait
-    // Set by the back end before the game starts (the page's --start-time,
-    // as the headless runner's start time): the clock's first reading gives
-    // these seconds, whenever it comes; -1 for the calendar's.
-    int64_t first_reading_seconds = -1;
+    int64_t halted_us = 0;     // how long the last read halted the processor
+    // While a replay is shown (from its first answer on): its pace, and
+    // the games it has reached.
+    bool replaying = false;
+    replay_pace replay;
+    int games_begun = 0;
 };
 
 // run_paced_game.cpp: starts the pacing with real time 0 at `start` and
 // the emulated PC's calendar at wall_now_ns (nanoseconds since 1970) now,
-// then runs zantik_main on the calling thread. Returns the program's exit status: 0
-// when the game returned, a program_stop's status, or 1 after an error,
-// which it names in one line on standard error.
+// then runs zantik_main on the calling thread. Returns the program's exit
+// status: 0 when the game returned, a program_stop's status, or 1 after an
+// error, which it names in one line on standard error.
 int run_paced_game(paced_game& game, key_queue& keys, std::chrono::steady_clock::time_point start,
                    int64_t wall_now_ns);
 
@@ -85,4 +92,12 @@ bool paced_key_waiting(paced_game& game);
 int read_paced_key(paced_game& game, key_reader reader);
 
 // The emulated PC's clock, which ticks in emulated time.
-int32_t paced_clock_seconds(paced_game& game);
+int32_t paced_clock_seconds(const paced_game& game);
+
+// While a replay is shown the keys are its controls (p, +, -, n, X): those
+// pushed so far are carried out; a pause waits here until p again. X, and
+// the queue's stop, throw program_stop{0}.
+void follow_replay_keys(paced_game& game);
+// A replayed read: the processor stays halted as long as it was in the
+// recorded run, so that the pacing then waits that long.
+void replay_paced_read(paced_game& game, int64_t halted_us);

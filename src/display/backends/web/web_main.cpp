@@ -63,15 +63,17 @@ bool copy_art() {
     return ok;
 }
 
-// The emulated PC's clock is the calendar's, or reads the --start-time
-// given to the page at its first reading.
+// The emulated PC's clock is the calendar's when the game starts; with a
+// --start-time, backend_current_time sets it at its first reading.
 void run_game() {
-    if (web().clock_fixed)
-        web().pace.first_reading_seconds = web().clock_start;
+    const int64_t wall_ns = web().clock_fixed
+                                ? static_cast<int64_t>(web().clock_start) * 1'000'000'000
+                                : calendar_now_ns();
     const int status =
-        run_paced_game(web().pace, web().keys, std::chrono::steady_clock::now(), calendar_now_ns());
+        run_paced_game(web().pace, web().keys, std::chrono::steady_clock::now(), wall_ns);
     web().game_status.store(status, std::memory_order_relaxed);
     web().game_done.store(true, std::memory_order_release);
+    wake_page(true);
 }
 
 // --start-time T: the clock reads T at its first reading, as the headless

@@ -1,0 +1,186 @@
+// A run of the real window driven by key events under Xvfb (x_session.h),
+// recorded, then replayed by zantik-headless: its top-ten files equal the
+// window's byte for byte, and its final screen the window's last frame
+// (an F12 shot taken before End) palette index for palette index.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "x_session.h"
+
+namespace {
+
+const std::string zantik_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik";
+const std::string headless_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik-headless";
+
+// Fades of the run, 101 colour-register loads each: the intro's first page
+// in; out and the second page in; out and the game screen in; out after
+// the game-over picture and the congratulations in; out and the top ten
+// in; out, and the next game's screen in.
+constexpr size_t loads = 101;
+
+// The palette indices of an F12 shot (each screen pixel a 5 x 6 block).
+std::vector<uint8_t> shot_indices(const std::string& path) {
+    const png_picture picture = read_png(path);
+    std::vector<uint8_t> indices;
+    if (!picture.ok || picture.width != 1600 || picture.height != 1200 ||
+        picture.pixels.size() != 1600u * 1200u) {
+        return indices;
+    }
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            indices.push_back(picture.pixels[static_cast<size_t>(6 * y) * 1600 + 5 * x]);
+        }
+    }
+    return indices;
+}
+
+}  // namespace
+
+class window_replay : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (access(zantik_binary.c_str(), X_OK) != 0)
+            GTEST_SKIP() << "zantik was not built";
+        if (const char* missing = missing_x_program())
+            GTEST_SKIP() << missing << " is not installed";
+        const x_start started = x_.start();
+        if (started == x_start::cannot_run)
+            GTEST_SKIP() << "Xvfb cannot start here: " << x_.problem;
+        ASSERT_TRUE(started == x_start::ready) << x_.problem;
+    }
+
+    x_session x_;
+};
+
+// zantik-headless --replay of a recording; its status, with standard error
+// in the failure's message.
+int replay_headless(const std::vector<std::string>& arguments, std::string& error) {
+    const std::string here = make_scratch_folder();
+    std::vector<std::string> command = {headless_binary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    process_options options;
+    options.error_file = here + "/stderr";
+    const int status = run_process(command, options);
+    const std::vector<uint8_t> bytes = read_file(here + "/stderr");
+    error.assign(bytes.begin(), bytes.end());
+    return status;
+}
+
+TEST_F(window_replay, a_window_run_replays_headless_to_the_same_files_and_screen) {
+    const std::string folder = make_scratch_folder();
+    copy_game_art(folder);
+    const std::string recording = folder + "/run.zrp";
+    zantik_window window;
+    ASSERT_TRUE(window.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log",
+                             {"--record", recording}))
+        << window.problem;
+    auto wait_for_loads = [&](size_t count) {
+        ASSERT_TRUE(window.wait_for_loads(count))
+            << "the game did not get that far: " << window.log_count("load") << " of " << count
+            << " loads";
+    };
+    auto send = [&](const std::string& keys, size_t lines) {
+        const size_t before = window.log_count("key");
+        ASSERT_TRUE(window.key(keys)) << keys;
+        ASSERT_TRUE(window.wait_for_keys(before + lines)) << keys;
+    };
+
+    wait_for_loads(loads);  // the first intro page
+    send("space", 1);
+    send("space", 1);
+    wait_for_loads(3 * loads);  // the game screen
+    // BEEP on, moves, a turn and drops, the next level, then the end of
+    // the game and SPACE at its picture.
+    send("b 4 4 5 2 6 6 6 2 5 5 2", 12);
+    const size_t before_plus = window.log_count("key");
+    ASSERT_EQ(run_command(x_tool + "xdotool type '+'"), 0);
+    ASSERT_TRUE(window.wait_for_keys(before_plus + 1));
+    send("4 2 t space", 4);
+    wait_for_loads(5 * loads);  // the congratulations: the name entry
+    send("A n n Return", 4);
+    wait_for_loads(7 * loads);  // the top ten
+    send("r", 1);
+    wait_for_loads(9 * loads);  // the second game
+    send("6 6 2 5 2 t space", 7);
+    wait_for_loads(11 * loads);
+    send("B o b Return", 4);
+    wait_for_loads(13 * loads);  // the top ten again
+    send("F12", 0);
+    const std::string shot = folder + "/zantik-0001.png";
+    ASSERT_TRUE(wait_until([&] { return shot_indices(shot).size() == 64000u; })) << "no F12 shot";
+    send("e", 1);
+    ASSERT_EQ(window.wait_for_exit(), 0) << window.output();
+
+    const std::string replay_dir = make_scratch_folder();
+    copy_game_art(replay_dir);
+    const std::string shots = make_scratch_folder();
+    std::string error;
+    ASSERT_EQ(replay_headless({"--dir", replay_dir, "--replay", recording, "--shots", shots,
+                               "--log", shots + "/log.txt"},
+                              error),
+              0)
+        << error;
+    for (const char* name : {"topnames.top", "topscore.top"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> saved = read_file(folder + "/" + name);
+        EXPECT_FALSE(saved.empty());
+        EXPECT_EQ(read_file(replay_dir + "/" + name), saved);
+    }
+    const std::vector<uint8_t> saved_names = read_file(folder + "/topnames.top");
+    const std::string names(saved_names.begin(), saved_names.end());
+    EXPECT_NE(names.find("Ann\r\n"), std::string::npos) << names;
+    EXPECT_NE(names.find("Bob\r\n"), std::string::npos) << names;
+    EXPECT_EQ(read_shot_pixels(shots + "/final.png"), shot_indices(shot));
+    EXPECT_EQ(lines_of(shots + "/log.txt").back(), "end 0");
+}
+
+// Without --record the run goes into replays/ beside the top ten; where
+// that cannot be, one line says so and the game is played all the same.
+TEST_F(window_replay, every_run_is_kept_in_replays_or_told_why_not) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "a file in the folder's place" : "kept");
+        const std::string folder = make_scratch_folder();
+        copy_game_art(folder);
+        if (blocked) {
+            write_file(folder + "/replays", bytes_of("not a folder"));
+        }
+        zantik_window window;
+        ASSERT_TRUE(
+            window.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log"))
+            << window.problem;
+        ASSERT_TRUE(window.wait_for_loads(loads));
+        ASSERT_TRUE(window.send("space", 1));
+        ASSERT_TRUE(window.send("space", 1));
+        ASSERT_TRUE(window.wait_for_loads(3 * loads));
+        ASSERT_TRUE(window.send("X", 1));
+        ASSERT_EQ(window.wait_for_exit(), 0) << window.output();
+        if (blocked) {
+            const std::string output = window.output();
+            EXPECT_EQ(output, "zantik: cannot use the folder " + folder +
+                                  "/replays: a file is in its place; the run goes on "
+                                  "unrecorded\n");
+            continue;
+        }
+        EXPECT_EQ(window.output(), "");
+        std::vector<std::string> runs;
+        for (const auto& entry : std::filesystem::directory_iterator(folder + "/replays")) {
+            runs.push_back(entry.path().string());
+        }
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_EQ(runs[0].substr(runs[0].size() - 4), ".zrp");
+        const std::string replay_dir = make_scratch_folder();
+        copy_game_art(replay_dir);
+        const std::string log = replay_dir + "/log.txt";
+        std::string error;
+        EXPECT_EQ(replay_headless({"--dir", replay_dir, "--replay", runs[0], "--log", log}, error),
+                  0)
+            << error;
+        EXPECT_EQ(lines_of(log), (std::vector<std::string>{"mode 19", "key 32", "key 32", "key 88",
+                                                           "mode 3", "end 0"}));
+    }
+}
