@@ -59,11 +59,11 @@ struct paced_game {
     int games_begun = 0;
 };
 
-// run_paced_game.cpp: starts the pacing with real time 0 at `start` and the emulated PC's
-// calendar at wall_now_ns (nanoseconds since 1970) now, then runs
-// zantik_main on the calling thread. Returns the program's exit status: 0
-// when the game returned, a program_stop's status, or 1 after an error,
-// which it names in one line on standard error.
+// run_paced_game.cpp: starts the pacing with real time 0 at `start` and
+// the emulated PC's calendar at wall_now_ns (nanoseconds since 1970) now,
+// then runs zantik_main on the calling thread. Returns the program's exit
+// status: 0 when the game returned, a program_stop's status, or 1 after an
+// error, which it names in one line on standard error.
 int run_paced_game(paced_game& game, key_queue& keys, std::chrono::steady_clock::time_point start,
                    int64_t wall_now_ns);
 
