@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "display/platform/file_names.h"
 #include "display/file_system/file_system.h"
+#include "display/platform/file_names.h"
 #include "display/platform/game_folder.h"
 #include "display/screens/pictures.h"
 #include "display/services.h"
