@@ -691,7 +691,7 @@ const bad_file_case cases[] = {
          const std::string planted = f + "/.topscore.top.new-" + tie_of(ten_lines_bytes()) + "-Zx9Vb8";
          write_file(planted, word_bytes(std::vector<int>(10, 0)));
          chmod(planted.c_str(), 0);
-#ifndef _WIN32
+#ifndef _WIN32  // a POSIX system's case (posix_only): Windows has no chown
          EXPECT_EQ(chown(planted.c_str(), 65534, 65534), 0) << "needs root";
 #endif
      },
