@@ -3,8 +3,8 @@
 // to the page's top-ten files byte for byte and to its last frame palette
 // index for palette index; the same recording named by ?replay= plays in
 // the page to the same final screen without touching the stored top ten,
-// and so does one dropped on the page. A recording of another site is
-// refused.
+// and so does one dropped on the page. The runs no longer kept leave the
+// browser's storage. A recording of another site is refused.
 //
 // Needs ZANTIK_SITE, ZANTIK_HEADLESS and ZANTIK_ART as web.test.js.
 "use strict";
@@ -202,6 +202,36 @@ test("a recording named by ?replay= or dropped on the page plays to the same fin
     frame = await last_frame(page);
     assert.deepEqual(frame.indices, Array.from(headless_final.indices));
     assert.deepEqual(await stored_top_ten(page), []);
+
+    // A normal run's start removes the runs no longer kept (the last 20,
+    // none in a top ten here), and the browser's storage forgets them too.
+    await page.evaluate(async (bytes) => {
+      const FS = zantik_page.module.FS;
+      FS.mkdirTree("/zantik/replays");
+      for (let i = 0; i < 21; i++) {
+        const name = `run-20000101-0000${String(i).padStart(2, "0")}.zrp`;
+        FS.writeFile(`/zantik/replays/${name}`, Uint8Array.from(bytes));
+      }
+      await zantik_replay.store();
+    }, Array.from(recording));
+    await page.goto(`${origin}/`);
+    await wait_running(page);
+    await page.evaluate(() => zantik_replay.store());
+    const stored_runs = await page.evaluate(() => new Promise((resolve, reject) => {
+      const opening = indexedDB.open("/zantik");
+      opening.onerror = () => reject(opening.error);
+      opening.onsuccess = () => {
+        const keys = opening.result.transaction("FILE_DATA").objectStore("FILE_DATA")
+          .getAllKeys();
+        keys.onsuccess = () => resolve(keys.result.filter((key) =>
+          /^\/zantik\/replays\/run-.*\.zrp$/.test(key)).sort());
+        keys.onerror = () => reject(keys.error);
+      };
+    }));
+    assert.equal(stored_runs.length, 20, JSON.stringify(stored_runs));
+    assert.ok(!stored_runs.includes("/zantik/replays/run-20000101-000000.zrp"));
+    assert.ok(!stored_runs.includes("/zantik/replays/run-20000101-000001.zrp"));
+    assert.ok(stored_runs.includes("/zantik/replays/run-20000101-000002.zrp"));
 
     // Another site's recording is refused, with one line.
     await page.goto(`${origin}/?replay=${encodeURIComponent("http://localhost:9/run.zrp")}`);

@@ -42,9 +42,13 @@ const zantik_replay = {
     if (this.given) module.FS.writeFile(this.given_path, this.given.bytes);
   },
 
-  // With the game running: the links, the drop, the storing.
+  // Before main (which records into the kept runs and removes those no
+  // longer kept): the links, the drop, the storing.
   start(module) {
     this.module = module;
+    const stored = this.runs_now(module.FS);
+    zantik_storage.removed_run = (path) =>
+      stored.has(path) && !module.FS.analyzePath(path).exists;
     this.links(module);
     window.addEventListener("dragover", (event) => event.preventDefault());
     window.addEventListener("drop", (event) => {
@@ -52,7 +56,7 @@ const zantik_replay = {
       const file = event.dataTransfer.files[0];
       if (file) this.play_dropped(file);
     });
-    if (module._web_replaying()) return;
+    if (this.given) return;
     setInterval(() => this.store(), this.store_ms);
     document.addEventListener("visibilitychange", () => {
       if (document.hidden) this.store();
@@ -62,8 +66,16 @@ const zantik_replay = {
   // The game left: the run is stored. What was wrong with a recording
   // that could not be played, or "".
   finish() {
-    if (!this.module._web_replaying()) this.store();
+    if (!this.given) this.store();
     return this.module.UTF8ToString(this.module._web_replay_problem());
+  },
+
+  // The kept runs' paths in the folder as it is now.
+  runs_now(FS) {
+    const folder = zantik_storage.replays;
+    if (!FS.analyzePath(folder).exists) return new Set();
+    return new Set(FS.readdir(folder).filter((name) => name.endsWith(".zrp"))
+      .map((name) => folder + name));
   },
 
   // The path of the newest (best false) or best kept run; "" when none.
@@ -121,7 +133,7 @@ const zantik_replay = {
       data += String.fromCharCode(...bytes.subarray(i, i + 32768));
     }
     sessionStorage.setItem(this.drop_key, JSON.stringify({ name: file.name, data: btoa(data) }));
-    if (!this.module._web_replaying()) await this.store();
+    if (!this.given) await this.store();
     window.location.reload();
   },
 

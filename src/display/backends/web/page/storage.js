@@ -9,6 +9,7 @@
 const zantik_storage = {
   folder: "/zantik",
   replays: "/zantik/replays/",
+  removed_run: () => false,  // replay.js: a stored run this tab removed
   lock_name: "zantik-files",
   FS: null,
   state: "free",     // free, waiting, held, storing
@@ -115,6 +116,10 @@ const zantik_storage = {
             delete local.entries[path];
             delete remote.entries[path];
           }
+        }
+        // A recording this tab's start removed (no longer kept) stays removed.
+        for (const path of Object.keys(remote.entries)) {
+          if (!(path in local.entries) && this.removed_run(path)) delete remote.entries[path];
         }
         IDBFS.reconcile(remote, local, finish);
       });
