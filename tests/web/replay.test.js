@@ -4,7 +4,8 @@
 // index for palette index; the same recording named by ?replay= plays in
 // the page to the same final screen without touching the stored top ten,
 // and so does one dropped on the page. The runs no longer kept leave the
-// browser's storage. A recording of another site is refused.
+// browser's storage. A recording of another site is refused; a file that
+// is no recording is named with what is wrong.
 //
 // Needs ZANTIK_SITE, ZANTIK_HEADLESS and ZANTIK_ART as web.test.js.
 "use strict";
@@ -238,6 +239,11 @@ test("a recording named by ?replay= or dropped on the page plays to the same fin
     await page.waitForFunction(() => document.getElementById("status").textContent
       .includes("only a recording of this site"), { timeout: 60000, polling: 100 });
     assert.deepEqual(page.errors, []);
+    // A file that is no recording: the reader's line, naming it, and no game.
+    await page.goto(`${origin}/?replay=index.html`);
+    await page.waitForFunction(() => document.getElementById("status").textContent
+      .startsWith("index.html: "), { timeout: 60000, polling: 100 });
+    assert.equal(await page.evaluate(() => zantik_page.module._web_game_status()), 2);
   } finally {
     await context.close();
     server.close();
