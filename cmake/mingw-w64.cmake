@@ -30,8 +30,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # wine64 itself, not the wrapper, which asks for a 32-bit wine on every
-# start; quiet, in the project's own wine prefix (build/wine) unless
-# WINEPREFIX names another.
+# start; in the project's own wine prefix (build/wine) unless WINEPREFIX
+# names another. cmake/wine_run shows wine's messages when a program fails.
 find_program(ZANTIK_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(ZANTIK_WINE)
   if(DEFINED ENV{WINEPREFIX})
@@ -40,5 +40,6 @@ if(ZANTIK_WINE)
     get_filename_component(zantik_wine_prefix ${CMAKE_CURRENT_LIST_DIR}/../build/wine ABSOLUTE)
   endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      env WINEDEBUG=-all WINEPREFIX=${zantik_wine_prefix} ${ZANTIK_WINE})
+      env WINEPREFIX=${zantik_wine_prefix} ZANTIK_WINE=${ZANTIK_WINE}
+      ${CMAKE_CURRENT_LIST_DIR}/wine_run)
 endif()

@@ -62,8 +62,8 @@ configure_and_build() {
 }
 
 # The browser edition's site, built with Debian's emscripten into
-# build/web/site.
-web_packages=(cmake make emscripten)
+# build/web/site; npm installs the browser tests' puppeteer-core.
+web_packages=(cmake make emscripten npm)
 
 build_site() {
     local dir="$root_dir/build/web"
@@ -76,23 +76,58 @@ windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev)
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 
+# wine_step SECONDS COMMAND...: one step of starting wine, with wine's
+# messages kept in $WINEPREFIX.log and shown when the step fails or does
+# not end within SECONDS.
+wine_step() {
+    local seconds=$1 status=0
+    shift
+    echo "== $*" >>"$WINEPREFIX.log"
+    WINEDEBUG=err+all,fixme-all timeout -k 5 "$seconds" "$@" >>"$WINEPREFIX.log" 2>&1 </dev/null ||
+        status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "wine: '$*' ended with status $status$([ "$status" -ne 124 ] ||
+            echo " (not done in $seconds s)"); wine's messages ($WINEPREFIX.log):" >&2
+        tail -n 40 "$WINEPREFIX.log" >&2
+    fi
+    return "$status"
+}
+
 # start_wine: the project's own wine prefix (build/wine, or WINEPREFIX),
 # made once, and a wineserver that stays while the Windows builds and
-# tests run. Started before any build, with its output to /dev/null, so
-# that no background wine service holds a build's pipes open. False when
-# wine cannot start here.
+# tests run. Started before any build, with its output kept aside, so
+# that no background wine service holds a build's pipes open. False, with
+# wine's messages, when wine cannot start here.
+#
+# A new prefix is complete only once the server that made it has ended:
+# wineboot returns while the programs it started (the services, the
+# offers to install Mono and Gecko) still run and the registry is not yet
+# saved; a program started then meets a prefix half made. So the making
+# waits for that server's end, refuses Mono's and Gecko's installers
+# (nothing here needs them), and marks the prefix done only after. The
+# project's own prefix without the mark is made anew; a WINEPREFIX from
+# outside that has a registry is used as it is.
 start_wine() {
-    export WINEPREFIX=${WINEPREFIX:-$root_dir/build/wine} WINEDEBUG=-all
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    local own=$root_dir/build/wine
+    export WINEPREFIX=${WINEPREFIX:-$own} WINEDEBUG=-all
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    if [ ! -f "$WINEPREFIX/zantik-prefix-made" ] &&
+        { [ "$WINEPREFIX" = "$own" ] || [ ! -f "$WINEPREFIX/system.reg" ]; }; then
         echo "Making the wine prefix $WINEPREFIX"
-        mkdir -p "$(dirname "$WINEPREFIX")"
-        timeout -k 5 300 "$wine64" wineboot -i >/dev/null 2>&1 </dev/null || return 1
-        # The server that made it lingers: let it go, for a persistent one.
-        timeout -k 5 60 "$wineserver" -w >/dev/null 2>&1 </dev/null
+        if [ "$WINEPREFIX" = "$own" ]; then
+            "$wineserver" -k >/dev/null 2>&1 </dev/null || true
+            rm -rf "$WINEPREFIX"
+        fi
+        : >"$WINEPREFIX.log"
+        WINEDLLOVERRIDES="mscoree,mshtml=" wine_step 300 "$wine64" wineboot -i || return 1
+        wine_step 300 "$wineserver" -w || return 1
+        touch "$WINEPREFIX/zantik-prefix-made"
     fi
     # Fails where a server of the prefix runs already; that one serves too.
     "$wineserver" -p >/dev/null 2>&1 </dev/null || true
-    timeout -k 5 120 "$wine64" cmd /c exit 0 >/dev/null 2>&1 </dev/null
+    # The first program of a server starts the prefix's services and waits
+    # for them: a program started after this one finds them running.
+    wine_step 120 "$wine64" cmd /c exit 0
 }
 
 # stop_wine: ends the prefix's wine processes.

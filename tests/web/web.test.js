@@ -94,13 +94,16 @@ test("the intro, the game screen and the screens after a move and NEXT equal zan
   assert.equal(page.first_headers["cross-origin-embedder-policy"], undefined);
   assert.equal(await page.evaluate(() => window.crossOriginIsolated), true);
   await run_steps(page, [screen_step(run, "intro")], 30000);
-  await page.keyboard.press("Space");
-  await page.keyboard.press("Space");
   // The move and the toggle are sent the moment the screen before them is
-  // shown, well within the first fall step.
-  await run_steps(page, [screen_step(run, "game", { key: "4", code: "Digit4" }),
-                         screen_step(run, "moved", { key: "n", code: "KeyN" }),
-                         screen_step(run, "no_next")], 30000);
+  // shown, well within the first fall step. The page watches its frames
+  // before the keys start the game, so that it cannot miss the first.
+  const shown = run_steps(page, [screen_step(run, "game", { key: "4", code: "Digit4" }),
+                                 screen_step(run, "moved", { key: "n", code: "KeyN" }),
+                                 screen_step(run, "no_next")], 30000);
+  await page.waitForFunction(() => zantik_test.watching, { timeout: 30000, polling: 10 });
+  await page.keyboard.press("Space");
+  await page.keyboard.press("Space");
+  await shown;
   assert.deepEqual(page.errors, []);
   await page.close();
 });

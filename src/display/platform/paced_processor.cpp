@@ -41,6 +41,10 @@ void resume_at(paced_processor& p, int64_t now_ns) {
     run_freely_until(p, now_ns);
 }
 
+void set_clock(paced_processor& p, int64_t calendar_ns) {
+    p.wall_start_ns = calendar_ns - own_ns(p);
+}
+
 int32_t clock_seconds(const paced_processor& p) {
     return static_cast<int32_t>((p.wall_start_ns + own_ns(p)) / 1'000'000'000);
 }

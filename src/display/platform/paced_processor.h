@@ -66,6 +66,10 @@ int64_t pace(paced_processor& p, int64_t now_ns);
 // The processor was halted (waiting for a key): it goes on from now_ns.
 void resume_at(paced_processor& p, int64_t now_ns);
 
+// Sets the emulated PC's clock: it reads calendar_ns (since 1970) now and
+// ticks on in emulated time from there.
+void set_clock(paced_processor& p, int64_t calendar_ns);
+
 // The emulated PC's clock: the calendar second at the start, advanced by
 // the PC's own time.
 int32_t clock_seconds(const paced_processor& p);

@@ -11,6 +11,7 @@
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/web/web_state.h"
 #include "display/platform/empty_steps.h"
+#include "display/platform/paced_processor.h"
 
 web_state& web() {
     static web_state state;
@@ -18,8 +19,11 @@ web_state& web() {
 }
 
 void backend_run_steps(int32_t count) {
-    if (charge_paced_steps(web().pace, count))
+    if (charge_paced_steps(web().pace, count)) {
+        wake_page(false);
+        halt_while_hidden(web().pace);
         wait_for_real_clock(web().pace);
+    }
 }
 
 bool backend_key_waiting() {
@@ -27,12 +31,25 @@ bool backend_key_waiting() {
 }
 
 int backend_read_key() {
+    wake_page(false);
     return read_paced_key(web().pace, key_reader::key);
 }
 
 // The page types letters as the browser gives them, Caps Lock included.
+// While the game reads a line (the name entry), the page offers a text
+// field, which opens a phone's keyboard.
 int backend_read_line_key() {
-    return read_paced_key(web().pace, key_reader::line);
+    web().reading_line.store(true, std::memory_order_release);
+    wake_page(true);
+    try {
+        const int byte = read_paced_key(web().pace, key_reader::line);
+        web().reading_line.store(false, std::memory_order_release);
+        wake_page(true);
+        return byte;
+    } catch (...) {
+        web().reading_line.store(false, std::memory_order_release);
+        throw;
+    }
 }
 
 int64_t backend_halted_us() {
@@ -56,12 +73,28 @@ void backend_set_video_mode(int mode) {
     web().video_mode.store(mode, std::memory_order_release);
 }
 
+// The page's console shows standard error, where the line already is.
+void backend_report(const char*) {}
+
 void backend_sound_bell() {
     web().bells.fetch_add(1, std::memory_order_release);
+    wake_page(true);
 }
 
-// The emulated PC's clock ticks in emulated time.
+namespace {
+
+bool clock_read = false;  // only the game's thread touches it
+
+}  // namespace
+
+// The emulated PC's clock ticks in emulated time. A --start-time T is what
+// it reads at its first reading (the first game's seed), however long the
+// intro took to draw and to wait for its keys, as the headless runner's
+// clock does.
 int32_t backend_current_time() {
+    if (web().clock_fixed && !clock_read)
+        set_clock(web().pace.processor, int64_t{web().clock_start} * 1'000'000'000);
+    clock_read = true;
     return paced_clock_seconds(web().pace);
 }
 

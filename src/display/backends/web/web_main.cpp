@@ -63,8 +63,8 @@ bool copy_art() {
     return ok;
 }
 
-// The emulated PC's clock is the calendar's when the game starts, or the
-// --start-time given to the page.
+// The emulated PC's clock is the calendar's when the game starts; with a
+// --start-time, backend_current_time sets it at its first reading.
 void run_game() {
     const int64_t wall_ns = web().clock_fixed
                                 ? static_cast<int64_t>(web().clock_start) * 1'000'000'000
@@ -73,6 +73,7 @@ void run_game() {
         run_paced_game(web().pace, web().keys, std::chrono::steady_clock::now(), wall_ns);
     web().game_status.store(status, std::memory_order_relaxed);
     web().game_done.store(true, std::memory_order_release);
+    wake_page(true);
 }
 
 // --start-time T: the clock reads T at its first reading, as the headless

@@ -70,6 +70,26 @@ EMSCRIPTEN_KEEPALIVE int web_game_status() {
     return web().game_status.load(std::memory_order_relaxed);
 }
 
+// The counter the page sleeps on (web_wake.cpp).
+EMSCRIPTEN_KEEPALIVE const void* web_wakes_address() {
+    return &web().page_wakes;
+}
+
+// The page hidden (1) or shown (0): a hidden page suspends the emulated PC.
+EMSCRIPTEN_KEEPALIVE void web_set_hidden(int hidden) {
+    web().hidden.store(hidden != 0, std::memory_order_release);
+}
+
+// 1 while the emulated PC is suspended for a hidden page.
+EMSCRIPTEN_KEEPALIVE int web_halted() {
+    return web().halted.load(std::memory_order_acquire) ? 1 : 0;
+}
+
+// 1 while the game reads a line (the name entry), else 0.
+EMSCRIPTEN_KEEPALIVE int web_reading_line() {
+    return web().reading_line.load(std::memory_order_acquire) ? 1 : 0;
+}
+
 EMSCRIPTEN_KEEPALIVE int web_keys_held() {
     return web().keys.keys_held.load(std::memory_order_acquire);
 }

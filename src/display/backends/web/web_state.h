@@ -17,6 +17,13 @@ struct web_state {
     std::atomic<int> video_mode{19};  // graphics_mode
     std::atomic<bool> game_done{false};
     std::atomic<int> game_status{0};
+    std::atomic<bool> reading_line{false};  // the game reads a line
+    std::atomic<bool> hidden{false};        // the page is hidden
+    std::atomic<bool> halted{false};        // the emulated PC is suspended for it
+    // Counts the game thread's wakes of the page (web_wake.cpp), and the
+    // machine's change count at the last one (only that thread's).
+    std::atomic<uint32_t> page_wakes{0};
+    uint32_t woken_changes = 0;
     // The emulated PC's clock starts at the calendar's time, or at the
     // start time the page asked for.
     bool clock_fixed = false;
@@ -25,6 +32,15 @@ struct web_state {
 };
 
 web_state& web();
+
+// While the page is hidden, the emulated PC is suspended: waits until it
+// is shown, then its processor and clock go on from where they stopped
+// (web_halt.cpp).
+void halt_while_hidden(paced_game& game);
+
+// Wakes the page when the machine's memory changed since the last wake,
+// or always.
+void wake_page(bool always);
 
 // The lock of the stored files that every tab of the site shares
 // (web_files.cpp).

@@ -13,6 +13,7 @@ const zantik_page = {
   box: document.getElementById("screen-box"),
   module: null,
   running: false,
+  rest_ms: 1000,  // the longest rest without a frame
 
   say(text) {
     this.status.textContent = text;
@@ -92,19 +93,39 @@ const zantik_page = {
     const module = this.module;
     zantik_present.start(module, this.canvas);
     zantik_keys.start(module, this.box);
+    zantik_touch.start(module);
     this.say("");
     this.canvas.focus();
     this.running = true;
+    // A hidden page suspends the emulated PC (the back end's halt).
+    const visibility = () => module._web_set_hidden(document.hidden ? 1 : 0);
+    document.addEventListener("visibilitychange", visibility);
+    visibility();
+    const wakes = new Int32Array(module.HEAP32.buffer, module._web_wakes_address(), 1);
     const frame = () => {
+      const seen = Atomics.load(wakes, 0);
       zantik_present.present(module);
       zantik_bell.follow(module);
+      zantik_touch.follow(module);
       if (module._web_game_status() >= 0) {
         this.finish();
         return;
       }
-      requestAnimationFrame(frame);
+      this.rest(wakes, seen, frame);
     };
     requestAnimationFrame(frame);
+  },
+
+  // Until the game's thread wakes the page after seen (or a second has
+  // passed), no frame is asked for. Without waitAsync: every frame.
+  rest(wakes, seen, frame) {
+    if (!Atomics.waitAsync) {
+      requestAnimationFrame(frame);
+      return;
+    }
+    const waiting = Atomics.waitAsync(wakes, 0, seen, this.rest_ms);
+    if (!waiting.async) requestAnimationFrame(frame);
+    else waiting.value.then(() => requestAnimationFrame(frame));
   },
 
   // The game left (End or X): the screen goes dark as the text display

@@ -6,6 +6,8 @@
 const zantik_keys = {
   start(module, box) {
     window.addEventListener("keydown", (event) => {
+      // The name field gives its own text to the game (touch.js).
+      if (event.target && event.target.id === "name-field") return;
       zantik_bell.wake();
       if (this.handle(module, event, box)) event.preventDefault();
     });

@@ -1,0 +1,88 @@
+// The browser edition at rest: the processor time of the whole headless
+// Chromium (every process of it) over 10 s, as a share of one core, while
+// the game waits for SPACE on the intro and during level-1 play (no keys:
+// the stones fall every 0.8 s), and the frames the page drew meanwhile.
+// Run by hand through bench/web_rest.sh.
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+const { start_browser, start_server, open_game } = require("../tests/web/browser.js");
+
+const site = path.resolve(process.argv[2]);
+const seconds = Number(process.env.ZANTIK_BENCH_SECONDS || 10);
+const ticks_per_second = 100;  // Linux's USER_HZ
+
+// The processes of the tree under root (itself included).
+function tree(root) {
+  const parents = new Map();
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parents.set(Number(name), Number(fields[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const all = [root];
+  for (let i = 0; i < all.length; i++) {
+    for (const [pid, parent] of parents) if (parent === all[i]) all.push(pid);
+  }
+  return all;
+}
+
+// User and system ticks of every process of the tree, those ended included
+// (their children's times are counted in the parent's cutime/cstime).
+function ticks(root) {
+  let total = 0;
+  for (const pid of tree(root)) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      total += Number(fields[11]) + Number(fields[12]) + Number(fields[13]) + Number(fields[14]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+async function measure(browser, page, what) {
+  const root = browser.process().pid;
+  const frames_before = await page.evaluate(() => zantik_present.frames);
+  const before = ticks(root);
+  const start = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const used = (ticks(root) - before) / ticks_per_second;
+  const elapsed = (Date.now() - start) / 1000;
+  const frames = (await page.evaluate(() => zantik_present.frames)) - frames_before;
+  console.log(`${what.padEnd(24)} ${(100 * used / elapsed).toFixed(1).padStart(5)} % of a core ` +
+              `(${frames} frames in ${elapsed.toFixed(1)} s)`);
+}
+
+async function main() {
+  const started = await start_browser();
+  if (!started.browser) throw new Error(started.reason);
+  const browser = started.browser;
+  const server = await start_server(site);
+  const page = await open_game(browser, server, "?start-time=1000000");
+  // The intro faded in, waiting for SPACE.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  await measure(browser, page, "waiting for SPACE");
+  await page.keyboard.press("Space");
+  await page.keyboard.press("Space");
+  // The speed measurement and the fade in, then the first stone falls.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  await measure(browser, page, "level-1 play");
+  await page.close();
+  server.close();
+  await browser.close();
+  fs.rmSync(started.profile, { recursive: true, force: true });
+}
+
+main().catch((error) => {
+  console.error(`web_rest: ${error.message}`);
+  process.exit(1);
+});

@@ -1,0 +1,370 @@
+#include "x_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "display/formats/png/png_read.h"
+#include "test_support.h"
+
+const std::string x_tool = "timeout -k 5 60 ";
+
+int run_command(const std::string& command) {
+    return run_process({"sh", "-c", command}, {}, std::chrono::minutes(5));
+}
+
+bool have_program(const char* name) {
+    return run_command(std::string("command -v ") + name + " >/dev/null 2>&1") == 0;
+}
+
+const char* missing_x_program() {
+    for (const char* program : {"Xvfb", "openbox", "xdotool", "import", "numlockx", "timeout"}) {
+        if (!have_program(program))
+            return program;
+    }
+    return nullptr;
+}
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        out += buffer;
+    pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& folder,
+            const std::string& output) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const char* out_path = output.empty() ? "/dev/null" : output.c_str();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!folder.empty() && chdir(folder.c_str()) != 0)
+            _exit(126);
+        int fd = open(out_path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+        }
+        int null_in = open("/dev/null", O_RDONLY);
+        if (null_in >= 0)
+            dup2(null_in, 0);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
+    int status = -1;
+    if (pid <= 0)
+        return status;
+    wait_until(
+        [&] {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) != pid)
+                return false;
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            return true;
+        },
+        limit);
+    return status;
+}
+
+void end_process(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    pid = -1;
+}
+
+void end_process_politely(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    if (wait_for_exit(pid, std::chrono::seconds(30)) >= 0)
+        pid = -1;
+    end_process(pid);
+}
+
+bool read_png(const std::string& path, rgb_picture& picture) {
+    decoded_png image;
+    std::string error;
+    if (!read_png_file(path, 1 << 16, image, error))
+        return false;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.indexed = image.indexed;
+    picture.rgb = png_rgb(image);
+    return true;
+}
+
+picture_area picture_box(const rgb_picture& picture) {
+    int left = picture.width, right = -1, top = picture.height, bottom = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            if (picture.black(x, y))
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+bool near_box(const rgb_picture& picture, const picture_area& expected) {
+    const picture_area b = picture_box(picture);
+    return std::abs(b.x - expected.x) <= 2 && std::abs(b.y - expected.y) <= 2 &&
+           std::abs(b.w - expected.w) <= 2 && std::abs(b.h - expected.h) <= 2;
+}
+
+int screen_mismatches(const rgb_picture& window, const rgb_picture& screen, int step_x, int step_y,
+                      int tolerance) {
+    // A picture of another size shows none of them.
+    if (window.width != 960 || window.height != 720 || screen.width < 320 * step_x ||
+        screen.height < 200 * step_y) {
+        return 320 * 200;
+    }
+    int count = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t* colour = screen.at(step_x * x, step_y * y);
+            const uint8_t* shown = window.at(3 * x + 1, (36 * y + 18) / 10);
+            if (std::abs(shown[0] - colour[0]) > tolerance ||
+                std::abs(shown[1] - colour[1]) > tolerance ||
+                std::abs(shown[2] - colour[2]) > tolerance) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+bool headless_intro(rgb_picture& picture) {
+    const std::string folder = make_scratch_folder();
+    copy_game_art(folder);
+    write_file(folder + "/keys.txt", {'<', 's', 'h', 'o', 't', ' ', 'i', '>'});
+    // The script ends at its last key, with status 3.
+    const int status =
+        run_command(std::string(ZANTIK_BINARY_DIR) + "/zantik-headless --dir " + folder +
+                    " --keys " + folder + "/keys.txt --shots " + folder + " >/dev/null 2>&1");
+    return status == 3 && read_png(folder + "/i.png", picture) && picture.width == 320 &&
+           picture.height == 200;
+}
+
+x_start x_session::start() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        problem = "no pipe for Xvfb's display number";
+        return x_start::failed;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    xvfb = spawn({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"},
+                 "", "");
+    close(fds[1]);
+    std::string number;
+    bool ended = false;
+    wait_until([&] {
+        pollfd ready{fds[0], POLLIN, 0};
+        while (!ended && poll(&ready, 1, 0) > 0) {
+            char c;
+            if (read(fds[0], &c, 1) != 1) {
+                ended = true;  // Xvfb closed the pipe: it is gone
+            } else {
+                number += c;
+            }
+        }
+        return ended || number.find('\n') != std::string::npos;
+    });
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        if (ended) {
+            problem = "Xvfb ended without a display";
+            return x_start::cannot_run;
+        }
+        problem = "Xvfb gave no display number";
+        return x_start::failed;
+    }
+    number.pop_back();
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+
+    // openbox claims the screen long before it handles windows: a window
+    // mapped in between may never be shown, and SDL then waits for it for
+    // ever. Its startup command runs once it is ready.
+    const std::string folder = make_scratch_folder();
+    const std::string ready = folder + "/openbox-ready";
+    const std::string said = folder + "/openbox.txt";
+    openbox = spawn({"openbox", "--startup", "touch '" + ready + "'"}, "", said);
+    int status = -1;
+    wait_until([&] {
+        if (file_exists(ready))
+            return true;
+        status = ::wait_for_exit(openbox, std::chrono::milliseconds(0));
+        return status >= 0;
+    });
+    if (status >= 0) {
+        openbox = -1;
+        const std::vector<uint8_t> text = read_file(said);
+        problem = "openbox ended with status " + std::to_string(status) + ": " +
+                  std::string(text.begin(), text.end());
+        return x_start::failed;
+    }
+    if (!file_exists(ready)) {
+        problem = "openbox did not get ready";
+        return x_start::failed;
+    }
+    if (run_command(x_tool + "numlockx on") != 0) {
+        problem = "numlockx could not set Num Lock";
+        return x_start::failed;
+    }
+    return x_start::ready;
+}
+
+x_session::~x_session() {
+    end_process(openbox);
+    end_process_politely(xvfb);
+}
+
+bool zantik_window::start(const std::string& binary, const std::string& folder,
+                          const std::string& output, const std::string& log,
+                          const std::vector<std::string>& arguments) {
+    if (!start_program(binary, folder, output, log, arguments))
+        return false;
+    // A search that meets a window as it goes away fails: it is asked again,
+    // until exactly one window has the name.
+    if (!wait_until([&] {
+            window = output_of(x_tool + "xdotool search --name '^zantik$'");
+            return !window.empty() && window.find('\n') == std::string::npos;
+        })) {
+        problem = "no one window named zantik: " + window;
+        return false;
+    }
+    // The keys xdotool sends go to the window that has the focus.
+    if (!wait_until([&] {
+            if (output_of(x_tool + "xdotool getwindowfocus") == window)
+                return true;
+            run_command(x_tool + "xdotool windowactivate --sync " + window + " >/dev/null 2>&1");
+            return false;
+        })) {
+        problem = "the window never got the keyboard";
+        return false;
+    }
+    return true;
+}
+
+bool zantik_window::start_program(const std::string& binary, const std::string& folder,
+                                  const std::string& output, const std::string& log,
+                                  const std::vector<std::string>& arguments) {
+    log_path = log;
+    output_path = output;
+    capture_path = log + ".capture.png";
+    setenv("ZANTIK_LATENCY_LOG", log_path.c_str(), 1);
+    // Libraries of the desktop keep memory to the end; that is theirs.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    std::vector<std::string> command = {binary};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    pid = spawn(command, folder, output_path);
+    // SDL may make the window anew for its renderer; the window that showed
+    // the first frame is the one that stays.
+    if (!wait_until([&] { return log_count("first_present") > 0 || !running(); })) {
+        problem = "no first frame";
+        return false;
+    }
+    if (!running()) {
+        problem = "zantik ended at the start with status " + std::to_string(exit_status) + ": " +
+                  this->output();
+        return false;
+    }
+    return true;
+}
+
+bool zantik_window::running() {
+    if (pid <= 0)
+        return false;
+    const int status = ::wait_for_exit(pid, std::chrono::milliseconds(0));
+    if (status < 0)
+        return true;
+    exit_status = status;
+    pid = -1;
+    return false;
+}
+
+std::string zantik_window::output() const {
+    const std::vector<uint8_t> bytes = read_file(output_path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> zantik_window::log_lines(const std::string& kind) const {
+    std::ifstream in(log_path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(kind + " ", 0) == 0)
+            lines.push_back(line.substr(kind.size() + 1));
+    }
+    return lines;
+}
+
+bool zantik_window::wait_for_loads(size_t count) const {
+    return wait_until([&] { return log_count("load") >= count; });
+}
+
+bool zantik_window::wait_for_keys(size_t count) const {
+    return wait_until([&] { return log_count("key") >= count; });
+}
+
+bool zantik_window::key(const std::string& keys) const {
+    return run_command(x_tool + "xdotool key --delay 30 " + keys) == 0;
+}
+
+bool zantik_window::send(const std::string& keys, size_t lines) const {
+    const size_t before = log_count("key");
+    return key(keys) && wait_for_keys(before + lines);
+}
+
+bool zantik_window::capture(rgb_picture& picture) const {
+    const bool taken = wait_until([&] {
+        std::remove(capture_path.c_str());
+        run_command(x_tool + "import -window " + window + " " + capture_path + " >/dev/null 2>&1");
+        return read_png(capture_path, picture);
+    });
+    if (!taken)
+        picture = rgb_picture{};
+    return taken;
+}
+
+int zantik_window::wait_for_exit(std::chrono::milliseconds limit) {
+    if (pid <= 0)
+        return exit_status;
+    const int status = ::wait_for_exit(pid, limit);
+    if (status >= 0) {
+        exit_status = status;
+        pid = -1;
+    }
+    return status;
+}
+
+zantik_window::~zantik_window() {
+    end_process(pid);
+}
