@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -472,8 +473,13 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
     EXPECT_EQ(window.wait_for_exit(), 0) << window.output();
 
     const std::string own = home + "/.local/share/zantik";
-    EXPECT_EQ(folder_listing(own), (std::vector<std::string>{"topnames.top", "topscore.top"}));
+    EXPECT_EQ(folder_listing(own),
+              (std::vector<std::string>{"replays", "topnames.top", "topscore.top"}));
     EXPECT_EQ(mode_of(own), 0700);
+    // The run is kept beside the top ten, as a recording named by its start.
+    const std::vector<std::string> runs = folder_listing(own + "/replays");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(std::regex_match(runs[0], std::regex("run-[0-9]{8}-[0-9]{6}\\.zrp"))) << runs[0];
     const std::vector<uint8_t> names = read_file(own + "/topnames.top");
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(std::string(names.begin(), names.begin() + 4), "ab\r\n");

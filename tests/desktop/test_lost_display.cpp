@@ -29,6 +29,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -120,13 +122,31 @@ class window_session {
         ASSERT_TRUE(wait_until(shown)) << "the game did not get to " << wanted << " loads";
     }
 
-    // Sends keys and waits until a frame has shown what they changed: one
-    // "latency" line per key that changed the screen.
+    // Sends keys and waits until the window has taken each of them (one
+    // "key" line a key) and a frame has shown what they changed (one
+    // "latency" line per key that changed the screen). A loaded X server
+    // can lose what xdotool sent before the window sees it: keys that the
+    // window never logged are sent again, a few times. A key taken whose
+    // change is never shown fails, naming which wait ran out.
     void key_and_wait(const std::string& keys, size_t changing_keys) {
         const size_t before = count("latency");
-        zantik_.key(keys);
+        const size_t keys_before = count("key");
+        std::istringstream words(keys);
+        const size_t sent = std::distance(std::istream_iterator<std::string>(words),
+                                          std::istream_iterator<std::string>());
+        const auto taken = [&] { return count("key") >= keys_before + sent; };
+        bool window_took_them = false;
+        for (int attempt = 0; attempt < 4 && !window_took_them; ++attempt) {
+            if (count("key") == keys_before) {  // none taken: none is sent twice
+                ASSERT_TRUE(zantik_.key(keys)) << "xdotool could not send " << keys;
+            }
+            window_took_them = wait_until(taken, std::chrono::seconds(45));
+        }
+        ASSERT_TRUE(window_took_them)
+            << "the window never took " << keys << " (" << count("key") - keys_before << " of "
+            << sent << " key lines)";
         ASSERT_TRUE(wait_until([&] { return count("latency") >= before + changing_keys; }))
-            << "no change shown after " << keys;
+            << "the window took " << keys << ", but no frame showed a change after it";
     }
 
     // The game's screen: the intro's two pages, then the game fades in.

@@ -238,7 +238,7 @@ std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
         DeleteFileW(name);
         return nullptr;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) ||
         std::fflush(stream) != 0) {
         const int error = errno;
         std::fclose(stream);
