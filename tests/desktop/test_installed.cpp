@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -479,7 +478,14 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
     // The run is kept beside the top ten, as a recording named by its start.
     const std::vector<std::string> runs = folder_listing(own + "/replays");
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_TRUE(std::regex_match(runs[0], std::regex("run-[0-9]{8}-[0-9]{6}\\.zrp"))) << runs[0];
+    // run-YYYYMMDD-HHMMSS.zrp
+    const std::string& run = runs[0];
+    const bool named_by_its_start = run.size() == 23 && run.compare(0, 4, "run-") == 0 &&
+                                    run[12] == '-' && run.compare(19, 4, ".zrp") == 0 &&
+                                    std::all_of(run.begin() + 4, run.begin() + 19, [](char c) {
+                                        return c == '-' || (c >= '0' && c <= '9');
+                                    });
+    EXPECT_TRUE(named_by_its_start) << run;
     const std::vector<uint8_t> names = read_file(own + "/topnames.top");
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(std::string(names.begin(), names.begin() + 4), "ab\r\n");
