@@ -62,8 +62,15 @@ configure_and_build() {
 }
 
 # The browser edition's site, built with Debian's emscripten into
-# build/web/site; npm installs the browser tests' puppeteer-core.
-web_packages=(cmake make emscripten npm)
+# build/web/site. npm installs the browser tests' puppeteer-core: Debian's
+# nodejs comes without it (the npm package), a node of another packager
+# may bring its own and refuse Debian's.
+web_packages=(cmake make emscripten)
+
+# ensure_npm: npm, from Debian's package where no npm is there yet.
+ensure_npm() {
+    command -v npm >/dev/null 2>&1 || ensure_packages npm
+}
 
 build_site() {
     local dir="$root_dir/build/web"
