@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,16 +238,7 @@ TEST_P(wayland_window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     send("Num_Lock 83", 1);
     send("Num_Lock 84 83 80", 2);
     send("Num_Lock 80 91", 2);
-    std::vector<std::string> keys;
-    for (const std::string& line : zantik_.log_lines("key")) {
-        std::istringstream in(line);
-        long long time = 0;
-        long long changes = 0;
-        in >> time >> changes;
-        std::string bytes;
-        std::getline(in, bytes);
-        keys.push_back(bytes.empty() ? bytes : bytes.substr(1));
-    }
+    const std::vector<std::string> keys = zantik_.key_bytes();
     const std::vector<std::string> expected = {
         "97",   "43",   "81",   "13",   "13",   "8",    "9",    "27",   "0 72", "0 80",
         "0 75", "0 77", "0 71", "0 79", "0 73", "0 81", "0 82", "0 83", "0 59", "0 68",

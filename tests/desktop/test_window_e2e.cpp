@@ -219,16 +219,7 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     EXPECT_EQ(run_command(x_tool + "numlockx on"), 0);
     send("80 91", 2);
 
-    std::vector<std::string> keys;
-    for (const std::string& line : log_lines("key")) {
-        std::istringstream in(line);
-        long long time = 0;
-        long long changes = 0;
-        in >> time >> changes;
-        std::string bytes;
-        std::getline(in, bytes);
-        keys.push_back(bytes.empty() ? bytes : bytes.substr(1));
-    }
+    const std::vector<std::string> keys = zantik_.key_bytes();
     const std::vector<std::string> expected = {
         "97",   "43",   "81",   "13",   "13",   "8",    "9",    "27",   "0 72", "0 80",
         "0 75", "0 77", "0 71", "0 79", "0 73", "0 81", "0 82", "0 83", "0 59", "0 68",

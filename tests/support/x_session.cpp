@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "display/formats/png/png_read.h"
 #include "test_support.h"
@@ -324,6 +325,20 @@ std::vector<std::string> zantik_window::log_lines(const std::string& kind) const
             lines.push_back(line.substr(kind.size() + 1));
     }
     return lines;
+}
+
+std::vector<std::string> zantik_window::key_bytes() const {
+    std::vector<std::string> keys;
+    for (const std::string& line : log_lines("key")) {
+        std::istringstream in(line);
+        long long time = 0;
+        long long changes = 0;
+        in >> time >> changes;
+        std::string bytes;
+        std::getline(in, bytes);
+        keys.push_back(bytes.empty() ? bytes : bytes.substr(1));
+    }
+    return keys;
 }
 
 bool zantik_window::wait_for_loads(size_t count) const {

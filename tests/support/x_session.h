@@ -124,6 +124,9 @@ struct zantik_window {
     std::string output() const;
     std::vector<std::string> log_lines(const std::string& kind) const;
     size_t log_count(const std::string& kind) const { return log_lines(kind).size(); }
+    // The bytes each key put into the game's queue, one entry a key in the
+    // order the log has them ("97", "0 72"; empty for a key that gave none).
+    std::vector<std::string> key_bytes() const;
     // Waits until the game has loaded the colour registers count times in
     // all (a fade is 101 loads); false when it does not get that far.
     bool wait_for_loads(size_t count) const;
