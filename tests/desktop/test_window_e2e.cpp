@@ -46,13 +46,10 @@ struct window_geometry {
 class window_test : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        if (access(zantik_binary.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "zantik was not built";
-        if (const char* missing = missing_x_program())
-            GTEST_SKIP() << missing << " is not installed";
-        const x_start started = x_.start();
+        std::string why;
+        const x_start started = start_window_test(x_, zantik_binary, why);
         if (started == x_start::cannot_run)
-            GTEST_SKIP() << "Xvfb cannot start here: " << x_.problem;
+            GTEST_SKIP() << why;
         ASSERT_TRUE(started == x_start::ready) << x_.problem;
         folder_ = make_scratch_folder();
         copy_game_art(folder_);
@@ -437,15 +434,12 @@ std::vector<int> frame_extents(const std::string& window) {
 // On a 1280 x 720 screen 960 x 720 does not fit under openbox's title bar:
 // the first window is 640 x 480, its frame on the screen.
 TEST(window, the_first_window_fits_a_small_screen_with_its_frame) {
-    if (access(zantik_binary.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "zantik was not built";
-    if (const char* missing = missing_x_program())
-        GTEST_SKIP() << missing << " is not installed";
     x_session x;
     x.screen = "1280x720x24";
-    const x_start started = x.start();
+    std::string why;
+    const x_start started = start_window_test(x, zantik_binary, why);
     if (started == x_start::cannot_run)
-        GTEST_SKIP() << "Xvfb cannot start here: " << x.problem;
+        GTEST_SKIP() << why;
     ASSERT_TRUE(started == x_start::ready) << x.problem;
     const std::string folder = make_scratch_folder();
     copy_game_art(folder);

@@ -3,7 +3,6 @@
 // window's byte for byte, and its final screen the window's last frame
 // (an F12 shot taken before End) palette index for palette index.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -44,13 +43,10 @@ std::vector<uint8_t> shot_indices(const std::string& path) {
 class window_replay : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (access(zantik_binary.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "zantik was not built";
-        if (const char* missing = missing_x_program())
-            GTEST_SKIP() << missing << " is not installed";
-        const x_start started = x_.start();
+        std::string why;
+        const x_start started = start_window_test(x_, zantik_binary, why);
         if (started == x_start::cannot_run)
-            GTEST_SKIP() << "Xvfb cannot start here: " << x_.problem;
+            GTEST_SKIP() << why;
         ASSERT_TRUE(started == x_start::ready) << x_.problem;
     }
 

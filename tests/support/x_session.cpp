@@ -311,6 +311,21 @@ bool zantik_window::running() {
     return false;
 }
 
+x_start start_window_test(x_session& x, const std::string& binary, std::string& why) {
+    if (access(binary.c_str(), X_OK) != 0) {
+        why = "zantik was not built";
+        return x_start::cannot_run;
+    }
+    if (const char* missing = missing_x_program()) {
+        why = std::string(missing) + " is not installed";
+        return x_start::cannot_run;
+    }
+    const x_start started = x.start();
+    if (started == x_start::cannot_run)
+        why = "Xvfb cannot start here: " + x.problem;
+    return started;
+}
+
 std::string zantik_window::output() const {
     const std::vector<uint8_t> bytes = read_file(output_path);
     return std::string(bytes.begin(), bytes.end());

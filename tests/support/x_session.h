@@ -97,6 +97,11 @@ struct x_session {
     ~x_session();
 };
 
+// Starts the session for a test of the window in binary. cannot_run, with
+// why the test is skipped in why, when it has nothing to run on here: the
+// binary not built, a program missing, no Xvfb to be had.
+x_start start_window_test(x_session& x, const std::string& binary, std::string& why);
+
 // A zantik window under the session.
 struct zantik_window {
     pid_t pid = -1;
