@@ -108,11 +108,7 @@ class wayland_window_test : public ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(started == wayland_start::ready) << session_.problem;
         folder_ = make_scratch_folder();
         copy_game_art(folder_);
-        if (*GetParam() != '\0') {
-            setenv("SDL_RENDER_DRIVER", GetParam(), 1);
-        } else {
-            unsetenv("SDL_RENDER_DRIVER");
-        }
+        use_renderer(GetParam());
         const auto launched = steady::now();
         ASSERT_TRUE(start_on_wayland(session_, zantik_, folder_)) << zantik_.problem;
         const std::vector<std::string> first = zantik_.log_lines("first_present");

@@ -62,11 +62,7 @@ class window_test : public ::testing::TestWithParam<const char*> {
     }
 
     void start_zantik() {
-        if (*GetParam() != '\0') {
-            setenv("SDL_RENDER_DRIVER", GetParam(), 1);
-        } else {
-            unsetenv("SDL_RENDER_DRIVER");
-        }
+        use_renderer(GetParam());
         log_path_ = folder_ + "/timing.log";
         ASSERT_TRUE(zantik_.start(zantik_binary, folder_, folder_ + "/output.txt", log_path_))
             << zantik_.problem;

@@ -311,6 +311,14 @@ bool zantik_window::running() {
     return false;
 }
 
+void use_renderer(const std::string& renderer) {
+    if (!renderer.empty()) {
+        setenv("SDL_RENDER_DRIVER", renderer.c_str(), 1);
+    } else {
+        unsetenv("SDL_RENDER_DRIVER");
+    }
+}
+
 x_start start_window_test(x_session& x, const std::string& binary, std::string& why) {
     if (access(binary.c_str(), X_OK) != 0) {
         why = "zantik was not built";

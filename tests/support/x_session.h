@@ -97,6 +97,10 @@ struct x_session {
     ~x_session();
 };
 
+// The renderer the window is to ask SDL for (SDL_RENDER_DRIVER): the
+// window's own choice when renderer is empty.
+void use_renderer(const std::string& renderer);
+
 // Starts the session for a test of the window in binary. cannot_run, with
 // why the test is skipped in why, when it has nothing to run on here: the
 // binary not built, a program missing, no Xvfb to be had.
