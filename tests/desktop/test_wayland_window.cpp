@@ -11,7 +11,6 @@
 // do not starve each other.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -92,10 +91,9 @@ std::string text_of(const picture_area& b) {
 class wayland_window_test : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        if (access(zantik_binary.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "zantik was not built";
-        if (const char* missing = missing_wayland_program())
-            GTEST_SKIP() << missing << " is not installed";
+        std::string why;
+        if (wayland_test_cannot_run(zantik_binary, why))
+            GTEST_SKIP() << why;
     }
 
     void TearDown() override { end_process(zantik_.pid); }
@@ -310,10 +308,9 @@ TEST_P(wayland_window_test, a_lost_compositor_ends_the_game_in_one_line_with_sta
 class wayland_faulty_desktop_test : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        if (access(zantik_binary.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "zantik was not built";
-        if (const char* missing = missing_wayland_program())
-            GTEST_SKIP() << missing << " is not installed";
+        std::string why;
+        if (wayland_test_cannot_run(zantik_binary, why))
+            GTEST_SKIP() << why;
         ASSERT_TRUE(desktop_.start(GetParam())) << desktop_.problem;
         folder_ = make_scratch_folder();
         copy_game_art(folder_);

@@ -174,6 +174,17 @@ bool headless_intro(rgb_picture& picture) {
            picture.height == 200;
 }
 
+int wait_for_file_or_exit(pid_t pid, const std::string& path) {
+    int status = -1;
+    wait_until([&] {
+        if (file_exists(path))
+            return true;
+        status = ::wait_for_exit(pid, std::chrono::milliseconds(0));
+        return status >= 0;
+    });
+    return status;
+}
+
 x_start x_session::start() {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -217,13 +228,7 @@ x_start x_session::start() {
     const std::string ready = folder + "/openbox-ready";
     const std::string said = folder + "/openbox.txt";
     openbox = spawn({"openbox", "--startup", "touch '" + ready + "'"}, "", said);
-    int status = -1;
-    wait_until([&] {
-        if (file_exists(ready))
-            return true;
-        status = ::wait_for_exit(openbox, std::chrono::milliseconds(0));
-        return status >= 0;
-    });
+    const int status = wait_for_file_or_exit(openbox, ready);
     if (status >= 0) {
         openbox = -1;
         const std::vector<uint8_t> text = read_file(said);

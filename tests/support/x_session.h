@@ -38,6 +38,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& folder,
             const std::string& output);
 // The exit status, or -1 when the program is still running at the end.
 int wait_for_exit(pid_t pid, std::chrono::milliseconds limit = wait_limit);
+// Waits until the file at path is there or the program has ended: its
+// exit status then, -1 while it runs (the file there, or the wait over).
+int wait_for_file_or_exit(pid_t pid, const std::string& path);
 // Ends a program at once (SIGKILL); pid becomes -1.
 void end_process(pid_t& pid);
 // Asks a program to end (SIGTERM), so that an X server takes its socket and
