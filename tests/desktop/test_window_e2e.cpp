@@ -189,9 +189,7 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     send("a", 1);
     EXPECT_EQ(run_command(x_tool + "xdotool type --delay 30 '+Q'"), 0);
     wait_for_keys(3);
-    for (const char* name :
-         {"Return", "KP_Enter", "BackSpace", "Tab", "Escape", "Up", "Down", "Left", "Right", "Home",
-          "End", "Prior", "Next", "Insert", "Delete", "F1", "F10"}) {
+    for (const char* name : named_keys) {
         send(name, 1);
     }
     key("F11");  // fullscreen and back: no byte
@@ -213,14 +211,7 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     send("80 91", 2);
 
     const std::vector<std::string> keys = zantik_.key_bytes();
-    const std::vector<std::string> expected = {
-        "97",   "43",   "81",   "13",   "13",   "8",    "9",    "27",   "0 72", "0 80",
-        "0 75", "0 77", "0 71", "0 79", "0 73", "0 81", "0 82", "0 83", "0 59", "0 68",
-        "52",            // KP_4, Num Lock on
-        "0 75", "0 72",  // KP_5 gives nothing; KP_4 and KP_8 with Num Lock off
-        "56",   "46",    // KP_8 and KP_. with Num Lock on
-    };
-    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(keys, pc_keyboard_bytes);
     EXPECT_TRUE(file_exists(folder_ + "/zantik-0001.png"));
 }
 

@@ -100,6 +100,14 @@ struct x_session {
     ~x_session();
 };
 
+// The keys the keyboard tests send by their names, one at a time, after
+// a, + and Q and before the keypad's.
+extern const std::vector<const char*> named_keys;
+// The bytes the keyboard tests' keys give, in the order sent: a, + and Q,
+// the named keys, then the keypad's 4 with Num Lock on; 5, 4 and 8 with it
+// off; 8 and . with it on.
+extern const std::vector<std::string> pc_keyboard_bytes;
+
 // The renderer the window is to ask SDL for (SDL_RENDER_DRIVER): the
 // window's own choice when renderer is empty.
 void use_renderer(const std::string& renderer);
