@@ -239,23 +239,24 @@ TEST_P(window_test, caps_lock_changes_no_command_but_capitalises_the_name) {
 
 TEST_P(window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping_4_to_3) {
     wait_for_intro();
+    // Each key switches to fullscreen, then back to the window.
+    struct switched {
+        int w, h;
+        box picture;
+        const char* name;
+    };
+    const switched steps[] = {{1280, 1024, {0, 32, 1280, 960}, " fullscreen"},
+                              {960, 720, {0, 0, 960, 720}, " back"}};
     for (const char* keys : {"F11", "alt+Return", "alt+KP_Enter"}) {
-        const box full_picture{0, 32, 1280, 960};
-        const box back_picture{0, 0, 960, 720};
-        key(keys);
-        window_geometry full = wait_for_size(1280, 1024);
-        EXPECT_EQ(full.w, 1280) << keys;
-        EXPECT_EQ(full.h, 1024) << keys;
-        expect_picture_box(
-            capture_until([&](const rgb_picture& p) { return near_box(p, full_picture); }),
-            full_picture, std::string(keys) + " fullscreen");
-        key(keys);
-        window_geometry back = wait_for_size(960, 720);
-        EXPECT_EQ(back.w, 960) << keys;
-        EXPECT_EQ(back.h, 720) << keys;
-        expect_picture_box(
-            capture_until([&](const rgb_picture& p) { return near_box(p, back_picture); }),
-            back_picture, std::string(keys) + " back");
+        for (const switched& step : steps) {
+            key(keys);
+            window_geometry size = wait_for_size(step.w, step.h);
+            EXPECT_EQ(size.w, step.w) << keys;
+            EXPECT_EQ(size.h, step.h) << keys;
+            expect_picture_box(
+                capture_until([&](const rgb_picture& p) { return near_box(p, step.picture); }),
+                step.picture, std::string(keys) + step.name);
+        }
     }
 }
 
