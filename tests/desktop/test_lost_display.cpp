@@ -90,11 +90,7 @@ class window_session {
     bool start_window(const std::string& renderer) {
         folder_ = make_scratch_folder();
         copy_game_art(folder_);
-        if (!renderer.empty()) {
-            setenv("SDL_RENDER_DRIVER", renderer.c_str(), 1);
-        } else {
-            unsetenv("SDL_RENDER_DRIVER");
-        }
+        use_renderer(renderer);
         return zantik_.start(zantik_binary, folder_, folder_ + "/output.txt",
                              folder_ + "/timing.log");
     }

@@ -11,13 +11,11 @@
 // do not starve each other.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,10 +91,9 @@ std::string text_of(const picture_area& b) {
 class wayland_window_test : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        if (access(zantik_binary.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "zantik was not built";
-        if (const char* missing = missing_wayland_program())
-            GTEST_SKIP() << missing << " is not installed";
+        std::string why;
+        if (wayland_test_cannot_run(zantik_binary, why))
+            GTEST_SKIP() << why;
     }
 
     void TearDown() override { end_process(zantik_.pid); }
@@ -109,11 +106,7 @@ class wayland_window_test : public ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(started == wayland_start::ready) << session_.problem;
         folder_ = make_scratch_folder();
         copy_game_art(folder_);
-        if (*GetParam() != '\0') {
-            setenv("SDL_RENDER_DRIVER", GetParam(), 1);
-        } else {
-            unsetenv("SDL_RENDER_DRIVER");
-        }
+        use_renderer(GetParam());
         const auto launched = steady::now();
         ASSERT_TRUE(start_on_wayland(session_, zantik_, folder_)) << zantik_.problem;
         const std::vector<std::string> first = zantik_.log_lines("first_present");
@@ -229,9 +222,7 @@ TEST_P(wayland_window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     send("a", 1);
     send("plus", 1);
     send("Q", 1);
-    for (const char* name :
-         {"Return", "KP_Enter", "BackSpace", "Tab", "Escape", "Up", "Down", "Left", "Right", "Home",
-          "End", "Prior", "Next", "Insert", "Delete", "F1", "F10"}) {
+    for (const char* name : named_keys) {
         send(name, 1);
     }
     // The keypad by its key code, so that Num Lock decides what it is; the
@@ -239,24 +230,8 @@ TEST_P(wayland_window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     send("Num_Lock 83", 1);
     send("Num_Lock 84 83 80", 2);
     send("Num_Lock 80 91", 2);
-    std::vector<std::string> keys;
-    for (const std::string& line : zantik_.log_lines("key")) {
-        std::istringstream in(line);
-        long long time = 0;
-        long long changes = 0;
-        in >> time >> changes;
-        std::string bytes;
-        std::getline(in, bytes);
-        keys.push_back(bytes.empty() ? bytes : bytes.substr(1));
-    }
-    const std::vector<std::string> expected = {
-        "97",   "43",   "81",   "13",   "13",   "8",    "9",    "27",   "0 72", "0 80",
-        "0 75", "0 77", "0 71", "0 79", "0 73", "0 81", "0 82", "0 83", "0 59", "0 68",
-        "52",            // KP_4, Num Lock on
-        "0 75", "0 72",  // KP_5 gives nothing; KP_4 and KP_8 with Num Lock off
-        "56",   "46",    // KP_8 and KP_. with Num Lock on
-    };
-    EXPECT_EQ(keys, expected);
+    const std::vector<std::string> keys = zantik_.key_bytes();
+    EXPECT_EQ(keys, pc_keyboard_bytes);
 }
 
 TEST_P(wayland_window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping_4_to_3) {
@@ -324,10 +299,9 @@ TEST_P(wayland_window_test, a_lost_compositor_ends_the_game_in_one_line_with_sta
 class wayland_faulty_desktop_test : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        if (access(zantik_binary.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "zantik was not built";
-        if (const char* missing = missing_wayland_program())
-            GTEST_SKIP() << missing << " is not installed";
+        std::string why;
+        if (wayland_test_cannot_run(zantik_binary, why))
+            GTEST_SKIP() << why;
         ASSERT_TRUE(desktop_.start(GetParam())) << desktop_.problem;
         folder_ = make_scratch_folder();
         copy_game_art(folder_);

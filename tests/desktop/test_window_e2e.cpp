@@ -46,13 +46,10 @@ struct window_geometry {
 class window_test : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        if (access(zantik_binary.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "zantik was not built";
-        if (const char* missing = missing_x_program())
-            GTEST_SKIP() << missing << " is not installed";
-        const x_start started = x_.start();
+        std::string why;
+        const x_start started = start_window_test(x_, zantik_binary, why);
         if (started == x_start::cannot_run)
-            GTEST_SKIP() << "Xvfb cannot start here: " << x_.problem;
+            GTEST_SKIP() << why;
         ASSERT_TRUE(started == x_start::ready) << x_.problem;
         folder_ = make_scratch_folder();
         copy_game_art(folder_);
@@ -65,11 +62,7 @@ class window_test : public ::testing::TestWithParam<const char*> {
     }
 
     void start_zantik() {
-        if (*GetParam() != '\0') {
-            setenv("SDL_RENDER_DRIVER", GetParam(), 1);
-        } else {
-            unsetenv("SDL_RENDER_DRIVER");
-        }
+        use_renderer(GetParam());
         log_path_ = folder_ + "/timing.log";
         ASSERT_TRUE(zantik_.start(zantik_binary, folder_, folder_ + "/output.txt", log_path_))
             << zantik_.problem;
@@ -196,9 +189,7 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     send("a", 1);
     EXPECT_EQ(run_command(x_tool + "xdotool type --delay 30 '+Q'"), 0);
     wait_for_keys(3);
-    for (const char* name :
-         {"Return", "KP_Enter", "BackSpace", "Tab", "Escape", "Up", "Down", "Left", "Right", "Home",
-          "End", "Prior", "Next", "Insert", "Delete", "F1", "F10"}) {
+    for (const char* name : named_keys) {
         send(name, 1);
     }
     key("F11");  // fullscreen and back: no byte
@@ -219,24 +210,8 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     EXPECT_EQ(run_command(x_tool + "numlockx on"), 0);
     send("80 91", 2);
 
-    std::vector<std::string> keys;
-    for (const std::string& line : log_lines("key")) {
-        std::istringstream in(line);
-        long long time = 0;
-        long long changes = 0;
-        in >> time >> changes;
-        std::string bytes;
-        std::getline(in, bytes);
-        keys.push_back(bytes.empty() ? bytes : bytes.substr(1));
-    }
-    const std::vector<std::string> expected = {
-        "97",   "43",   "81",   "13",   "13",   "8",    "9",    "27",   "0 72", "0 80",
-        "0 75", "0 77", "0 71", "0 79", "0 73", "0 81", "0 82", "0 83", "0 59", "0 68",
-        "52",            // KP_4, Num Lock on
-        "0 75", "0 72",  // KP_5 gives nothing; KP_4 and KP_8 with Num Lock off
-        "56",   "46",    // KP_8 and KP_. with Num Lock on
-    };
-    EXPECT_EQ(keys, expected);
+    const std::vector<std::string> keys = zantik_.key_bytes();
+    EXPECT_EQ(keys, pc_keyboard_bytes);
     EXPECT_TRUE(file_exists(folder_ + "/zantik-0001.png"));
 }
 
@@ -264,23 +239,24 @@ TEST_P(window_test, caps_lock_changes_no_command_but_capitalises_the_name) {
 
 TEST_P(window_test, f11_and_alt_enter_switch_fullscreen_and_back_keeping_4_to_3) {
     wait_for_intro();
+    // Each key switches to fullscreen, then back to the window.
+    struct switched {
+        int w, h;
+        box picture;
+        const char* name;
+    };
+    const switched steps[] = {{1280, 1024, {0, 32, 1280, 960}, " fullscreen"},
+                              {960, 720, {0, 0, 960, 720}, " back"}};
     for (const char* keys : {"F11", "alt+Return", "alt+KP_Enter"}) {
-        const box full_picture{0, 32, 1280, 960};
-        const box back_picture{0, 0, 960, 720};
-        key(keys);
-        window_geometry full = wait_for_size(1280, 1024);
-        EXPECT_EQ(full.w, 1280) << keys;
-        EXPECT_EQ(full.h, 1024) << keys;
-        expect_picture_box(
-            capture_until([&](const rgb_picture& p) { return near_box(p, full_picture); }),
-            full_picture, std::string(keys) + " fullscreen");
-        key(keys);
-        window_geometry back = wait_for_size(960, 720);
-        EXPECT_EQ(back.w, 960) << keys;
-        EXPECT_EQ(back.h, 720) << keys;
-        expect_picture_box(
-            capture_until([&](const rgb_picture& p) { return near_box(p, back_picture); }),
-            back_picture, std::string(keys) + " back");
+        for (const switched& step : steps) {
+            key(keys);
+            window_geometry size = wait_for_size(step.w, step.h);
+            EXPECT_EQ(size.w, step.w) << keys;
+            EXPECT_EQ(size.h, step.h) << keys;
+            expect_picture_box(
+                capture_until([&](const rgb_picture& p) { return near_box(p, step.picture); }),
+                step.picture, std::string(keys) + step.name);
+        }
     }
 }
 
@@ -446,15 +422,12 @@ std::vector<int> frame_extents(const std::string& window) {
 // On a 1280 x 720 screen 960 x 720 does not fit under openbox's title bar:
 // the first window is 640 x 480, its frame on the screen.
 TEST(window, the_first_window_fits_a_small_screen_with_its_frame) {
-    if (access(zantik_binary.c_str(), X_OK) != 0)
-        GTEST_SKIP() << "zantik was not built";
-    if (const char* missing = missing_x_program())
-        GTEST_SKIP() << missing << " is not installed";
     x_session x;
     x.screen = "1280x720x24";
-    const x_start started = x.start();
+    std::string why;
+    const x_start started = start_window_test(x, zantik_binary, why);
     if (started == x_start::cannot_run)
-        GTEST_SKIP() << "Xvfb cannot start here: " << x.problem;
+        GTEST_SKIP() << why;
     ASSERT_TRUE(started == x_start::ready) << x.problem;
     const std::string folder = make_scratch_folder();
     copy_game_art(folder);

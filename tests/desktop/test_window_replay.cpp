@@ -3,7 +3,6 @@
 // window's byte for byte, and its final screen the window's last frame
 // (an F12 shot taken before End) palette index for palette index.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -44,13 +43,10 @@ std::vector<uint8_t> shot_indices(const std::string& path) {
 class window_replay : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (access(zantik_binary.c_str(), X_OK) != 0)
-            GTEST_SKIP() << "zantik was not built";
-        if (const char* missing = missing_x_program())
-            GTEST_SKIP() << missing << " is not installed";
-        const x_start started = x_.start();
+        std::string why;
+        const x_start started = start_window_test(x_, zantik_binary, why);
         if (started == x_start::cannot_run)
-            GTEST_SKIP() << "Xvfb cannot start here: " << x_.problem;
+            GTEST_SKIP() << why;
         ASSERT_TRUE(started == x_start::ready) << x_.problem;
     }
 
@@ -71,14 +67,27 @@ int replay_headless(const std::vector<std::string>& arguments, std::string& erro
     return status;
 }
 
+// Starts the game's window in folder, its output and timing log there.
+bool start_window(zantik_window& window, const std::string& folder,
+                  const std::vector<std::string>& arguments = {}) {
+    return window.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log",
+                        arguments);
+}
+
+// Through the intro's two pages to the game screen, both pages read.
+void reach_the_game_screen(const zantik_window& window) {
+    ASSERT_TRUE(window.wait_for_loads(loads));
+    ASSERT_TRUE(window.send("space", 1));
+    ASSERT_TRUE(window.send("space", 1));
+    ASSERT_TRUE(window.wait_for_loads(3 * loads));
+}
+
 TEST_F(window_replay, a_window_run_replays_headless_to_the_same_files_and_screen) {
     const std::string folder = make_scratch_folder();
     copy_game_art(folder);
     const std::string recording = folder + "/run.zrp";
     zantik_window window;
-    ASSERT_TRUE(window.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log",
-                             {"--record", recording}))
-        << window.problem;
+    ASSERT_TRUE(start_window(window, folder, {"--record", recording})) << window.problem;
     auto wait_for_loads = [&](size_t count) {
         ASSERT_TRUE(window.wait_for_loads(count))
             << "the game did not get that far: " << window.log_count("load") << " of " << count
@@ -150,13 +159,8 @@ TEST_F(window_replay, every_run_is_kept_in_replays_or_told_why_not) {
             write_file(folder + "/replays", bytes_of("not a folder"));
         }
         zantik_window window;
-        ASSERT_TRUE(
-            window.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log"))
-            << window.problem;
-        ASSERT_TRUE(window.wait_for_loads(loads));
-        ASSERT_TRUE(window.send("space", 1));
-        ASSERT_TRUE(window.send("space", 1));
-        ASSERT_TRUE(window.wait_for_loads(3 * loads));
+        ASSERT_TRUE(start_window(window, folder)) << window.problem;
+        ASSERT_NO_FATAL_FAILURE(reach_the_game_screen(window));
         ASSERT_TRUE(window.send("X", 1));
         ASSERT_EQ(window.wait_for_exit(), 0) << window.output();
         if (blocked) {
@@ -194,13 +198,8 @@ TEST_F(window_replay, a_killed_run_replays_to_where_it_stopped) {
     copy_game_art(folder);
     const std::string recording = folder + "/run.zrp";
     zantik_window window;
-    ASSERT_TRUE(window.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log",
-                             {"--record", recording}))
-        << window.problem;
-    ASSERT_TRUE(window.wait_for_loads(loads));
-    ASSERT_TRUE(window.send("space", 1));
-    ASSERT_TRUE(window.send("space", 1));
-    ASSERT_TRUE(window.wait_for_loads(3 * loads));  // the game screen: both pages read
+    ASSERT_TRUE(start_window(window, folder, {"--record", recording})) << window.problem;
+    ASSERT_NO_FATAL_FAILURE(reach_the_game_screen(window));
     const size_t written = read_file(recording).size();
     ASSERT_TRUE(wait_until([&] { return read_file(recording).size() > written; }));
     end_process(window.pid);

@@ -41,6 +41,7 @@
 #include "game/well.h"
 #include "stone_model.h"
 #include "test_support.h"
+#include "well_rating.h"
 
 namespace {
 
@@ -337,34 +338,8 @@ std::string check_play(const game_state& game, play_watch& watch) {
 
 // Random bytes alone hardly ever fill a row. Most keys therefore come from
 // a simple player that puts each stone where it leaves the fewest holes
-// and the lowest stack, and drops it; random bytes are mixed in.
-int rate_well(const well_cells& well) {
-    int rating = 0;
-    int previous_height = -1;
-    for (int x = 2; x <= 11; ++x) {
-        int height = 0;
-        for (int y = 0; y <= 21; ++y) {
-            if (well[x][y] == 1) {
-                height = height > 0 ? height : 22 - y;
-            } else if (height > 0) {
-                rating -= 30;
-            }
-        }
-        rating -= 2 * height;
-        if (previous_height >= 0) {
-            rating -= 2 * std::abs(height - previous_height);
-        }
-        previous_height = height;
-    }
-    for (int y = 0; y <= 21; ++y) {
-        int count = 0;
-        for (int x = 2; x <= 11; ++x) {
-            count += well[x][y];
-        }
-        rating += count == 10 ? 60 : 0;
-    }
-    return rating;
-}
+// and the lowest stack, and drops it (well_rating.h rates the wells);
+// random bytes are mixed in.
 
 // The keys that turn the falling stone, move it and drop it where it
 // rates best; a plan at random now and then.
@@ -395,7 +370,7 @@ std::vector<int> plan_keys(const game_state& game, std::mt19937& rng) {
                 }
                 well_cells after = game.well;
                 lock_stone(x, y, matrix, after);
-                const int rating = at_random ? any_rating(rng) : rate_well(after);
+                const int rating = at_random ? any_rating(rng) : rating_of(after);
                 if (best_keys.empty() || rating > best) {
                     best = rating;
                     best_keys.assign(turns, "5 \r"[percent(rng) % 3]);

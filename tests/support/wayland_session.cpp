@@ -71,6 +71,18 @@ const char* missing_wayland_program() {
     return nullptr;
 }
 
+bool wayland_test_cannot_run(const std::string& binary, std::string& why) {
+    if (access(binary.c_str(), X_OK) != 0) {
+        why = "zantik was not built";
+        return true;
+    }
+    if (const char* missing = missing_wayland_program()) {
+        why = std::string(missing) + " is not installed";
+        return true;
+    }
+    return false;
+}
+
 wayland_start wayland_session::start() {
     runtime_dir = make_scratch_folder();
     if (chown(runtime_dir.c_str(), desktop_user, desktop_group) != 0 ||
@@ -132,13 +144,7 @@ wayland_start wayland_session::start() {
     }
     const auto started = std::chrono::steady_clock::now();
     sway = spawn(as_desktop, "", said);
-    int status = -1;
-    wait_until([&] {
-        if (file_exists(named))
-            return true;
-        status = ::wait_for_exit(sway, std::chrono::milliseconds(0));
-        return status >= 0;
-    });
+    const int status = wait_for_file_or_exit(sway, named);
     if (status >= 0) {
         sway = -1;
         const std::vector<uint8_t> text = read_file(said);

@@ -22,6 +22,10 @@
 // or built; nullptr when all are.
 const char* missing_wayland_program();
 
+// Whether a test of the window in binary cannot run on Wayland here, with
+// why in why (the binary not built, a program missing), for its skip.
+bool wayland_test_cannot_run(const std::string& binary, std::string& why);
+
 enum class wayland_start {
     ready,
     cannot_run,  // sway ended at its start: it cannot run here

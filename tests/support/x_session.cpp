@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "display/formats/png/png_read.h"
 #include "test_support.h"
@@ -173,6 +174,17 @@ bool headless_intro(rgb_picture& picture) {
            picture.height == 200;
 }
 
+int wait_for_file_or_exit(pid_t pid, const std::string& path) {
+    int status = -1;
+    wait_until([&] {
+        if (file_exists(path))
+            return true;
+        status = ::wait_for_exit(pid, std::chrono::milliseconds(0));
+        return status >= 0;
+    });
+    return status;
+}
+
 x_start x_session::start() {
     int fds[2];
     if (pipe(fds) != 0) {
@@ -216,13 +228,7 @@ x_start x_session::start() {
     const std::string ready = folder + "/openbox-ready";
     const std::string said = folder + "/openbox.txt";
     openbox = spawn({"openbox", "--startup", "touch '" + ready + "'"}, "", said);
-    int status = -1;
-    wait_until([&] {
-        if (file_exists(ready))
-            return true;
-        status = ::wait_for_exit(openbox, std::chrono::milliseconds(0));
-        return status >= 0;
-    });
+    const int status = wait_for_file_or_exit(openbox, ready);
     if (status >= 0) {
         openbox = -1;
         const std::vector<uint8_t> text = read_file(said);
@@ -310,6 +316,42 @@ bool zantik_window::running() {
     return false;
 }
 
+const std::vector<const char*> named_keys = {
+    "Return", "KP_Enter", "BackSpace", "Tab",  "Escape", "Up",     "Down", "Left", "Right",
+    "Home",   "End",      "Prior",     "Next", "Insert", "Delete", "F1",   "F10",
+};
+
+const std::vector<std::string> pc_keyboard_bytes = {
+    "97",   "43",   "81",   "13",   "13",   "8",    "9",    "27",   "0 72", "0 80",
+    "0 75", "0 77", "0 71", "0 79", "0 73", "0 81", "0 82", "0 83", "0 59", "0 68",
+    "52",            // KP_4, Num Lock on
+    "0 75", "0 72",  // KP_5 gives nothing; KP_4 and KP_8 with Num Lock off
+    "56",   "46",    // KP_8 and KP_. with Num Lock on
+};
+
+void use_renderer(const std::string& renderer) {
+    if (!renderer.empty()) {
+        setenv("SDL_RENDER_DRIVER", renderer.c_str(), 1);
+    } else {
+        unsetenv("SDL_RENDER_DRIVER");
+    }
+}
+
+x_start start_window_test(x_session& x, const std::string& binary, std::string& why) {
+    if (access(binary.c_str(), X_OK) != 0) {
+        why = "zantik was not built";
+        return x_start::cannot_run;
+    }
+    if (const char* missing = missing_x_program()) {
+        why = std::string(missing) + " is not installed";
+        return x_start::cannot_run;
+    }
+    const x_start started = x.start();
+    if (started == x_start::cannot_run)
+        why = "Xvfb cannot start here: " + x.problem;
+    return started;
+}
+
 std::string zantik_window::output() const {
     const std::vector<uint8_t> bytes = read_file(output_path);
     return std::string(bytes.begin(), bytes.end());
@@ -324,6 +366,20 @@ std::vector<std::string> zantik_window::log_lines(const std::string& kind) const
             lines.push_back(line.substr(kind.size() + 1));
     }
     return lines;
+}
+
+std::vector<std::string> zantik_window::key_bytes() const {
+    std::vector<std::string> keys;
+    for (const std::string& line : log_lines("key")) {
+        std::istringstream in(line);
+        long long time = 0;
+        long long changes = 0;
+        in >> time >> changes;
+        std::string bytes;
+        std::getline(in, bytes);
+        keys.push_back(bytes.empty() ? bytes : bytes.substr(1));
+    }
+    return keys;
 }
 
 bool zantik_window::wait_for_loads(size_t count) const {

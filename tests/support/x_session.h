@@ -38,6 +38,9 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& folder,
             const std::string& output);
 // The exit status, or -1 when the program is still running at the end.
 int wait_for_exit(pid_t pid, std::chrono::milliseconds limit = wait_limit);
+// Waits until the file at path is there or the program has ended: its
+// exit status then, -1 while it runs (the file there, or the wait over).
+int wait_for_file_or_exit(pid_t pid, const std::string& path);
 // Ends a program at once (SIGKILL); pid becomes -1.
 void end_process(pid_t& pid);
 // Asks a program to end (SIGTERM), so that an X server takes its socket and
@@ -97,6 +100,23 @@ struct x_session {
     ~x_session();
 };
 
+// The keys the keyboard tests send by their names, one at a time, after
+// a, + and Q and before the keypad's.
+extern const std::vector<const char*> named_keys;
+// The bytes the keyboard tests' keys give, in the order sent: a, + and Q,
+// the named keys, then the keypad's 4 with Num Lock on; 5, 4 and 8 with it
+// off; 8 and . with it on.
+extern const std::vector<std::string> pc_keyboard_bytes;
+
+// The renderer the window is to ask SDL for (SDL_RENDER_DRIVER): the
+// window's own choice when renderer is empty.
+void use_renderer(const std::string& renderer);
+
+// Starts the session for a test of the window in binary. cannot_run, with
+// why the test is skipped in why, when it has nothing to run on here: the
+// binary not built, a program missing, no Xvfb to be had.
+x_start start_window_test(x_session& x, const std::string& binary, std::string& why);
+
 // A zantik window under the session.
 struct zantik_window {
     pid_t pid = -1;
@@ -124,6 +144,9 @@ struct zantik_window {
     std::string output() const;
     std::vector<std::string> log_lines(const std::string& kind) const;
     size_t log_count(const std::string& kind) const { return log_lines(kind).size(); }
+    // The bytes each key put into the game's queue, one entry a key in the
+    // order the log has them ("97", "0 72"; empty for a key that gave none).
+    std::vector<std::string> key_bytes() const;
     // Waits until the game has loaded the colour registers count times in
     // all (a fade is 101 loads); false when it does not get that far.
     bool wait_for_loads(size_t count) const;

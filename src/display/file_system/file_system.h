@@ -43,8 +43,13 @@ std::FILE* open_regular_file(const std::string& path);
 // systems) instead of waiting for one.
 std::FILE* open_for_writing_at_once(const std::string& path);
 
+// An empty temporary file, open for writing and reading bytes; it goes
+// when it is closed.
+std::FILE* open_temporary_file();
+
 // A temporary file holding these bytes, open for reading them from the
-// start; it goes when it is closed.
+// start; it goes when it is closed. The same on every system, in
+// stream_of_bytes.cpp.
 std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes);
 
 // Standard input, reading bytes unchanged (on Windows it is set to binary

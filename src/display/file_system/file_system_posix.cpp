@@ -132,20 +132,8 @@ std::FILE* open_for_writing_at_once(const std::string& path) {
     return stream;
 }
 
-std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
-    std::FILE* stream = std::tmpfile();
-    if (stream == nullptr) {
-        return nullptr;
-    }
-    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) ||
-        std::fflush(stream) != 0) {
-        const int error = errno;
-        std::fclose(stream);
-        errno = error;
-        return nullptr;
-    }
-    std::rewind(stream);
-    return stream;
+std::FILE* open_temporary_file() {
+    return std::tmpfile();
 }
 
 std::FILE* standard_input_as_bytes() {

@@ -225,7 +225,7 @@ std::FILE* open_for_writing_at_once(const std::string& path) {
 
 // In the user's temporary folder, deleted when it is closed (the C
 // runtime's tmpfile writes in the root of the drive, which a user may not).
-std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
+std::FILE* open_temporary_file() {
     wchar_t folder[MAX_PATH + 1];
     wchar_t name[MAX_PATH + 1];
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
@@ -236,16 +236,7 @@ std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
     std::FILE* stream = _wfopen(name, L"w+bTD");
     if (stream == nullptr) {
         DeleteFileW(name);
-        return nullptr;
     }
-    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) ||
-        std::fflush(stream) != 0) {
-        const int error = errno;
-        std::fclose(stream);
-        errno = error;
-        return nullptr;
-    }
-    std::rewind(stream);
     return stream;
 }
 

@@ -18,6 +18,15 @@ struct game_file_data {
 
 namespace {
 
+// A reading handle on an open stream of the file at path.
+game_file handle_on(FILE* stream, const std::string& path, file_mode mode) {
+    game_file file(new game_file_data);
+    file->stream = stream;
+    file->mode = mode;
+    file->path = path;
+    return file;
+}
+
 // Opens without waiting (a named pipe or a device would block) and keeps
 // only regular files. Links are followed as the file system's own checks
 // allow (display/file_system/file_system.h, final_path), whatever the
@@ -48,11 +57,7 @@ game_file open_for_reading(const std::string& path, file_mode mode) {
         }
         return nullptr;
     }
-    game_file file(new game_file_data);
-    file->stream = stream;
-    file->mode = mode;
-    file->path = path;
-    return file;
+    return handle_on(stream, path, mode);
 }
 
 // A reading handle on what a replayed read found.
@@ -72,11 +77,7 @@ game_file replayed_file(const std::string& path, file_mode mode, file_outcome ou
         set_error(path, "cannot open", errno);
         return nullptr;
     }
-    game_file file(new game_file_data);
-    file->stream = stream;
-    file->mode = mode;
-    file->path = path;
-    return file;
+    return handle_on(stream, path, mode);
 }
 
 int next_char(game_file_data& file) {

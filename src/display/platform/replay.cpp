@@ -122,6 +122,16 @@ void add_event(const replay_event& event) {
     append_event(r.payload, r.coder, event);
 }
 
+// An event whose answer is one value alone: a clock reading, a poll, a
+// game's score.
+void add_value_event(replay_call call, int64_t number, int64_t value) {
+    replay_event event;
+    event.call = call;
+    event.number = number;
+    event.value = value;
+    add_event(event);
+}
+
 // After an answer: the chunk is written when it is full or old, or when
 // asked (a read that waited).
 void end_recorded_call(bool write_now) {
@@ -347,11 +357,7 @@ bool answered_key_waiting() {
     const bool answer = backend_key_waiting();
     if (answer != r.answer) {
         r.answer = answer;
-        replay_event event;
-        event.call = replay_call::poll;
-        event.number = number;
-        event.value = answer ? 1 : 0;
-        add_event(event);
+        add_value_event(replay_call::poll, number, answer ? 1 : 0);
     }
     end_recorded_call(false);
     return answer;
@@ -403,11 +409,7 @@ int32_t answered_current_time() {
     const int32_t reading = backend_current_time();
     if (reading != r.clock) {
         r.clock = reading;
-        replay_event event;
-        event.call = replay_call::clock;
-        event.number = number;
-        event.value = reading;
-        add_event(event);
+        add_value_event(replay_call::clock, number, reading);
     }
     end_recorded_call(false);
     return reading;
@@ -468,10 +470,6 @@ void note_game_score(int score) {
     if (s.mode != seam_mode::recording) {
         return;
     }
-    replay_event event;
-    event.call = replay_call::game_score;
-    event.number = begin_recorded_call();
-    event.value = score;
-    add_event(event);
+    add_value_event(replay_call::game_score, begin_recorded_call(), score);
     end_recorded_call(false);
 }
