@@ -472,7 +472,9 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
     EXPECT_EQ(window.wait_for_exit(), 0) << window.output();
 
     const std::string own = home + "/.local/share/zantik";
-    EXPECT_EQ(folder_listing(own), (std::vector<std::string>{"topnames.top", "topscore.top"}));
+    // The top ten, and the run's recording in replays beside it.
+    EXPECT_EQ(folder_listing(own),
+              (std::vector<std::string>{"replays", "topnames.top", "topscore.top"}));
     EXPECT_EQ(mode_of(own), 0700);
     const std::vector<uint8_t> names = read_file(own + "/topnames.top");
     ASSERT_GE(names.size(), 4u);

@@ -17,14 +17,14 @@ bool set(const char* name) {
     return value != nullptr && *value != '\0';
 }
 
+#ifdef ZANTIK_WAYLAND_CLIENT
+
 // Whether SDL will try Wayland first.
 bool wayland_chosen() {
     if (set("SDL_VIDEODRIVER"))
         return std::strncmp(std::getenv("SDL_VIDEODRIVER"), "wayland", 7) == 0;
     return !set("DISPLAY");
 }
-
-#ifdef ZANTIK_WAYLAND_CLIENT
 
 // What the desktop showed: its seats, their keyboards, and how many of
 // those gave a keymap.
