@@ -669,7 +669,9 @@ const bad_file_case cases[] = {
          const std::string planted = f + "/.topscore.top.new-" + tie_of(ten_lines_bytes()) + "-Zx9Vb8";
          write_file(planted, word_bytes(std::vector<int>(10, 0)));
          chmod(planted.c_str(), 0);
+#ifndef _WIN32  // the case is a POSIX system's: skipped on Windows
          EXPECT_EQ(chown(planted.c_str(), 65534, 65534), 0) << "needs root";
+#endif
      },
      ten_players(3), files_after::saved, ".topscore.top.new-", false,
      [](const run_result&, const std::string& f) -> std::string {
