@@ -31,6 +31,10 @@ int backend_read_key();
 int backend_read_line_key();
 void backend_set_video_mode(int mode);
 void backend_sound_bell();
+// A line for the player (report_problem), already on standard error: the
+// window shows it in its title for a few seconds; the others have no
+// place for it.
+void backend_report(const char* line);
 int32_t backend_current_time();
 // How long the processor was halted in the last read that waited for a
 // key, in microseconds (0 when a key was there): a recording keeps it.

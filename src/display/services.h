@@ -25,12 +25,13 @@
 //   read_line, discard_line_input
 //                             the name entry of the top ten
 //   sound_bell                a full row with BEEP on
+//   report_problem            the top ten's save when it fails
 //   current_time              the seed of every game; measure_speed
 //   seed_random, random_number
 //                             the choice of the stones
 //   note_game_score           play_game, when a game is over
 //   open_file ... close_file  pictures, the palette file, the top-ten files (reading)
-//   lock_game_folder, finish_file_pair, replace_file_pair
+//   lock_file_pair, finish_file_pair, replace_file_pair
 //                             the top ten's load and save
 #pragma once
 
@@ -77,6 +78,10 @@ int read_key();
 void discard_line_input();
 void read_line(char* buffer, int size);
 void sound_bell();
+// A line for the player about the game's files (a save that failed): on
+// standard error as "zantik: LINE", and where the back end has a place for
+// it, such as a window's title, shown there for a few seconds.
+void report_problem(const char* line);
 int32_t current_time();
 void seed_random(int seed);
 // A game has ended with this score: a recording of the run keeps it, for
@@ -121,9 +126,14 @@ const char* last_file_error();
 
 // ---- files replaced together -----------------------------------------------------
 
-// The save lock of the game's folder: an advisory lock that every copy of
-// the game using the folder takes to read files it is about to replace,
-// and to replace them. Held until the handle is dropped.
+// The save lock of a pair of files: an advisory lock that every copy of
+// the game takes to read files it is about to replace, and to replace
+// them. It is taken on the game's folder and on each folder that the
+// files' symbolic links lead to, so that copies in several folders sharing
+// one table through links exclude each other too. Where a file system
+// keeps no locks, a lock file (".zantik-lock", made exclusively) stands
+// for the folder's lock; one older than 30 seconds is taken over. Held
+// until the handle is dropped.
 struct folder_lock_data;
 struct folder_lock_closer {
     void operator()(folder_lock_data* lock) const;
@@ -132,7 +142,7 @@ using folder_lock = std::unique_ptr<folder_lock_data, folder_lock_closer>;
 
 // Waits at most `milliseconds` for the lock; empty (with a reason left in
 // last_file_error) when another copy held it all that time.
-folder_lock lock_game_folder(int milliseconds);
+folder_lock lock_file_pair(const char* first, const char* second, int milliseconds);
 // A back end whose copies of the game share their files beyond the file
 // system (the browser's tabs, each with its own copy of the stored files)
 // adds a lock of its own, taken with the folder's: try_lock tries once
@@ -157,9 +167,9 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
 // already taken its place, back otherwise, and removes what saves left.
 // False (with a reason) when that cannot be done.
 bool finish_file_pair(const char* first, const char* second);
-// After finish_file_pair: the files in the save's names that it left alone
-// (another user's, not regular files, an earlier version's), one line, or
-// empty.
+// After lock_file_pair and finish_file_pair: the files in the save's names
+// that were left alone (another user's, not regular files, an earlier
+// version's) and a stale lock file taken over, one line, or empty.
 const char* last_pair_note();
 // The second file as a committed replacement left it when finish_file_pair
 // could not put it in place (a read-only disk, the lock held elsewhere):

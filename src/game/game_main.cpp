@@ -72,5 +72,6 @@ void zantik_main() {
         game.intro_shown = 1;
     }
     fade_palette(palette_file, -1);
+    save_before_end(game.high_scores);
     set_video_mode(text_mode);
 }

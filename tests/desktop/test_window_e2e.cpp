@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -517,3 +518,32 @@ INSTANTIATE_TEST_SUITE_P(drawing, window_test, ::testing::Values("", "opengl", "
                          });
 
 }  // namespace
+
+// A save that fails is told in the title too, for five seconds: a window
+// started from a menu has no standard error anyone reads.
+TEST_P(window_test, a_failed_save_is_told_in_the_title) {
+    wait_for_game_screen();
+    // A folder where the names file should be: the save cannot replace it.
+    std::filesystem::remove(folder_ + "/topnames.top");
+    std::filesystem::create_directory(folder_ + "/topnames.top");
+    const std::string spy_path = folder_ + "/titles.txt";
+    struct spy_process {
+        pid_t pid;
+        ~spy_process() { end_process(pid); }
+    } spy{spawn({"xprop", "-id", window_, "-spy", "_NET_WM_NAME"}, "", spy_path)};
+    auto titles = [&] {
+        const std::vector<uint8_t> bytes = read_file(spy_path);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    wait_until([&] { return titles().find("\"zantik\"") != std::string::npos; });
+    for (const char* name : {"2", "t", "space", "a", "Return"})
+        send(name, 1);
+    const std::string wanted = "zantik: top ten not saved: ";
+    EXPECT_TRUE(wait_until([&] { return titles().find(wanted) != std::string::npos; }))
+        << "the title never said the save failed:\n"
+        << titles();
+    EXPECT_NE(titles().find("topnames.top: not a file"), std::string::npos) << titles();
+    send("e", 1);
+    wait_for_zantik();
+    EXPECT_NE(zantik_.output().find(wanted), std::string::npos) << zantik_.output();
+}

@@ -184,3 +184,37 @@ TEST_F(window_replay, every_run_is_kept_in_replays_or_told_why_not) {
                                                            "mode 3", "end 0"}));
     }
 }
+
+// A run killed while it is recorded leaves a recording cut short that
+// plays up to the last chunk written: once the game screen is up, a chunk
+// is written at least every 2^19 calls, and the test kills the game after
+// the next one.
+TEST_F(window_replay, a_killed_run_replays_to_where_it_stopped) {
+    const std::string folder = make_scratch_folder();
+    copy_game_art(folder);
+    const std::string recording = folder + "/run.zrp";
+    zantik_window window;
+    ASSERT_TRUE(window.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log",
+                             {"--record", recording}))
+        << window.problem;
+    ASSERT_TRUE(window.wait_for_loads(loads));
+    ASSERT_TRUE(window.send("space", 1));
+    ASSERT_TRUE(window.send("space", 1));
+    ASSERT_TRUE(window.wait_for_loads(3 * loads));  // the game screen: both pages read
+    const size_t written = read_file(recording).size();
+    ASSERT_TRUE(wait_until([&] { return read_file(recording).size() > written; }));
+    end_process(window.pid);
+
+    const std::string replay_dir = make_scratch_folder();
+    copy_game_art(replay_dir);
+    const std::string log = replay_dir + "/log.txt";
+    std::string error;
+    EXPECT_EQ(replay_headless({"--dir", replay_dir, "--replay", recording, "--log", log}, error),
+              3);
+    EXPECT_NE(error.find(recording + ": the recording is cut short"), std::string::npos) << error;
+    const std::vector<std::string> lines = lines_of(log);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
+              (std::vector<std::string>{"mode 19", "key 32", "key 32"}));
+    EXPECT_EQ(lines.back(), "end 3");
+}

@@ -97,8 +97,9 @@ TEST(start_new_game, every_field_starts_from_nothing_but_what_lasts_the_run) {
     // there, in order and aligned, take 1404 bytes (the well 644, the stone
     // shapes 448, their colours 28, the stone's matrix 32, eight 16-bit
     // figures 16, fall_delay 4, five 16-bit options 10, last_key 1 and a
-    // byte of padding, the top ten 220).
-    static_assert(sizeof(game_state) == 1404, "a field of game_state has no row in the table");
+    // byte of padding, the top ten 240: ten entries of a score, a name, an
+    // origin and a byte of padding).
+    static_assert(sizeof(game_state) == 1424, "a field of game_state has no row in the table");
     game_state game;
     for (const auto& f : fields) {
         f.spoil(game);

@@ -533,3 +533,154 @@ TEST_F(high_scores, a_save_gives_up_after_5_seconds_of_another_copy_holding_the_
     EXPECT_EQ(read_file(path(names_file)), names_before);
     EXPECT_EQ(read_file(path(scores_file)), scores_before);
 }
+
+// ---- this run's entries ------------------------------------------------------------
+
+// Both files removed while the game runs: the next save still holds the
+// entry this run saved before.
+TEST_F(high_scores, a_save_keeps_this_runs_earlier_entries_when_the_files_went) {
+    start();
+    high_score_table table = loaded();
+    ASSERT_TRUE(save_new_entry(table, 50, "one"));
+    fs::remove(path(names_file));
+    fs::remove(path(scores_file));
+    ASSERT_TRUE(save_new_entry(table, 40, "two"));
+    EXPECT_EQ(read_file(path(names_file)),
+              bytes_of(names_file_text({"one", "two", "", "", "", "", "", "", "", ""})));
+    EXPECT_EQ(read_file(path(scores_file)), word_bytes({50, 40, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // An edit that drops one of them meanwhile does not drop it either,
+    // and another copy's entries stay.
+    write_files({45, 40, 0, 0, 0, 0, 0, 0, 0, 0}, {"other", "two"});
+    ASSERT_TRUE(save_new_entry(table, 30, "three"));
+    EXPECT_EQ(names_of(loaded()),
+              (std::vector<std::string>{"one", "other", "two", "three", "", "", "", "", "", ""}));
+    EXPECT_EQ(scores_of(loaded()), (std::vector<int>{50, 45, 40, 30, 0, 0, 0, 0, 0, 0}));
+}
+
+// A save that fails keeps its entry as unsaved; the next save holds it,
+// although it re-reads the files, which do not.
+TEST_F(high_scores, an_entry_that_could_not_be_saved_goes_into_the_next_save) {
+    start();
+    write_files(falling, letters);
+    high_score_table table = loaded();
+    ASSERT_TRUE(fs::remove(path(scores_file)));
+    ASSERT_TRUE(fs::create_directory(path(scores_file)));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_new_entry(table, 500, "Ann"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(has_unsaved_entries(table));
+    fs::remove(path(scores_file));
+    write_file(path(scores_file), word_bytes(falling));
+    ASSERT_TRUE(save_new_entry(table, 95, "Bo"));
+    EXPECT_FALSE(has_unsaved_entries(table));
+    const std::vector<std::string> names = {"Ann", "A", "Bo", "B", "C", "D", "E", "F", "G", "H"};
+    EXPECT_EQ(names_of(table), names);
+    EXPECT_EQ(read_file(path(names_file)), bytes_of(names_file_text(names)));
+    EXPECT_EQ(read_file(path(scores_file)), word_bytes({500, 100, 95, 90, 80, 70, 60, 50, 40, 30}));
+}
+
+// The last try when the program ends: announced, and the entry saved once
+// the obstacle is gone; nothing is tried when every entry was saved.
+TEST_F(high_scores, an_unsaved_entry_is_tried_once_more_before_the_end) {
+    start();
+    write_files(falling, letters);
+    high_score_table table = loaded();
+    testing::internal::CaptureStderr();
+    save_before_end(table);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(fs::remove(path(names_file)));
+    ASSERT_TRUE(fs::create_directory(path(names_file)));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_new_entry(table, 500, "Ann"));
+    const std::string failed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(failed.find("zantik: top ten not saved: "), std::string::npos) << failed;
+    fs::remove(path(names_file));
+    testing::internal::CaptureStderr();
+    save_before_end(table);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("saving the top ten before the end"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("top ten saved"), std::string::npos) << errors;
+    EXPECT_EQ(names_of(loaded())[0], "Ann");
+    EXPECT_EQ(scores_of(loaded())[0], 500);
+    EXPECT_FALSE(has_unsaved_entries(table));
+}
+
+// ---- a table shared through links --------------------------------------------------
+
+// Two game folders whose top-ten files are links into one shared folder:
+// the save lock is also taken where the files are, so that a copy in the
+// other game folder waits for it.
+TEST_F(high_scores, copies_sharing_a_table_through_links_lock_where_the_files_are) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links a user makes are a POSIX system's";
+#else
+    start();
+    const std::string shared = make_scratch_folder();
+    write_file(shared + "/topnames.top", bytes_of(names_file_text(letters)));
+    write_file(shared + "/topscore.top", word_bytes(falling));
+    fs::create_symlink(shared + "/topnames.top", path(names_file));
+    fs::create_symlink(shared + "/topscore.top", path(scores_file));
+    {
+        const folder_lock lock = lock_file_pair(names_file, scores_file, 0);
+        ASSERT_TRUE(lock) << last_file_error();
+        const int other = open(shared.c_str(), O_RDONLY | O_DIRECTORY);
+        EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the shared folder was not locked";
+        close(other);
+    }
+    other_copy_lock other(shared);
+    const folder_lock lock = lock_file_pair(names_file, scores_file, 0);
+    EXPECT_FALSE(lock) << "taken while another copy held the shared folder";
+    EXPECT_NE(std::string(last_file_error()).find("cannot lock the folder " + shared),
+              std::string::npos)
+        << last_file_error();
+#endif
+}
+
+// A names file is read no further than 4096 characters: a huge one (never
+// written by the game) cannot hold the save lock for long. Its first name
+// is kept; what lies beyond the limit gives nothing.
+TEST_F(high_scores, a_huge_names_line_is_read_no_further_than_the_limit) {
+    start();
+    const std::string huge = std::string(1 << 20, 'x') + "\r\nSECOND\r\n";
+    write_file(path(names_file), bytes_of(huge));
+    write_file(path(scores_file), word_bytes(falling));
+    std::vector<std::string> names(10, "");
+    names[0] = std::string(18, 'x');
+    EXPECT_EQ(names_of(loaded()), names);
+    // Within the limit, lines after a long one still count.
+    write_file(path(names_file), bytes_of(std::string(4000, 'y') + "\r\nSECOND\r\n"));
+    names[0] = std::string(18, 'y');
+    names[1] = "SECOND";
+    EXPECT_EQ(names_of(loaded()), names);
+}
+
+// A read-only scores file keeps its attribute: on Windows, where a replacing
+// rename would drop it, the save is refused before anything changes; on
+// POSIX systems the new file keeps the old one's mode.
+TEST_F(high_scores, a_read_only_scores_file_stays_read_only) {
+    start();
+    write_files(falling, letters);
+    const fs::path scores = path(scores_file);
+    fs::permissions(scores,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    high_score_table table = loaded();
+    testing::internal::CaptureStderr();
+    const bool saved = save_new_entry(table, 500, "Ann");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const bool read_only =
+        (fs::status(scores).permissions() & fs::perms::owner_write) == fs::perms::none;
+    fs::permissions(scores, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(read_only) << "the save took away the read-only attribute";
+#ifdef _WIN32
+    EXPECT_FALSE(saved);
+    EXPECT_NE(errors.find("cannot replace " + scores.string()), std::string::npos) << errors;
+    EXPECT_EQ(read_file(path(scores_file)), word_bytes(falling));
+    EXPECT_EQ(read_file(path(names_file)), bytes_of(names_file_text(letters)));
+    EXPECT_EQ(folder_listing(folder),
+              (std::vector<std::string>{"pxqstnd.pal", "topnames.top", "topscore.top"}));
+#else
+    EXPECT_TRUE(saved) << errors;
+    EXPECT_EQ(scores_of(loaded())[0], 500);
+#endif
+}

@@ -148,8 +148,12 @@ void kill_saves_at_random(bool in_a_loop, int kills, long spread_per_save, unsig
         mid_save += counts->begun != counts->done;
 
         // What the kill left, before the next start finishes it.
-        const bool names_pending = fs::exists(folder + "/.topnames.top.new");
-        const bool scores_pending = fs::exists(folder + "/.topscore.top.new");
+        bool names_pending = false;
+        bool scores_pending = false;
+        for (const std::string& name : folder_listing(folder)) {
+            names_pending = names_pending || name.rfind(".topnames.top.new-", 0) == 0;
+            scores_pending = scores_pending || name.rfind(".topscore.top.new-", 0) == 0;
+        }
         rolled_back += names_pending;
         rolled_forward += scores_pending && !names_pending;
         high_score_table loaded{};

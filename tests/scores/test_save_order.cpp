@@ -9,6 +9,7 @@
 // way: an fsync of one file that fails as a full disk's would.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,6 +46,7 @@ struct call_record {
     std::string fail_rename_to;    // renames onto this path fail with EPERM
     int renames_to_fail = 0;       // ... this many times
     std::string fail_rename_from;  // renames of a path beginning so fail with EPERM
+    bool no_flock = false;         // flock fails with ENOLCK, as on some network file systems
     std::vector<file_call> calls;
 };
 
@@ -123,6 +125,15 @@ extern "C" int fsync(int fd) {
     return real(fd);
 }
 
+extern "C" int flock(int fd, int operation) {
+    static const auto real = next_of<int (*)(int, int)>("flock");
+    if (record().no_flock) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return real(fd, operation);
+}
+
 extern "C" int rename(const char* from, const char* to) {
     static const auto real = next_of<int (*)(const char*, const char*)>("rename");
     note("rename", to, from);
@@ -189,11 +200,14 @@ std::string listing(const std::vector<file_call>& calls) {
     return text;
 }
 
+// The index of the first call of that kind (on that path, unless empty)
+// at or after from; -1 when there is none.
 int first_index(const std::vector<file_call>& calls, const std::string& what,
                 const std::string& path, int from = 0) {
-    for (int i = from; i < static_cast<int>(calls.size()); ++i) {
-        if (calls[i].what == what && (path.empty() || calls[i].path == path)) {
-            return i;
+    for (size_t i = from > 0 ? static_cast<size_t>(from) : 0; i < calls.size(); ++i) {
+        const file_call& c = calls[i];
+        if (c.what == what && (path.empty() || c.path == path)) {
+            return static_cast<int>(i);
         }
     }
     return -1;
@@ -299,6 +313,10 @@ void with_failures(const save_setup& s, const std::function<void()>& action) {
     r.on = false;
     r.renames_to_fail = 0;
     r.fail_rename_from.clear();
+}
+
+std::vector<file_call> calls_so_far() {
+    return record().calls;
 }
 
 // Sets or clears the immutable flag; false where it cannot be set (not
@@ -409,13 +427,49 @@ TEST(save_commit, an_immutable_scores_file_is_found_before_the_commit) {
                      << std::strerror(errno);
     }
     high_score_table table = loaded();
-    const bool saved = save_new_entry(table, 22, "ZED");
+    bool saved = true;
+    record().calls.clear();
+    with_failures(s, [&] { saved = save_new_entry(table, 22, "ZED"); });
     set_immutable(s.scores, false);
     EXPECT_FALSE(saved);
+    const std::vector<file_call> calls = calls_so_far();
+    EXPECT_LT(first_index(calls, "rename", ""), 0) << "the save went as far as a rename:\n"
+                                                   << listing(calls);
     EXPECT_NE(std::string(last_file_error()).find(s.scores), std::string::npos)
         << last_file_error();
     EXPECT_EQ(read_file(s.names), bytes_of("OLD\r\n"));
     EXPECT_EQ(read_file(s.scores), old_scores());
+    EXPECT_EQ(folder_listing(s.folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
+}
+
+// ---- a file system without locks ----------------------------------------------------
+
+// flock fails with ENOLCK: a lock file made exclusively stands for the
+// folder's lock, and one left 60 s ago by a copy that ended is taken over.
+TEST(save_lock, where_the_file_system_keeps_no_locks_a_lock_file_excludes) {
+    const save_setup s = old_pair();
+    record().no_flock = true;
+    folder_lock first = lock_file_pair(names_file, scores_file, 0);
+    ASSERT_TRUE(first) << last_file_error();
+    EXPECT_TRUE(fs::exists(s.folder + "/.zantik-lock"));
+    const folder_lock second = lock_file_pair(names_file, scores_file, 0);
+    EXPECT_FALSE(second) << "a second copy had the lock with the first";
+    first.reset();
+    EXPECT_FALSE(fs::exists(s.folder + "/.zantik-lock"));
+    {
+        const folder_lock third = lock_file_pair(names_file, scores_file, 0);
+        EXPECT_TRUE(third) << last_file_error();
+    }
+    write_file(s.folder + "/.zantik-lock", bytes_of("left by a crash"));
+    fs::last_write_time(s.folder + "/.zantik-lock",
+                        fs::last_write_time(s.folder + "/.zantik-lock") - std::chrono::seconds(60));
+    {
+        const folder_lock taken_over = lock_file_pair(names_file, scores_file, 0);
+        EXPECT_TRUE(taken_over) << last_file_error();
+        EXPECT_NE(std::string(last_pair_note()).find("took over the lock file"), std::string::npos)
+            << last_pair_note();
+    }
+    record().no_flock = false;
     EXPECT_EQ(folder_listing(s.folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
 }
 

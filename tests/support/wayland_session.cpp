@@ -95,11 +95,15 @@ wayland_start wayland_session::start() {
             << "exec sh -c 'echo \"$WAYLAND_DISPLAY\" >" << named << ".new && mv " << named
             << ".new " << named << "'\n";
     }
+    // Without the test's desktop variables: SWAYSOCK may be an earlier
+    // session's, which sway would take for its own.
     const std::vector<std::string> as_desktop = {"env",
                                                  "-u",
                                                  "DISPLAY",
                                                  "-u",
                                                  "WAYLAND_DISPLAY",
+                                                 "-u",
+                                                 "SWAYSOCK",
                                                  "HOME=" + runtime_dir,
                                                  "XDG_RUNTIME_DIR=" + runtime_dir,
                                                  "WLR_BACKENDS=headless",

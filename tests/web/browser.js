@@ -37,6 +37,34 @@ async function start_browser() {
   }
 }
 
+// The browser of a test file, started before its tests and closed after
+// them; needed: the environment's paths it needs ({NAME: value}), each
+// checked. skipped(t) skips a test, saying why, where Chromium cannot start.
+function browser_for_tests(needed) {
+  const { before, after } = require("node:test");
+  const shared = { chromium: null, reason: null };
+  before(async () => {
+    for (const [name, value] of Object.entries(needed)) {
+      if (!value || !fs.existsSync(value)) throw new Error(`${name} is not set to an existing path`);
+    }
+    const started = await start_browser();
+    if (started.browser) shared.chromium = started;
+    else shared.reason = started.reason;
+  });
+  after(async () => {
+    if (shared.chromium) {
+      await shared.chromium.browser.close();
+      fs.rmSync(shared.chromium.profile, { recursive: true, force: true });
+    }
+  });
+  shared.skipped = (t) => {
+    if (shared.chromium) return false;
+    t.skip(`skipped: ${shared.reason}`);
+    return true;
+  };
+  return shared;
+}
+
 // A server of the site on a port of its own: each test's page has its own
 // origin, and so its own storage and service worker. headers: sent with
 // every file, as a host that isolates the site itself.
@@ -178,5 +206,5 @@ function base64(rgba) {
   return Buffer.from(rgba).toString("base64");
 }
 
-module.exports = { start_browser, start_server, isolation_headers, open_game, wait_running,
+module.exports = { start_browser, browser_for_tests, start_server, isolation_headers, open_game, wait_running,
                    base64 };

@@ -5,29 +5,14 @@
 // Needs ZANTIK_SITE as web.test.js.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const { start_browser, start_server, open_game } = require("./browser.js");
+const { browser_for_tests, start_server, open_game } = require("./browser.js");
 
 const site = process.env.ZANTIK_SITE;
 
-let chromium = null;
-let no_browser = null;
-
-before(async () => {
-  if (!site || !fs.existsSync(site)) throw new Error("ZANTIK_SITE is not set to an existing path");
-  const started = await start_browser();
-  if (started.browser) chromium = started;
-  else no_browser = started.reason;
-});
-
-after(async () => {
-  if (chromium) {
-    await chromium.browser.close();
-    fs.rmSync(chromium.profile, { recursive: true, force: true });
-  }
-});
+const browser = browser_for_tests({ ZANTIK_SITE: site });
 
 // The well (x 92..191, y 12..187) of the machine's screen, as the game
 // left it, read straight from its memory.
@@ -54,16 +39,16 @@ async function changes_from(before, page, what) {
 
 test("a page hidden for 5 s leaves the well as it was, and the game goes on after",
      { timeout: 120000 }, async (t) => {
-  if (!chromium) return t.skip(`skipped: ${no_browser}`);
+  if (browser.skipped(t)) return;
   const server = await start_server(site);
   try {
-    const page = await open_game(chromium.browser, server, "?start-time=1000000");
+    const page = await open_game(browser.chromium.browser, server, "?start-time=1000000");
     await page.keyboard.press("Space");
     await page.keyboard.press("Space");
     // The first stone falling: the well changes within two fall steps.
     await changes_from(await well(page), page, "the first stone did not fall");
     // Another tab in front: this one is hidden, and its PC suspended.
-    const front = await chromium.browser.newPage();
+    const front = await browser.chromium.browser.newPage();
     await page.waitForFunction(() => document.visibilityState === "hidden" &&
                                      zantik_page.module._web_halted() === 1,
                                { timeout: 30000, polling: 50 });

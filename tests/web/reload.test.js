@@ -7,10 +7,10 @@
 // Needs ZANTIK_SITE, ZANTIK_HEADLESS and ZANTIK_ART as web.test.js.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test, before } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const { start_browser, start_server, isolation_headers, wait_running, base64 } =
+const { browser_for_tests, start_server, isolation_headers, wait_running, base64 } =
   require("./browser.js");
 const { game_folder, play_headless } = require("./headless.js");
 
@@ -20,30 +20,15 @@ const art = process.env.ZANTIK_ART;
 const repeats = 10;
 const start_time = 1000000;
 
-let chromium = null;
-let no_browser = null;
+const browser = browser_for_tests({ ZANTIK_SITE: site, ZANTIK_HEADLESS: headless, ZANTIK_ART: art });
 let intro = null;
 
-before(async () => {
-  for (const [name, value] of [["ZANTIK_SITE", site], ["ZANTIK_HEADLESS", headless],
-                               ["ZANTIK_ART", art]]) {
-    if (!value || !fs.existsSync(value)) throw new Error(`${name} is not set to an existing path`);
-  }
+before(() => {
   const folder = game_folder(art);
   const run = play_headless(headless, folder, "<shot intro>", start_time);
   fs.rmSync(folder, { recursive: true, force: true });
   assert.ok(run.pictures.intro, `zantik-headless made no intro shot: ${run.stderr}`);
   intro = base64(run.pictures.intro.rgba);
-  const started = await start_browser();
-  if (started.browser) chromium = started;
-  else no_browser = started.reason;
-});
-
-after(async () => {
-  if (chromium) {
-    await chromium.browser.close();
-    fs.rmSync(chromium.profile, { recursive: true, force: true });
-  }
 });
 
 // Waits until the game runs in page and its canvas shows the intro.
@@ -88,7 +73,7 @@ const ways = {
 // One way, from a fresh profile and origin: the first visit, then the way
 // twice (so once on a later visit too), each reaching the intro.
 async function open_again(way, server_of) {
-  const context = await chromium.browser.createBrowserContext();
+  const context = await browser.chromium.browser.createBrowserContext();
   const server = await server_of();
   try {
     const address = `http://127.0.0.1:${server.address().port}/?start-time=${start_time}`;
@@ -109,12 +94,12 @@ async function open_again(way, server_of) {
 for (const way of Object.keys(ways)) {
   test(`${way} starts the game, ${repeats} times from a fresh profile`,
        { timeout: 600000 }, async (t) => {
-    if (!chromium) return t.skip(`skipped: ${no_browser}`);
+    if (browser.skipped(t)) return;
     for (let i = 0; i < repeats; i++) await open_again(way, () => start_server(site));
   });
   test(`${way} starts the game on a host that isolates the site, ${repeats} times`,
        { timeout: 600000 }, async (t) => {
-    if (!chromium) return t.skip(`skipped: ${no_browser}`);
+    if (browser.skipped(t)) return;
     for (let i = 0; i < repeats; i++) {
       await open_again(way, () => start_server(site, isolation_headers));
     }

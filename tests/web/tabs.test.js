@@ -4,10 +4,10 @@
 // Needs ZANTIK_SITE as web.test.js.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const { start_browser, start_server, open_game, wait_running } = require("./browser.js");
+const { browser_for_tests, start_server, open_game, wait_running } = require("./browser.js");
 const { key_event, ranked_game_keys, five_block_seed } = require("./games.js");
 
 const site = process.env.ZANTIK_SITE;
@@ -15,22 +15,7 @@ const rounds = 20;
 const names = ["TabA", "TabB"];
 const files = ["topnames.top", "topscore.top"];
 
-let chromium = null;
-let no_browser = null;
-
-before(async () => {
-  if (!site || !fs.existsSync(site)) throw new Error("ZANTIK_SITE is not set to an existing path");
-  const started = await start_browser();
-  if (started.browser) chromium = started;
-  else no_browser = started.reason;
-});
-
-after(async () => {
-  if (chromium) {
-    await chromium.browser.close();
-    fs.rmSync(chromium.profile, { recursive: true, force: true });
-  }
-});
+const browser = browser_for_tests({ ZANTIK_SITE: site });
 
 async function type_key(page, key) {
   await page.evaluate((event) => {
@@ -48,7 +33,7 @@ async function type(page, keys) {
 
 test(`two tabs saving at the same moment keep both entries, ${rounds} times`,
      { timeout: 1200000 }, async (t) => {
-  if (!chromium) return t.skip(`skipped: ${no_browser}`);
+  if (browser.skipped(t)) return;
   const seed_time = five_block_seed() + 7 * 65536;
   const seen = [0, 0];
   for (let round = 0; round < rounds; round++) {
@@ -56,7 +41,7 @@ test(`two tabs saving at the same moment keep both entries, ${rounds} times`,
     try {
       const pages = [];
       // Each in a window of its own, both shown.
-      for (const name of names) pages.push(await open_game(chromium.browser, server,
+      for (const name of names) pages.push(await open_game(browser.chromium.browser, server,
                                                            `?start-time=${seed_time}`, true));
       // The games one after the other; the names, all but their Enter.
       for (const [i, page] of pages.entries()) {

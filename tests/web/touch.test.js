@@ -6,10 +6,10 @@
 // Needs ZANTIK_SITE, ZANTIK_HEADLESS and ZANTIK_ART as web.test.js.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const { start_browser, start_server, open_game, wait_running } = require("./browser.js");
+const { browser_for_tests, start_server, open_game, wait_running } = require("./browser.js");
 const { game_folder, play_headless } = require("./headless.js");
 const { ranked_game_keys, five_block_seed } = require("./games.js");
 
@@ -18,25 +18,9 @@ const headless = process.env.ZANTIK_HEADLESS;
 const art = process.env.ZANTIK_ART;
 const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
 
-let chromium = null;
-let no_browser = null;
+const browser = browser_for_tests({ ZANTIK_SITE: site, ZANTIK_HEADLESS: headless, ZANTIK_ART: art });
 const folders = [];
-
-before(async () => {
-  for (const [name, value] of [["ZANTIK_SITE", site], ["ZANTIK_HEADLESS", headless],
-                               ["ZANTIK_ART", art]]) {
-    if (!value || !fs.existsSync(value)) throw new Error(`${name} is not set to an existing path`);
-  }
-  const started = await start_browser();
-  if (started.browser) chromium = started;
-  else no_browser = started.reason;
-});
-
-after(async () => {
-  if (chromium) {
-    await chromium.browser.close();
-    fs.rmSync(chromium.profile, { recursive: true, force: true });
-  }
+after(() => {
   for (const dir of folders) fs.rmSync(dir, { recursive: true, force: true });
 });
 
@@ -48,7 +32,7 @@ async function tap_key(page, key) {
 
 test("a ranked game played with taps on a phone, the name typed into the field, stores " +
      "zantik-headless's files", { timeout: 180000 }, async (t) => {
-  if (!chromium) return t.skip(`skipped: ${no_browser}`);
+  if (browser.skipped(t)) return;
   const seed_time = five_block_seed() + 7 * 65536;
   const name = "Tapper";
   const dir = game_folder(art);
@@ -59,12 +43,12 @@ test("a ranked game played with taps on a phone, the name typed into the field, 
   const server = await start_server(site);
   try {
     // With a mouse, no buttons.
-    const page = await open_game(chromium.browser, server, `?start-time=${seed_time}`);
+    const page = await open_game(browser.chromium.browser, server, `?start-time=${seed_time}`);
     assert.equal(await page.evaluate(() => document.body.classList.contains("touch")), false);
     await page.close();
     // As a phone opens it.
-    const phone_page = await chromium.browser.newPage();
-    await phone_page.emulate({ viewport: phone, userAgent: await chromium.browser.userAgent() });
+    const phone_page = await browser.chromium.browser.newPage();
+    await phone_page.emulate({ viewport: phone, userAgent: await browser.chromium.browser.userAgent() });
     phone_page.errors = [];
     phone_page.on("console", (message) => {
       if (message.type() === "error" || message.type() === "warning")
@@ -125,14 +109,14 @@ async function check_layout(page, what) {
 
 test("the touch buttons lie beside or below the screen, upright and turned", { timeout: 120000 },
      async (t) => {
-  if (!chromium) return t.skip(`skipped: ${no_browser}`);
+  if (browser.skipped(t)) return;
   const server = await start_server(site);
   try {
-    const page = await chromium.browser.newPage();
+    const page = await browser.chromium.browser.newPage();
     for (const [viewport, what] of [[phone, "upright"],
                                     [{ ...phone, width: phone.height, height: phone.width,
                                        isLandscape: true }, "turned"]]) {
-      await page.emulate({ viewport, userAgent: await chromium.browser.userAgent() });
+      await page.emulate({ viewport, userAgent: await browser.chromium.browser.userAgent() });
       await page.goto(`http://127.0.0.1:${server.address().port}/`);
         await wait_running(page);
       await check_layout(page, what);

@@ -36,8 +36,7 @@ bool write_durable_file(std::string& path, bool unique_name, const std::string& 
     }
     keep_permissions_of(model, fileno(stream));
     errno = 0;
-    // An empty file writes nothing: an empty vector's data() may be null,
-    // which fwrite does not take.
+    // An empty file has no bytes to hand fwrite (its data() may be null).
     if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) ||
         !flush_to_disk(stream)) {
         const int error_number = errno != 0 ? errno : ENOSPC;

@@ -27,14 +27,21 @@ bool is_folder(const std::string& path);
 
 // The name of what path leads to, its links followed (an existing file or
 // folder, or a name that is not there: that name). Empty with ELOOP for
-// links that go round. A link to nothing gives its target on POSIX
-// systems and its own name on Windows.
+// links that go round, and with EACCES for another user's link in a
+// sticky folder that everyone may write, which the kernel would not follow
+// either (unless the folder's owner made it). A link to nothing gives its
+// target on POSIX systems and its own name on Windows.
 std::string final_path(const std::string& path);
 
 // An existing regular file, opened for reading bytes. The open never
 // waits (a FIFO or a device is refused, not opened), and anything but a
 // regular file is refused with EINVAL.
 std::FILE* open_regular_file(const std::string& path);
+
+// A file opened for writing bytes, made when missing and emptied, that
+// never waits: a named pipe with no reader is refused (ENXIO on POSIX
+// systems) instead of waiting for one.
+std::FILE* open_for_writing_at_once(const std::string& path);
 
 // A temporary file holding these bytes, open for reading them from the
 // start; it goes when it is closed.
@@ -79,6 +86,7 @@ struct entry_facts {
     bool own = false;
     long long size = 0;
     unsigned long links = 0;
+    long long modified = 0;  // the last change, in seconds since 1970
 };
 entry_facts facts_of_entry(const std::string& path);
 
@@ -117,6 +125,10 @@ std::vector<std::string> folder_entries(const std::string& folder);
 // close_folder_lock ends the lock.
 enum class lock_attempt { taken, held_by_another, not_supported, failed };
 int open_folder_lock(const std::string& folder);
+// What tells a folder from every other one, however its path is spelled:
+// on POSIX systems its device and inode, on Windows its full path in
+// lower case; the path itself when it cannot be told.
+std::string folder_identity(const std::string& folder);
 lock_attempt try_lock_folder(int fd);
 void close_folder_lock(int fd);
 

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "display/file_system/file_system.h"
 
@@ -41,10 +42,38 @@ bool is_folder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+// The kernel's rule for links in a sticky folder that everyone may write
+// (such as /tmp): only a link of this user's or of the folder's owner is
+// followed, so that another user's link cannot lead this user's writes
+// into a file of the link owner's choosing.
+bool may_follow(const std::string& link) {
+    struct stat info {};
+    if (lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid == geteuid()) {
+        return true;
+    }
+    const auto slash = link.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : link.substr(0, slash + 1);
+    struct stat folder_info {};
+    if (stat(folder.c_str(), &folder_info) != 0) {
+        return true;
+    }
+    const bool shared =
+        (folder_info.st_mode & S_ISVTX) != 0 && (folder_info.st_mode & S_IWOTH) != 0;
+    return !shared || info.st_uid == folder_info.st_uid;
+}
+
+}  // namespace
+
 std::string final_path(const std::string& path) {
     std::string current = path;
     // As many links as the system itself follows.
     for (int depth = 0; depth < 40; ++depth) {
+        if (!may_follow(current)) {
+            errno = EACCES;
+            return "";
+        }
         char target[4096];
         const ssize_t length = readlink(current.c_str(), target, sizeof target);
         if (length < 0 || length == static_cast<ssize_t>(sizeof target)) {
@@ -85,12 +114,30 @@ std::FILE* open_regular_file(const std::string& path) {
     return stream;
 }
 
+std::FILE* open_for_writing_at_once(const std::string& path) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    std::FILE* stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
 std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
     std::FILE* stream = std::tmpfile();
     if (stream == nullptr) {
         return nullptr;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) ||
         std::fflush(stream) != 0) {
         const int error = errno;
         std::fclose(stream);
@@ -170,6 +217,7 @@ entry_facts facts_of_entry(const std::string& path) {
     facts.own = info.st_uid == geteuid();
     facts.size = static_cast<long long>(info.st_size);
     facts.links = static_cast<unsigned long>(info.st_nlink);
+    facts.modified = static_cast<long long>(info.st_mtime);
     return facts;
 }
 
@@ -229,6 +277,15 @@ std::vector<std::string> folder_entries(const std::string& folder) {
 
 int open_folder_lock(const std::string& folder) {
     return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+std::string folder_identity(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0) {
+        return folder;
+    }
+    return std::to_string(static_cast<unsigned long long>(info.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(info.st_ino));
 }
 
 lock_attempt try_lock_folder(int fd) {

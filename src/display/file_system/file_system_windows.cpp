@@ -213,6 +213,16 @@ std::FILE* open_regular_file(const std::string& path) {
     return stream_of(handle, _O_RDONLY | _O_BINARY, "rb");
 }
 
+std::FILE* open_for_writing_at_once(const std::string& path) {
+    HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_WRITE, share_all, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return nullptr;
+    }
+    return stream_of(handle, _O_WRONLY | _O_BINARY, "wb");
+}
+
 // In the user's temporary folder, deleted when it is closed (the C
 // runtime's tmpfile writes in the root of the drive, which a user may not).
 std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
@@ -228,7 +238,7 @@ std::FILE* stream_of_bytes(const std::vector<uint8_t>& bytes) {
         DeleteFileW(name);
         return nullptr;
     }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() ||
+    if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size()) ||
         std::fflush(stream) != 0) {
         const int error = errno;
         std::fclose(stream);
@@ -341,6 +351,11 @@ entry_facts facts_of_entry(const std::string& path) {
     facts.own = true;
     facts.size = (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     facts.links = 1;
+    // 100-nanosecond steps since 1601 to seconds since 1970.
+    const unsigned long long steps =
+        (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+        data.ftLastWriteTime.dwLowDateTime;
+    facts.modified = static_cast<long long>(steps / 10000000ULL) - 11644473600LL;
     return facts;
 }
 
@@ -417,6 +432,21 @@ int open_folder_lock(const std::string& folder) {
         errno = EMFILE;
     }
     return fd;
+}
+
+std::string folder_identity(const std::string& folder) {
+    const std::wstring name = wide(folder);
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(name.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length == 0 || length >= MAX_PATH * 4) {
+        return folder;
+    }
+    std::wstring result(full, length);
+    while (result.size() > 3 && (result.back() == L'\\' || result.back() == L'/')) {
+        result.pop_back();
+    }
+    CharLowerBuffW(result.data(), static_cast<DWORD>(result.size()));
+    return utf8(result);
 }
 
 lock_attempt try_lock_folder(int fd) {

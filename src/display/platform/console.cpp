@@ -1,4 +1,6 @@
 // Keyboard, bell, clock and random numbers.
+#include <cstdio>
+
 #include "display/backend.h"
 #include "display/platform/empty_steps.h"
 #include "display/platform/replay.h"
@@ -20,6 +22,12 @@ int read_key() {
     const int key = answered_read_key() & 255;
     backend_run_steps(key_read_steps);
     return key;
+}
+
+void report_problem(const char* line) {
+    std::fprintf(stderr, "zantik: %s\n", line);
+    std::fflush(stderr);
+    backend_report(line);
 }
 
 void sound_bell() {

@@ -10,6 +10,9 @@ constexpr const char* palette_file = "pxqstnd.pal";
 constexpr const char* names_file = "topnames.top";
 constexpr const char* scores_file = "topscore.top";
 
+// The save lock's file, in a folder whose file system keeps no locks.
+constexpr const char* lock_file_name = ".zantik-lock";
+
 // The save's files beside a file NAME of the top ten (display/platform/
 // file_pair.cpp), each ending in six unpredictable letters or digits:
 //   .NAME.new-XXXXXX         the first file's new copy (the names)

@@ -24,9 +24,11 @@
 //     alone and named in last_pair_note.
 // Only a holder of the folder's lock writes or removes these files; their
 // unpredictable names keep anything else in the folder from blocking them.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,8 +41,9 @@
 #include "display/services.h"
 
 struct folder_lock_data {
-    int fd = -1;
-    bool shared = false;  // the back end's shared lock is held too
+    std::vector<int> fds;                 // each folder's lock, in the order taken
+    std::vector<std::string> lock_files;  // where a folder keeps no locks
+    bool shared = false;                  // the back end's shared lock is held too
 };
 
 namespace {
@@ -249,6 +252,44 @@ bool keep_old_first(const std::string& first_file, const std::string& shown, std
     return write_copy(prefix, first_file, shown, bytes, made);
 }
 
+// The paths of a pair's two names in the game's folder and the files they
+// stand for (through links); false with the reason when a name is no plain
+// file name or a link cannot be followed.
+struct pair_paths {
+    std::string first_path, second_path;  // as the names give them
+    std::string first_file, second_file;  // the files they stand for
+};
+
+bool paths_of_pair(const char* first, const char* second, pair_paths& paths) {
+    if (!plain_file_name(first) || !plain_file_name(second)) {
+        file_error() = "not a plain file name";
+        return false;
+    }
+    paths.first_path = game_folder() + "/" + first;
+    paths.second_path = game_folder() + "/" + second;
+    return follow_links(paths.first_path, paths.first_file) &&
+           follow_links(paths.second_path, paths.second_file);
+}
+
+// The second file's new copy that a committed save left: tied to the first
+// file as it is now, the user's own and exactly a scores file long.
+const leftover* committed_second(const pair_leftovers& found, const std::string& first_file) {
+    for (const leftover& item : found.first_new) {
+        if (item.usable) {
+            return nullptr;
+        }
+    }
+    const std::string tie = tie_of_file(first_file);
+    const leftover* pending = nullptr;
+    for (const leftover& item : found.second_new) {
+        if (item.usable && !tie.empty() && item.tag == tie &&
+            facts_of_entry(item.path).size == second_file_size) {
+            pending = &item;
+        }
+    }
+    return pending;
+}
+
 void remove_made(const std::vector<std::string>& made) {
     for (const std::string& path : made) {
         if (!path.empty()) {
@@ -258,14 +299,51 @@ void remove_made(const std::vector<std::string>& made) {
     }
 }
 
+// Where a folder's file system keeps no locks (some network file systems):
+// a lock file made with exclusive creation, removed when the lock ends. A
+// lock file older than this was left by a copy that ended without removing
+// it (a crash, a power loss) and is taken over: a save holds the lock for
+// well under a second.
+constexpr long long stale_lock_seconds = 30;
+
+enum class lock_file_attempt { taken, held, failed };
+
+lock_file_attempt try_lock_file(const std::string& folder, std::string& made) {
+    const std::string path = folder_of(folder + "/") + lock_file_name;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::FILE* file = create_new_file(path);
+        if (file != nullptr) {
+            std::fprintf(file, "a copy of zantik saves the top ten\n");
+            std::fclose(file);
+            made = path;
+            return lock_file_attempt::taken;
+        }
+        if (errno != EEXIST) {
+            return lock_file_attempt::failed;
+        }
+        const entry_facts facts = facts_of_entry(path);
+        const long long now = static_cast<long long>(std::time(nullptr));
+        if (facts.kind != path_kind::regular || now - facts.modified <= stale_lock_seconds) {
+            break;
+        }
+        add_note("took over the lock file " + path + ", left " +
+                 std::to_string(now - facts.modified) + " s ago");
+        remove_file(path);
+    }
+    return lock_file_attempt::held;
+}
+
 }  // namespace
 
 void folder_lock_closer::operator()(folder_lock_data* lock) const {
     if (lock->shared) {
         shared_lock().release();
     }
-    if (lock->fd >= 0) {
-        close_folder_lock(lock->fd);
+    for (const std::string& path : lock->lock_files) {
+        remove_file(path);
+    }
+    for (auto fd = lock->fds.rbegin(); fd != lock->fds.rend(); ++fd) {
+        close_folder_lock(*fd);
     }
     delete lock;
 }
@@ -274,47 +352,86 @@ void set_shared_folder_lock(shared_folder_lock lock) {
     shared_lock() = lock;
 }
 
-// The lock is the folder's own (display/file_system.h), then the back
-// end's shared one where there is one. Where the file system keeps no
-// locks, the holder goes ahead without the folder's.
-folder_lock lock_game_folder(int milliseconds) {
+// Every folder that holds the pair's files or its temporaries: the game's
+// folder, and the folders that links lead to. Taken in the order of their
+// identities, each once, so that two copies whose sets overlap never wait
+// for each other in a circle; then the back end's shared lock, where there
+// is one.
+folder_lock lock_file_pair(const char* first, const char* second, int milliseconds) {
+    pair_note().clear();
     if (replay_leaves_files_alone()) {
         return folder_lock(new folder_lock_data);
     }
-    const int fd = open_folder_lock(game_folder());
-    if (fd < 0) {
-        set_error(game_folder(), "cannot lock the folder", errno);
-        return nullptr;
+    std::vector<std::pair<std::string, std::string>> folders;  // identity, folder
+    std::vector<std::string> wanted = {game_folder()};
+    for (const char* name : {first, second}) {
+        std::string file;
+        if (plain_file_name(name) && follow_links(game_folder() + "/" + name, file)) {
+            wanted.push_back(folder_of(file));
+        }
     }
+    for (const std::string& folder : wanted) {
+        const std::string identity = folder_identity(folder);
+        bool seen = false;
+        for (const auto& known : folders) {
+            seen = seen || known.first == identity;
+        }
+        if (!seen) {
+            folders.push_back({identity, folder});
+        }
+    }
+    std::sort(folders.begin(), folders.end());
     folder_lock lock(new folder_lock_data);
-    lock->fd = fd;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    bool locked = false;
-    bool shared_tried = false;
-    for (;;) {
-        if (!locked) {
-            const lock_attempt attempt = try_lock_folder(fd);
+    for (const auto& known : folders) {
+        const std::string& folder = known.second;
+        const int fd = open_folder_lock(folder);
+        if (fd < 0) {
+            set_error(folder, "cannot lock the folder", errno);
+            return nullptr;
+        }
+        lock->fds.push_back(fd);
+        bool by_file = false;
+        for (;;) {
+            lock_attempt attempt = try_lock_folder(fd);
+            if (attempt == lock_attempt::not_supported || by_file) {
+                by_file = true;
+                std::string made;
+                const lock_file_attempt tried = try_lock_file(folder, made);
+                attempt = tried == lock_file_attempt::taken  ? lock_attempt::taken
+                          : tried == lock_file_attempt::held ? lock_attempt::held_by_another
+                                                             : lock_attempt::failed;
+                if (!made.empty()) {
+                    lock->lock_files.push_back(made);
+                }
+            }
+            if (attempt == lock_attempt::taken) {
+                break;
+            }
             if (attempt == lock_attempt::failed) {
-                set_error(game_folder(), "cannot lock the folder", errno);
+                set_error(folder, "cannot lock the folder", errno);
                 return nullptr;
             }
-            locked = attempt != lock_attempt::held_by_another;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                file_error() = "cannot lock the folder " + folder +
+                               ": another copy of the game held it for " +
+                               std::to_string(milliseconds) + " ms";
+                return nullptr;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        if (locked && shared_lock().try_lock == nullptr) {
+    }
+    if (shared_lock().try_lock == nullptr) {
+        return lock;
+    }
+    for (;;) {
+        if (shared_lock().try_lock()) {
+            lock->shared = true;
             return lock;
         }
-        if (locked) {
-            shared_tried = true;
-            if (shared_lock().try_lock()) {
-                lock->shared = true;
-                return lock;
-            }
-        }
         if (std::chrono::steady_clock::now() >= deadline) {
-            if (shared_tried) {
-                shared_lock().release();
-            }
+            shared_lock().release();
             file_error() = "cannot lock the folder " + game_folder() +
                            ": another copy of the game held it for " +
                            std::to_string(milliseconds) + " ms";
@@ -329,17 +446,16 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
     if (replay_leaves_files_alone()) {
         return true;
     }
-    if (!plain_file_name(first) || !plain_file_name(second)) {
-        file_error() = "not a plain file name";
+    pair_paths paths;
+    if (!paths_of_pair(first, second, paths) ||
+        !file_or_nothing(paths.first_file, paths.first_path) ||
+        !file_or_nothing(paths.second_file, paths.second_path)) {
         return false;
     }
-    const std::string first_path = game_folder() + "/" + first;
-    const std::string second_path = game_folder() + "/" + second;
-    std::string first_file, second_file;
-    if (!follow_links(first_path, first_file) || !file_or_nothing(first_file, first_path) ||
-        !follow_links(second_path, second_file) || !file_or_nothing(second_file, second_path)) {
-        return false;
-    }
+    const std::string& first_path = paths.first_path;
+    const std::string& second_path = paths.second_path;
+    const std::string& first_file = paths.first_file;
+    const std::string& second_file = paths.second_file;
     std::string first_new, second_new, first_old;
     const std::string second_prefix = folder_of(second_file) +
                                       new_copy_prefix(base_name(second_file)) +
@@ -391,17 +507,13 @@ bool finish_file_pair(const char* first, const char* second) {
     if (replay_leaves_files_alone()) {
         return true;
     }
-    pair_note().clear();
-    if (!plain_file_name(first) || !plain_file_name(second)) {
-        file_error() = "not a plain file name";
+    pair_paths paths;
+    if (!paths_of_pair(first, second, paths)) {
         return false;
     }
-    const std::string first_path = game_folder() + "/" + first;
-    const std::string second_path = game_folder() + "/" + second;
-    std::string first_file, second_file;
-    if (!follow_links(first_path, first_file) || !follow_links(second_path, second_file)) {
-        return false;
-    }
+    const std::string& second_path = paths.second_path;
+    const std::string& first_file = paths.first_file;
+    const std::string& second_file = paths.second_file;
     const pair_leftovers found = find_leftovers(first_file, second_file);
     note_fixed_names(first_file);
     note_fixed_names(second_file);
@@ -423,14 +535,7 @@ bool finish_file_pair(const char* first, const char* second) {
         }
         return true;
     }
-    const std::string tie = tie_of_file(first_file);
-    const leftover* pending = nullptr;
-    for (const leftover& item : found.second_new) {
-        if (item.usable && !tie.empty() && item.tag == tie &&
-            facts_of_entry(item.path).size == second_file_size) {
-            pending = &item;
-        }
-    }
+    const leftover* pending = committed_second(found, first_file);
     bool ok = true;
     if (pending != nullptr) {
         if (!file_or_nothing(second_file, second_path)) {
@@ -471,24 +576,11 @@ const char* last_pair_note() {
 }
 
 std::string pending_second_of_pair(const char* first, const char* second) {
-    std::string first_file, second_file;
-    if (!plain_file_name(first) || !plain_file_name(second) ||
-        !follow_links(game_folder() + "/" + first, first_file) ||
-        !follow_links(game_folder() + "/" + second, second_file)) {
+    pair_paths paths;
+    if (!paths_of_pair(first, second, paths)) {
         return {};
     }
-    const pair_leftovers found = find_leftovers(first_file, second_file);
-    for (const leftover& item : found.first_new) {
-        if (item.usable) {
-            return {};
-        }
-    }
-    const std::string tie = tie_of_file(first_file);
-    for (const leftover& item : found.second_new) {
-        if (item.usable && !tie.empty() && item.tag == tie &&
-            facts_of_entry(item.path).size == second_file_size) {
-            return item.path;
-        }
-    }
-    return {};
+    const pair_leftovers found = find_leftovers(paths.first_file, paths.second_file);
+    const leftover* pending = committed_second(found, paths.first_file);
+    return pending != nullptr ? pending->path : std::string();
 }

@@ -19,8 +19,14 @@ struct game_file_data {
 namespace {
 
 // Opens without waiting (a named pipe or a device would block) and keeps
-// only regular files.
+// only regular files. Links are followed as the file system's own checks
+// allow (display/file_system/file_system.h, final_path), whatever the
+// kernel's settings.
 game_file open_for_reading(const std::string& path, file_mode mode) {
+    std::string final_file;
+    if (!follow_links(path, final_file)) {
+        return nullptr;
+    }
     switch (kind_of_path(path)) {
         case path_kind::missing:
             file_missing() = errno == ENOENT;

@@ -141,12 +141,21 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     } else if (is_absolute_path(surroundings.home)) {
         base = surroundings.home + "/.local/share";
     }
+    const std::string why = surroundings.home_unused.empty() ? std::string("HOME is not set")
+                                                             : surroundings.home_unused;
     if (base.empty()) {
-        choice.problem =
-            "no home folder (HOME is not set): the top ten stays in the current folder";
+        choice.problem = "no home folder (" + why +
+                         ", and the account names none): the top ten stays in the current folder";
         choice.folders.own = surroundings.current;
     } else {
-        choice.folders.own = tidy(base + "/zantik");
+        // The path as it is given: the system resolves its ".." after any
+        // link, which a tidying of the text would not.
+        while (base.size() > 1 && base.back() == '/')
+            base.pop_back();
+        choice.folders.own = base + "/zantik";
+        if (!surroundings.home_unused.empty() && !is_absolute_path(surroundings.xdg_data_home))
+            choice.notice = surroundings.home_unused + ": the account's home folder " +
+                            surroundings.home + " is used";
         choice.looked_in.push_back(choice.folders.own);
         make_folders(choice.folders.own, choice.problem);
     }
@@ -180,9 +189,15 @@ folder_surroundings surroundings_of_process() {
         surroundings.xdg_data_home = xdg;
     if (surroundings.xdg_data_home.empty())
         surroundings.xdg_data_home = system_data_folder();
-    if (const char* home = std::getenv("HOME")) {
+    // An empty or relative HOME names no home folder: the account is asked,
+    // as when HOME is not set.
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && is_absolute_path(home)) {
         surroundings.home = home;
     } else {
+        if (home != nullptr)
+            surroundings.home_unused =
+                *home == '\0' ? "HOME is empty" : "HOME is relative (" + std::string(home) + ")";
         surroundings.home = home_folder_of_account();
     }
     surroundings.executable_folder = folder_of_executable();
@@ -194,6 +209,8 @@ void find_game_folders() {
     const folder_surroundings surroundings = surroundings_of_process();
     const folder_choice choice = choose_game_folders(surroundings);
     use_game_folders(choice.folders);
+    if (!choice.notice.empty())
+        std::fprintf(stderr, "zantik: %s\n", choice.notice.c_str());
     if (!choice.problem.empty())
         std::fprintf(stderr, "zantik: %s\n", choice.problem.c_str());
     if (choice.palette_found)

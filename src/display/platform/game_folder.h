@@ -34,8 +34,10 @@ bool is_art_file(const char* name);
 // process (tests give their own).
 struct folder_surroundings {
     std::string current = ".";
-    std::string xdg_data_home;      // $XDG_DATA_HOME; used only when absolute
-    std::string home;               // $HOME, or the account's home folder
+    std::string xdg_data_home;  // $XDG_DATA_HOME; used only when absolute
+    std::string home;           // $HOME, or the account's home folder
+    // Why $HOME was not used ("HOME is empty", ...), when it was not.
+    std::string home_unused;
     std::string executable_folder;  // the folder of the running program
     // The installed data folder, relative to the executable's folder.
     std::string installed_data = "../share/zantik";
@@ -46,6 +48,7 @@ struct folder_choice {
     std::vector<std::string> looked_in;  // for the palette file, in order
     bool palette_found = false;
     std::string problem;  // the own folder cannot be made; else empty
+    std::string notice;   // $HOME was not used, and what was used instead
 };
 
 // The rule: a current folder holding the palette file is the game's

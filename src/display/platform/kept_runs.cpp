@@ -177,11 +177,10 @@ std::string kept_runs_text(const std::vector<kept_run>& runs) {
     std::string text;
     for (const kept_run& run : runs) {
         char line[128];
-        std::snprintf(line, sizeof line, "%s  %2d %-5s  best %6d%s  ",
+        std::snprintf(line, sizeof line, "%s  %2d %-5s  best %6d  ",
                       local_time_text(run.started, "%Y-%m-%d %H:%M:%S").c_str(), run.games,
-                      run.games == 1 ? "game" : "games", run.best,
-                      run.whole ? "" : "  (cut short)");
-        text += line + run.path + "\n";
+                      run.games == 1 ? "game" : "games", run.best);
+        text += line + run.path + (run.whole ? "" : "  (cut short)") + "\n";
     }
     return text;
 }

@@ -462,3 +462,48 @@ TEST(durable_file, write_beside_and_replace_takes_a_bare_name) {
     EXPECT_EQ(read_file(folder + "/bare.pic"), bytes_of("new"));
     EXPECT_EQ(folder_listing(folder), std::vector<std::string>{"bare.pic"});
 }
+
+// Another user's link in a sticky folder that everyone may write (as /tmp)
+// is not followed, as the kernel would not: a save or a shot through it
+// fails and the file it leads to keeps its bytes. This user's own links,
+// and links in other folders, are followed.
+TEST(file_system, another_users_link_in_a_sticky_shared_folder_is_not_followed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sticky folders and other users are a POSIX system's";
+#else
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give a link to another user";
+    }
+    const std::string secret = make_scratch_folder() + "/secret";
+    write_file(secret, bytes_of("root's own"));
+    chmod(secret.c_str(), 0600);
+    struct link_case {
+        mode_t folder_mode;
+        uid_t link_owner;
+        bool followed;
+    };
+    const link_case cases[] = {
+        {01777, 65534, false},
+        {01777, 0, true},
+        {0777, 65534, true},
+    };
+    for (const link_case& c : cases) {
+        const std::string folder = make_scratch_folder();
+        chmod(folder.c_str(), c.folder_mode);
+        const std::string link = folder + "/final.png";
+        fs::create_symlink(secret, link);
+        ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+        SCOPED_TRACE(std::to_string(c.folder_mode) + " " + std::to_string(c.link_owner));
+        errno = 0;
+        EXPECT_EQ(final_path(link), c.followed ? secret : "");
+        if (!c.followed) {
+            EXPECT_EQ(errno, EACCES);
+            std::string error;
+            EXPECT_FALSE(write_beside_and_replace(link, bytes_of("a picture"), error));
+            EXPECT_NE(error.find(link), std::string::npos) << error;
+            EXPECT_EQ(read_file(secret), bytes_of("root's own"));
+            EXPECT_EQ(folder_listing(folder), std::vector<std::string>{"final.png"});
+        }
+    }
+#endif
+}

@@ -541,6 +541,28 @@ const bad_file_case cases[] = {
                     : "";
      },
      3},
+    {"a names link another user planted in a sticky folder everyone may write",
+     [](const std::string& f) {
+         const std::string secret = new_folder() + "/secret";
+         write_file(secret, bytes_of("root's own\r\n"));
+         chmod(secret.c_str(), 0600);
+         fs::create_symlink(secret, f + "/topnames.top");
+#ifndef _WIN32
+         EXPECT_EQ(lchown((f + "/topnames.top").c_str(), 65534, 65534), 0) << "needs root";
+#endif
+         ten_scores(f, 5);
+         chmod(f.c_str(), 01777);
+     },
+     table_of(std::vector<entry>(10, entry{5, ""})), files_after::kept, "topnames.top", false,
+     [](const run_result& run, const std::string& f) -> std::string {
+         const std::string secret = fs::read_symlink(f + "/topnames.top").string();
+         if (read_file(secret) != bytes_of("root's own\r\n")) {
+             return "the file the link leads to was written";
+         }
+         return run.errors.find(std::strerror(EACCES)) == std::string::npos ? "no refusal named"
+                                                                            : "";
+     },
+     3, "another user"},
     {"a named pipe in the names file's place",
      [](const std::string& f) {
          make_pipe(f + "/topnames.top");
@@ -636,7 +658,7 @@ const bad_file_case cases[] = {
          write_file(f + "/.topnames.top.new-Qw3rTy", bytes_of("NEW\r\nNAMES\r\n"));
          write_file(f + "/.topscore.top.new-" + tie_of(bytes_of("NEW\r\nNAMES\r\n")) + "-Zx9Vb8",
                     word_bytes({9, 8, 7, 6, 5, 4, 3, 2, 1, 1}));
-         fs::create_hard_link(f + "/topnames.top", f + "/.topnames.top.old-Mn0Pq1");
+         fs::copy_file(f + "/topnames.top", f + "/.topnames.top.old-Mn0Pq1");
      },
      ten_players(3), files_after::saved, nullptr},
     {"a save cut short while the names were written",
@@ -669,7 +691,7 @@ const bad_file_case cases[] = {
          const std::string planted = f + "/.topscore.top.new-" + tie_of(ten_lines_bytes()) + "-Zx9Vb8";
          write_file(planted, word_bytes(std::vector<int>(10, 0)));
          chmod(planted.c_str(), 0);
-#ifndef _WIN32  // the case is a POSIX system's: skipped on Windows
+#ifndef _WIN32  // a POSIX system's case (posix_only): Windows has no chown
          EXPECT_EQ(chown(planted.c_str(), 65534, 65534), 0) << "needs root";
 #endif
      },
@@ -704,7 +726,7 @@ const bad_file_case cases[] = {
          ten_scores(f, 3);
          fs::create_hard_link(f + "/topnames.top", f + "/.topnames.top.new");
      },
-     ten_players(3), files_after::saved, ".topnames.top.new"},
+     ten_players(3), files_after::saved, ".topnames.top.new", false, nullptr, 1, "hard links"},
     {"temporary files that older versions left, and the player's own",
      [](const std::string& f) {
          ten_lines(f);
@@ -871,16 +893,25 @@ TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
         const table shown = after_game(c.loaded, ref.score, "ZED");
         EXPECT_EQ(mismatch_of_table(run.shot("top"), shown), "");
 
-        const long lines = std::count(run.errors.begin(), run.errors.end(), '\n');
-        if (c.error_word == nullptr) {
-            EXPECT_EQ(run.errors, "");
-        } else {
-            EXPECT_EQ(lines, c.error_lines) << run.errors;
-            std::istringstream each(run.errors);
-            for (std::string line; std::getline(each, line);) {
-                EXPECT_NE(line.find(c.error_word), std::string::npos) << run.errors;
+        // A save that fails is tried once more before the program ends: a
+        // line that says so, and one more line about the file.
+        const std::string last_try = "zantik: saving the top ten before the end";
+        long lines = 0;
+        long last_tries = 0;
+        std::istringstream each(run.errors);
+        for (std::string line; std::getline(each, line);) {
+            if (line.compare(0, last_try.size(), last_try) == 0) {
+                ++last_tries;
+            } else {
+                ++lines;
+                EXPECT_TRUE(c.error_word != nullptr && line.find(c.error_word) != std::string::npos)
+                    << run.errors;
             }
         }
+        const bool save_fails = c.after == files_after::kept;
+        EXPECT_EQ(last_tries, save_fails ? 1 : 0) << run.errors;
+        EXPECT_EQ(lines, c.error_word == nullptr ? 0 : c.error_lines + (save_fails ? 1 : 0))
+            << run.errors;
 
         const std::string names = folder + "/topnames.top";
         const std::string scores = folder + "/topscore.top";
@@ -965,53 +996,74 @@ TEST(two_copies, both_entries_are_kept_and_the_files_stay_a_pair) {
     const table one_first = after_game(one_alone, score, "TWO");
     const table two_first = after_game(two_alone, score, "ONE");
     const int trials = copy_trials();
-    int one_saved_first = 0;
-    for (int trial = 0; trial < trials; ++trial) {
-        SCOPED_TRACE("trial " + std::to_string(trial));
-        const std::string folder = art_folder();
-        write_file(folder + "/topnames.top", names_bytes(start));
-        write_file(folder + "/topscore.top", scores_of(start));
-        std::vector<std::string> shots;
-        std::vector<process> copies(2);
-        for (size_t c = 0; c < copies.size(); ++c) {
-            shots.push_back(new_folder());
-            const std::string keys = shots.back() + "/keys.txt";
-            std::string script = game_keys;
-            script.replace(script.find("ZED"), 3, c == 0 ? "ONE" : "TWO");
-            write_file(keys, bytes_of(script));
-            process_options options;
-            options.error_file = shots.back() + "/errors.txt";
-            ASSERT_TRUE(
-                start_process({ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE, "--dir", folder,
-                               "--keys", keys, "--ticks", "20", "--shots", shots.back()},
-                              options, copies[c]));
+    // The copies share one game folder, or each has its own whose top-ten
+    // files are links into one shared folder.
+    for (const bool linked : {false, true}) {
+#ifdef _WIN32
+        if (linked) {
+            std::printf("two copies through links: skipped, a POSIX system's links\n");
+            continue;
         }
-        for (size_t c = 0; c < copies.size(); ++c) {
-            EXPECT_EQ(status_of(copies[c]), 0);
-            EXPECT_EQ(read_file(shots[c] + "/errors.txt"), bytes{});
+#endif
+        int one_saved_first = 0;
+        for (int trial = 0; trial < trials; ++trial) {
+            SCOPED_TRACE("trial " + std::to_string(trial) + (linked ? ", through links" : ""));
+            const std::string folder = linked ? new_folder() : art_folder();
+            write_file(folder + "/topnames.top", names_bytes(start));
+            write_file(folder + "/topscore.top", scores_of(start));
+            std::vector<std::string> dirs(2, folder);
+            if (linked) {
+                for (std::string& dir : dirs) {
+                    dir = art_folder();
+                    fs::create_symlink(folder + "/topnames.top", dir + "/topnames.top");
+                    fs::create_symlink(folder + "/topscore.top", dir + "/topscore.top");
+                }
+            }
+            std::vector<std::string> shots;
+            std::vector<process> copies(2);
+            for (size_t c = 0; c < copies.size(); ++c) {
+                shots.push_back(new_folder());
+                const std::string keys = shots.back() + "/keys.txt";
+                std::string script = game_keys;
+                script.replace(script.find("ZED"), 3, c == 0 ? "ONE" : "TWO");
+                write_file(keys, bytes_of(script));
+                process_options options;
+                options.error_file = shots.back() + "/errors.txt";
+                ASSERT_TRUE(start_process(
+                    {ZANTIK_BINARY_DIR "/zantik-headless" ZANTIK_EXE, "--dir", dirs[c], "--keys",
+                     keys, "--ticks", "20", "--shots", shots.back()},
+                    options, copies[c]));
+            }
+            for (size_t c = 0; c < copies.size(); ++c) {
+                EXPECT_EQ(status_of(copies[c]), 0);
+                EXPECT_EQ(read_file(shots[c] + "/errors.txt"), bytes{});
+            }
+            const bytes names = read_file(folder + "/topnames.top");
+            const bytes scores = read_file(folder + "/topscore.top");
+            const bool one_then_two = names == names_bytes(one_first);
+            ASSERT_TRUE(one_then_two || names == names_bytes(two_first))
+                << "an entry was lost or the names file is of neither table";
+            ASSERT_EQ(scores, scores_of(one_then_two ? one_first : two_first))
+                << "the scores file is not of the names file's table";
+            one_saved_first += one_then_two;
+            const table& both = one_then_two ? one_first : two_first;
+            const bytes one_top = read_shot_pixels(shots[0] + "/top.png");
+            const bytes two_top = read_shot_pixels(shots[1] + "/top.png");
+            EXPECT_EQ(shown_table_mismatch(one_top, one_then_two ? one_alone : both, both), "");
+            EXPECT_EQ(shown_table_mismatch(two_top, one_then_two ? both : two_alone, both), "");
+            EXPECT_TRUE(mismatch_of_table(one_top, both).empty() ||
+                        mismatch_of_table(two_top, both).empty())
+                << "no copy showed the table with both entries";
+            for (const std::string& place : {folder, dirs[0], dirs[1]}) {
+                for (const auto& name : folder_listing(place)) {
+                    EXPECT_NE(name[0], '.') << "a temporary file was left behind: " << name;
+                }
+            }
         }
-        const bytes names = read_file(folder + "/topnames.top");
-        const bytes scores = read_file(folder + "/topscore.top");
-        const bool one_then_two = names == names_bytes(one_first);
-        ASSERT_TRUE(one_then_two || names == names_bytes(two_first))
-            << "an entry was lost or the names file is of neither table";
-        ASSERT_EQ(scores, scores_of(one_then_two ? one_first : two_first))
-            << "the scores file is not of the names file's table";
-        one_saved_first += one_then_two;
-        const table& both = one_then_two ? one_first : two_first;
-        const bytes one_top = read_shot_pixels(shots[0] + "/top.png");
-        const bytes two_top = read_shot_pixels(shots[1] + "/top.png");
-        EXPECT_EQ(shown_table_mismatch(one_top, one_then_two ? one_alone : both, both), "");
-        EXPECT_EQ(shown_table_mismatch(two_top, one_then_two ? both : two_alone, both), "");
-        EXPECT_TRUE(mismatch_of_table(one_top, both).empty() ||
-                    mismatch_of_table(two_top, both).empty())
-            << "no copy showed the table with both entries";
-        for (const auto& name : folder_listing(folder)) {
-            EXPECT_NE(name[0], '.') << "a temporary file was left behind: " << name;
-        }
+        std::printf("%d trials of two copies%s: \"ONE\" saved first %d times, \"TWO\" %d times\n",
+                    trials, linked ? " in two folders through links" : "", one_saved_first,
+                    trials - one_saved_first);
     }
-    std::printf("%d trials of two copies: \"ONE\" saved first %d times, \"TWO\" %d times\n", trials,
-                one_saved_first, trials - one_saved_first);
     for (const auto& folder : made_folders()) {
         fs::remove_all(folder);
     }

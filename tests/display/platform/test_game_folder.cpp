@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -162,7 +163,7 @@ TEST(game_folder, otherwise_the_own_folder_is_the_players_made_with_mode_700) {
         {"XDG_DATA_HOME unset", "", "/home/.local/share/zantik"},
         {"XDG_DATA_HOME set", "/data", "/data/zantik"},
         {"XDG_DATA_HOME relative, ignored", "relative/data", "/home/.local/share/zantik"},
-        {"XDG_DATA_HOME named beyond ASCII", "/Daten-\u00dc-\u65e5\u672c/./x/..",
+        {"XDG_DATA_HOME named beyond ASCII", "/Daten-\u00dc-\u65e5\u672c",
          "/Daten-\u00dc-\u65e5\u672c/zantik"},
     };
     for (const own_case& c : cases) {
@@ -187,6 +188,66 @@ TEST(game_folder, otherwise_the_own_folder_is_the_players_made_with_mode_700) {
         // The file system layer reads the name as it is on every system.
         EXPECT_EQ(folder_entries(wanted), std::vector<std::string>{}) << c.name;
     }
+}
+
+// "link/../data" is where the system takes it: beside the folder the link
+// leads to, not beside the link.
+TEST(game_folder, an_xdg_data_home_with_dots_after_a_link_is_used_as_given) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links a user makes are a POSIX system's";
+#else
+    layout l;
+    make_folder(l.root + "/deep/inner");
+    std::filesystem::create_symlink(l.root + "/deep/inner", l.root + "/link");
+    folder_surroundings s = l.surroundings();
+    s.xdg_data_home = l.root + "/link/../data";
+    const folder_choice choice = choose_game_folders(s);
+    EXPECT_EQ(choice.folders.own, l.root + "/link/../data/zantik");
+    EXPECT_TRUE(is_folder(l.root + "/deep/data/zantik"));
+    EXPECT_FALSE(is_folder(l.root + "/data"));
+    EXPECT_EQ(choice.problem, "");
+#endif
+}
+
+// An empty or relative HOME is no home folder: the account's is used, and
+// the line says what HOME held.
+TEST(game_folder, an_empty_or_relative_home_is_taken_as_no_home) {
+#ifdef _WIN32
+    GTEST_SKIP() << "HOME and the account's home folder are a POSIX system's";
+#else
+    const char* saved = std::getenv("HOME");
+    const std::string before = saved != nullptr ? saved : "";
+    struct home_case {
+        const char* value;
+        const char* unused;
+    };
+    const home_case cases[] = {{"", "HOME is empty"},
+                               {"relative/home", "HOME is relative (relative/home)"}};
+    for (const home_case& c : cases) {
+        setenv("HOME", c.value, 1);
+        const folder_surroundings s = surroundings_of_process();
+        EXPECT_EQ(s.home_unused, c.unused);
+        EXPECT_EQ(s.home, home_folder_of_account());
+        layout l;
+        folder_surroundings without = l.surroundings();
+        without.home = "";
+        without.home_unused = c.unused;
+        const folder_choice choice = choose_game_folders(without);
+        EXPECT_EQ(choice.folders.own, l.current);
+        EXPECT_NE(choice.problem.find(std::string("no home folder (") + c.unused),
+                  std::string::npos)
+            << choice.problem;
+        folder_surroundings with_account = l.surroundings();
+        with_account.home_unused = c.unused;
+        EXPECT_EQ(choose_game_folders(with_account).notice,
+                  std::string(c.unused) + ": the account's home folder " + l.home + " is used");
+    }
+    if (saved != nullptr) {
+        setenv("HOME", before.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+#endif
 }
 
 TEST(game_folder, an_own_folder_that_exists_keeps_its_mode_and_files) {

@@ -13,6 +13,7 @@
 
 #include "display/backend.h"
 #include "display/backends/headless/headless.h"
+#include "display/file_system/file_system.h"
 #include "display/formats/png/png_write.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
@@ -201,6 +202,10 @@ void backend_set_video_mode(int mode) {
     log_event("mode " + std::to_string(mode));
 }
 
+// Standard error, where the line already is, is the headless runner's only
+// place for it.
+void backend_report(const char*) {}
+
 void backend_sound_bell() {
     ++headless().counts.bells;
     log_event("bell");
@@ -236,7 +241,7 @@ void start_headless(headless_options options) {
     h.on_poll = nullptr;
     h.on_key = nullptr;
     if (!h.options.log_path.empty()) {
-        h.log_file.reset(std::fopen(h.options.log_path.c_str(), "wb"));
+        h.log_file.reset(open_for_writing_at_once(h.options.log_path));
         if (!h.log_file) {
             note_log_error(errno);
         }

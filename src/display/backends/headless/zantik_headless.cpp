@@ -1,10 +1,12 @@
 // zantik-headless: the real game against the headless back end, driven by
 // a key script, with a counted clock, screenshots and an event log.
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -111,6 +113,11 @@ const char usage[] =
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // A write beyond the file size limit fails (EFBIG) and is reported like
+    // a full disk, instead of ending the runner.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     headless_options options;
     std::string keys_path;
     std::string replay_path;
@@ -183,12 +190,18 @@ int main(int argc, char** argv) {
             return bad_arguments(why);
         }
         std::string error;
-        if (!parse_key_script(text, options.script, error)) {
-            return bad_arguments("bad key script " + keys_path + ": " + error);
+        try {
+            if (!parse_key_script(text, options.script, error)) {
+                return bad_arguments("bad key script " + keys_path + ": " + error);
+            }
+        } catch (const std::bad_alloc&) {
+            options.script = {};
+            return bad_arguments("the key script " + keys_path +
+                                 " is too large to hold in the memory this process may use");
         }
     }
     if (!options.log_path.empty()) {
-        std::FILE* log = std::fopen(options.log_path.c_str(), "wb");
+        std::FILE* log = open_for_writing_at_once(options.log_path);
         if (log == nullptr) {
             return bad_arguments("cannot write the log " + options.log_path + ": " +
                                  std::strerror(errno));

@@ -82,6 +82,8 @@ void backend_replayed_read(int, int64_t halted_us) {
 
 void backend_set_video_mode(int) {}
 
+void backend_report(const char*) {}
+
 void backend_sound_bell() {}
 
 int32_t backend_current_time() {

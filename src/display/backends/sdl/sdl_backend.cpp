@@ -70,6 +70,8 @@ void backend_run_steps(int32_t count) {
         return;
     leave_if_stopped();
     wake_presenter_on_change();  // what was drawn is shown during the wait
+    halt_while_suspended(shared().game, shared().minimised);
+    leave_if_stopped();
     if (wait_for_real_clock(shared().game))
         leave_if_stopped();  // a key, or the stop
 }
@@ -124,6 +126,15 @@ void backend_replayed_read(int, int64_t halted_us) {
 void backend_set_video_mode(int mode) {
     leave_if_stopped();
     shared().video_mode.store(mode, std::memory_order_relaxed);
+    wake_presenter();
+}
+
+// Taken by the main thread, which shows it in the title.
+void backend_report(const char* line) {
+    {
+        std::lock_guard<std::mutex> guard(shared().report_lock);
+        shared().report = line;
+    }
     wake_presenter();
 }
 

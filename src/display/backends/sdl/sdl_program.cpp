@@ -146,6 +146,13 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 request_stop();
+            // Minimised, not merely without focus: the emulated PC halts.
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                shared().minimised.store(true, std::memory_order_release);
+            if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+                event.window.event == SDL_WINDOWEVENT_SHOWN)
+                shared().minimised.store(false, std::memory_order_release);
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SHOWN) {
@@ -308,6 +315,7 @@ int main(int argc, char** argv) {
         }
         follow_video_mode(parts, present, mode_shown);
         fit_the_window_to_its_frame(parts);
+        show_report_in_title(parts);
     }
 
     request_stop();

@@ -23,6 +23,8 @@
 namespace {
 
 constexpr auto title_time = std::chrono::seconds(2);
+// A line of the game's (report_problem) stays longer: it is read, not glanced at.
+constexpr auto report_time = std::chrono::seconds(5);
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -116,6 +118,19 @@ std::string save_screenshot() {
 void show_in_title(window_parts& parts, const std::string& line) {
     SDL_SetWindowTitle(parts.window, line.c_str());
     parts.title_until = steady::now() + title_time;
+    parts.title_shown = true;
+}
+
+void show_report_in_title(window_parts& parts) {
+    std::string line;
+    {
+        std::lock_guard<std::mutex> guard(shared().report_lock);
+        line.swap(shared().report);
+    }
+    if (line.empty())
+        return;
+    SDL_SetWindowTitle(parts.window, ("zantik: " + line).c_str());
+    parts.title_until = steady::now() + report_time;
     parts.title_shown = true;
 }
 

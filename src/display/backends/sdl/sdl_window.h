@@ -39,10 +39,13 @@ struct shared_state {
     std::atomic<bool> game_done{false};
     std::atomic<bool> game_waking{false};  // the game thread inside SDL_PushEvent
     std::atomic<int> game_status{0};
+    std::atomic<bool> minimised{false};  // the emulated PC is suspended meanwhile
     std::mutex stop_lock;
     std::condition_variable stop_signal;
     Uint32 wake_event = 0;  // set before the game thread starts
-    latency_log log;        // file set before the game thread starts
+    std::mutex report_lock;
+    std::string report;  // a line for the title (backend_report), until shown
+    latency_log log;     // file set before the game thread starts
     steady::time_point start;
     paced_game game;  // the game thread's pacing: only that thread touches it
 };
@@ -136,6 +139,9 @@ std::string save_screenshot();
 // wait (-1: nothing to wait for).
 void show_in_title(window_parts& parts, const std::string& line);
 int restore_title_when_due(window_parts& parts);
+// A line that the game reported (backend_report), when there is one, in
+// the title for five seconds.
+void show_report_in_title(window_parts& parts);
 
 // sdl_window_fit.cpp: the first window fitted to the usable area with its
 // frame, once the desktop tells the frame; asked on each round of the main

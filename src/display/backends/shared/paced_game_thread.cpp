@@ -1,5 +1,7 @@
 #include "display/backends/shared/paced_game_thread.h"
 
+#include <thread>
+
 #include "display/backend.h"
 
 namespace {
@@ -99,6 +101,14 @@ bool wait_for_real_clock(paced_game& game) {
         }
     }
     return false;
+}
+
+void halt_while_suspended(paced_game& game, const std::atomic<bool>& suspended) {
+    if (!suspended.load(std::memory_order_acquire))
+        return;
+    while (suspended.load(std::memory_order_acquire) && !key_queue_stopped(*game.keys))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    resume_at(game.processor, real_ns(game));
 }
 
 bool paced_key_waiting(paced_game& game) {

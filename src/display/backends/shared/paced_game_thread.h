@@ -36,6 +36,7 @@
 // keys chose (display/backends/shared/replay_pace.h).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -58,11 +59,11 @@ struct paced_game {
     int games_begun = 0;
 };
 
-// run_paced_game.cpp: starts the pacing with real time 0 at `start` and the emulated PC's
-// calendar at wall_now_ns (nanoseconds since 1970) now, then runs
-// zantik_main on the calling thread. Returns the program's exit status: 0
-// when the game returned, a program_stop's status, or 1 after an error,
-// which it names in one line on standard error.
+// run_paced_game.cpp: starts the pacing with real time 0 at `start` and
+// the emulated PC's calendar at wall_now_ns (nanoseconds since 1970) now,
+// then runs zantik_main on the calling thread. Returns the program's exit
+// status: 0 when the game returned, a program_stop's status, or 1 after an
+// error, which it names in one line on standard error.
 int run_paced_game(paced_game& game, key_queue& keys, std::chrono::steady_clock::time_point start,
                    int64_t wall_now_ns);
 
@@ -82,6 +83,12 @@ bool charge_paced_steps(paced_game& game, int32_t count);
 // real clock has caught up; true when a key pushed since the last look at
 // the keys ended the wait early, or the queue was stopped.
 bool wait_for_real_clock(paced_game& game);
+
+// The emulated PC suspended (a hidden page, a minimised window): waits
+// while suspended is true and the key queue is not stopped, then the
+// processor and its clock go on from where they stopped, as after a
+// machine's suspend. The game notices nothing.
+void halt_while_suspended(paced_game& game, const std::atomic<bool>& suspended);
 
 // True when a key byte can be read now; never waits. A key held now ends
 // no later wait: the poll has seen it.

@@ -73,6 +73,9 @@ void backend_set_video_mode(int mode) {
     web().video_mode.store(mode, std::memory_order_release);
 }
 
+// The page's console shows standard error, where the line already is.
+void backend_report(const char*) {}
+
 void backend_sound_bell() {
     web().bells.fetch_add(1, std::memory_order_release);
     wake_page(true);

@@ -553,6 +553,90 @@ TEST(zantik_headless, a_failed_shot_or_log_gives_1_and_one_line) {
     }
 }
 
+// ---- the runner in a hostile environment -----------------------------------------------
+
+#ifndef _WIN32
+namespace {
+
+// Runs zantik-headless under a shell's ulimit; the runner's status. Its
+// standard error goes through a pipe to a program without the limit, as a
+// file under "ulimit -f 0" could not hold it either.
+run_result run_limited(const std::string& limit, const std::vector<std::string>& args) {
+    const std::string here = make_scratch_folder();
+    std::vector<std::string> command = {
+        "sh", "-c",
+        "{ (" + limit + " && exec \"$0\" \"$@\"); echo $? > " + here + "/status; } 2>&1 | cat",
+        binary};
+    command.insert(command.end(), args.begin(), args.end());
+    process_options options;
+    options.folder = here;
+    options.output_file = here + "/stderr";
+    run_result result;
+    if (run_process(command, options) == 0) {
+        result.status = std::atoi(text_of(here + "/status").c_str());
+    }
+    result.error = text_of(here + "/stderr");
+    return result;
+}
+
+}  // namespace
+#endif
+
+// A named pipe that nobody reads as the log: refused at once (status 2,
+// one line), not waited on.
+TEST(zantik_headless, a_log_to_a_pipe_nobody_reads_is_refused_at_once) {
+#ifdef _WIN32
+    GTEST_SKIP() << "no named pipes in a folder on Windows";
+#else
+    const game_run run = prepare_run("e");
+    const std::string pipe = make_scratch_folder() + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    const std::string here = make_scratch_folder();
+    process_options options;
+    options.error_file = here + "/stderr";
+    const int status = run_process({binary, "--dir", run.dir, "--keys", run.keys, "--log", pipe},
+                                   options, std::chrono::seconds(60));
+    const std::string error = text_of(here + "/stderr");
+    EXPECT_EQ(status, 2) << "-1: still waiting for a reader after a minute";
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
+    EXPECT_NE(error.find("cannot write the log " + pipe), std::string::npos) << error;
+#endif
+}
+
+// No file may grow (ulimit -f 0): the save fails with its line and the
+// run goes on to its end, instead of being ended by SIGXFSZ (status 153).
+TEST(zantik_headless, a_file_size_limit_fails_the_save_and_ends_normally) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's limit";
+#else
+    const game_run run = prepare_run("<space><space>2t<space>ZED<enter>e");
+    const run_result result =
+        run_limited("ulimit -f 0", {"--dir", run.dir, "--keys", run.keys, "--ticks", "20"});
+    EXPECT_EQ(result.status, 0) << result.error;
+    EXPECT_NE(result.error.find("top ten not saved"), std::string::npos) << result.error;
+    EXPECT_FALSE(file_exists(run.dir + "/topnames.top"));
+    EXPECT_FALSE(file_exists(run.dir + "/topscore.top"));
+#endif
+}
+
+// A key script of the largest size in a process given little memory: too
+// large to hold, status 2 and one line, not an abort.
+TEST(zantik_headless, a_script_too_large_for_the_memory_given_ends_with_2) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's limit";
+#else
+    if (!ZANTIK_MEASURED_MEMORY) {
+        GTEST_SKIP() << "a sanitizer's own memory needs more than the limit";
+    }
+    const game_run run = prepare_run(std::string(4 * 1024 * 1024, 'x'));
+    const run_result result =
+        run_limited("ulimit -v 120000", {"--dir", run.dir, "--keys", run.keys});
+    EXPECT_EQ(result.status, 2) << result.error;
+    EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
+    EXPECT_NE(result.error.find("too large to hold"), std::string::npos) << result.error;
+#endif
+}
+
 // ---- delivery of the script to key_waiting and read_key, in process ----
 
 namespace {

@@ -16,7 +16,8 @@ const zantik_touch = {
   line_seen_ms: 0,
 
   wanted() {
-    return window.matchMedia("(pointer: coarse)").matches && !window.matchMedia("(pointer: fine)").matches;
+    const pointer = (kind) => window.matchMedia(`(pointer: ${kind})`).matches;
+    return pointer("coarse") && !pointer("fine");
   },
 
   start(module) {
@@ -81,7 +82,8 @@ const zantik_touch = {
   typed_in() {
     const value = this.field.value;
     let same = 0;
-    while (same < value.length && same < this.typed.length && value[same] === this.typed[same]) same++;
+    const typed = this.typed;
+    while (same < value.length && same < typed.length && value[same] === typed[same]) same++;
     for (let i = same; i < this.typed.length; i++) this.key_down("Backspace");
     for (const c of value.slice(same)) this.module._web_text_key(c.charCodeAt(0));
     this.typed = value;
