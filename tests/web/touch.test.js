@@ -24,10 +24,14 @@ after(() => {
   for (const dir of folders) fs.rmSync(dir, { recursive: true, force: true });
 });
 
-// Taps the button of key and waits until the game has read it.
-async function tap_key(page, key) {
-  await page.tap(`button[data-key="${key}"]`);
-  assert.ok(await page.evaluate(() => zantik_test.keys_read(30000)), `the tap of ${key} not read`);
+// Taps the buttons of keys, one after the other, then waits until the game
+// has read them all. The keys of the first stone are in the queue before
+// the stone appears (while the speed is measured), so no fall step comes
+// between them, as in the headless run; a wait after each tap would race
+// the fall on a busy machine.
+async function tap_keys(page, keys) {
+  for (const key of keys) await page.tap(`button[data-key="${key}"]`);
+  assert.ok(await page.evaluate(() => zantik_test.keys_read(30000)), `the taps of ${keys} not read`);
 }
 
 test("a ranked game played with taps on a phone, the name typed into the field, stores " +
@@ -58,9 +62,7 @@ test("a ranked game played with taps on a phone, the name typed into the field, 
     await wait_running(phone_page);
     assert.equal(await phone_page.evaluate(() => document.body.classList.contains("touch")), true);
     assert.equal(await phone_page.evaluate(() => document.getElementById("name-form").hidden), true);
-    for (const keys of ranked_game_keys) {
-      for (const key of keys) await tap_key(phone_page, key);
-    }
+    for (const keys of ranked_game_keys) await tap_keys(phone_page, keys);
     // The name entry: the field is offered; a tap on it, the name, Enter.
     await phone_page.waitForFunction(() => !document.getElementById("name-form").hidden,
                                      { timeout: 30000, polling: 50 });
