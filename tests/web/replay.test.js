@@ -10,13 +10,13 @@
 // Needs ZANTIK_SITE, ZANTIK_HEADLESS and ZANTIK_ART as web.test.js.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test, after } = require("node:test");
 const assert = require("node:assert/strict");
 const { spawnSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { start_browser, start_server, open_game, wait_running } = require("./browser.js");
+const { browser_for_tests, start_server, open_game, wait_running } = require("./browser.js");
 const { game_folder } = require("./headless.js");
 const { key_event, five_block_seed } = require("./games.js");
 const { read_indexed_png } = require("./png.js");
@@ -25,25 +25,10 @@ const site = process.env.ZANTIK_SITE;
 const headless = process.env.ZANTIK_HEADLESS;
 const art = process.env.ZANTIK_ART;
 
-let chromium = null;
-let no_browser = null;
+const browser = browser_for_tests({ ZANTIK_SITE: site, ZANTIK_HEADLESS: headless, ZANTIK_ART: art });
 const scratch = [];
 
-before(async () => {
-  for (const [name, value] of [["ZANTIK_SITE", site], ["ZANTIK_HEADLESS", headless],
-                               ["ZANTIK_ART", art]]) {
-    if (!value || !fs.existsSync(value)) throw new Error(`${name} is not set to an existing path`);
-  }
-  const started = await start_browser();
-  if (started.browser) chromium = started;
-  else no_browser = started.reason;
-});
-
-after(async () => {
-  if (chromium) {
-    await chromium.browser.close();
-    fs.rmSync(chromium.profile, { recursive: true, force: true });
-  }
+after(() => {
   for (const dir of scratch) fs.rmSync(dir, { recursive: true, force: true });
 });
 
@@ -111,12 +96,12 @@ let headless_final = null;
 
 test("a ranked game in the page, its recording downloaded, replays headless to the page's " +
      "top-ten files and last frame", { timeout: 240000 }, async (t) => {
-  if (!chromium) return t.skip(`skipped: ${no_browser}`);
+  if (browser.skipped(t)) return;
   const seed_time = five_block_seed() + 7 * 65536;
   const server = await start_server(site);
   let page = null;
   try {
-    page = await open_game(chromium.browser, server, `?start-time=${seed_time}`);
+    page = await open_game(browser.chromium.browser, server, `?start-time=${seed_time}`);
     // BEEP on, five blocks along the floor (two full rows), a pause, "t",
     // the name entry, End.
     for (const keys of ["  b44442442p", "p2662" + "66662t", " Replayer\r"]) await type(page, keys);
@@ -166,10 +151,10 @@ test("a ranked game in the page, its recording downloaded, replays headless to t
 
 test("a recording named by ?replay= or dropped on the page plays to the same final screen " +
      "and stores no top ten", { timeout: 300000 }, async (t) => {
-  if (!chromium) return t.skip(`skipped: ${no_browser}`);
+  if (browser.skipped(t)) return;
   assert.ok(recording && headless_final, "the recording of the test before");
   const server = await start_server(site_with(recording));
-  const context = await chromium.browser.createBrowserContext();
+  const context = await browser.chromium.browser.createBrowserContext();
   try {
     const page = await context.newPage();
     page.errors = [];

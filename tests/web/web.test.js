@@ -8,10 +8,10 @@
 // reason, where Chromium cannot start.
 "use strict";
 
-const { test, before, after } = require("node:test");
+const { test, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const { start_browser, start_server, open_game, wait_running, base64 } = require("./browser.js");
+const { browser_for_tests, start_server, open_game, wait_running, base64 } = require("./browser.js");
 const { game_folder, play_headless } = require("./headless.js");
 const { key_name, five_block_seed } = require("./games.js");
 
@@ -19,35 +19,14 @@ const site = process.env.ZANTIK_SITE;
 const headless = process.env.ZANTIK_HEADLESS;
 const art = process.env.ZANTIK_ART;
 
-let chromium = null;
-let no_browser = null;
+const browser = browser_for_tests({ ZANTIK_SITE: site, ZANTIK_HEADLESS: headless, ZANTIK_ART: art });
 const servers = [];
 const folders = [];
 
-before(async () => {
-  for (const [name, value] of [["ZANTIK_SITE", site], ["ZANTIK_HEADLESS", headless],
-                               ["ZANTIK_ART", art]]) {
-    if (!value || !fs.existsSync(value)) throw new Error(`${name} is not set to an existing path`);
-  }
-  const started = await start_browser();
-  if (started.browser) chromium = started;
-  else no_browser = started.reason;
-});
-
-after(async () => {
-  if (chromium) {
-    await chromium.browser.close();
-    fs.rmSync(chromium.profile, { recursive: true, force: true });
-  }
+after(() => {
   for (const server of servers) server.close();
   for (const dir of folders) fs.rmSync(dir, { recursive: true, force: true });
 });
-
-function skip_without_browser(t) {
-  if (chromium) return false;
-  t.skip(`skipped: ${no_browser}`);
-  return true;
-}
 
 async function new_site() {
   const server = await start_server(site);
@@ -81,14 +60,14 @@ const start_time = 1000000;
 
 test("the intro, the game screen and the screens after a move and NEXT equal zantik-headless's",
      { timeout: 120000 }, async (t) => {
-  if (skip_without_browser(t)) return;
+  if (browser.skipped(t)) return;
   const run = headless_run("<shot intro>  <shot game>4<shot moved>n<shot no_next>X", start_time);
   assert.equal(run.status, 0, run.stderr);
   // The move and the toggle each change the screen.
   assert.notDeepEqual(run.pictures.moved.indices, run.pictures.game.indices);
   assert.notDeepEqual(run.pictures.no_next.indices, run.pictures.moved.indices);
 
-  const page = await open_game(chromium.browser, await new_site(), `?start-time=${start_time}`);
+  const page = await open_game(browser.chromium.browser, await new_site(), `?start-time=${start_time}`);
   // The server sent no isolation headers; the service worker gave them.
   assert.equal(page.first_headers["cross-origin-opener-policy"], undefined);
   assert.equal(page.first_headers["cross-origin-embedder-policy"], undefined);
@@ -110,7 +89,7 @@ test("the intro, the game screen and the screens after a move and NEXT equal zan
 
 // The median fall step of one page's first game, in seconds.
 async function median_fall_step(t, run) {
-  const page = await open_game(chromium.browser, await new_site(), `?start-time=${start_time}`);
+  const page = await open_game(browser.chromium.browser, await new_site(), `?start-time=${start_time}`);
   await page.keyboard.press("Space");
   await page.keyboard.press("Space");
   // After the measurement second and the fade: the first stone's screen.
@@ -131,7 +110,7 @@ async function median_fall_step(t, run) {
 // measuring passes, both on the emulated processor of fixed speed, which
 // the page's worker keeps in step with the real clock: one game tells.
 test("a fall step at level 1 lasts 0.8 s within 15 %", { timeout: 150000 }, async (t) => {
-  if (skip_without_browser(t)) return;
+  if (browser.skipped(t)) return;
   const run = headless_run("  <shot game>X", start_time);
   const median = await median_fall_step(t, run);
   assert.ok(median >= 0.8 * 0.85 && median <= 0.8 * 1.15,
@@ -150,7 +129,7 @@ async function type_key(page, c) {
 
 test("a ranked game rings one 333 ms tone per full line, and its top ten is there after a reload",
      { timeout: 150000 }, async (t) => {
-  if (skip_without_browser(t)) return;
+  if (browser.skipped(t)) return;
   const seed_time = five_block_seed() + 7 * 65536;
   // BEEP on, five blocks side by side along the floor (two full rows), a
   // pause in the middle so the page can type on without a race with the
@@ -169,7 +148,7 @@ test("a ranked game rings one 333 ms tone per full line, and its top ten is ther
   assert.equal(second.status, 0, second.stderr);
 
   const server = await new_site();
-  const page = await open_game(chromium.browser, server, `?start-time=${seed_time}`);
+  const page = await open_game(browser.chromium.browser, server, `?start-time=${seed_time}`);
   for (const keys of first_keys) {
     for (const key of keys) await type_key(page, key);
     assert.ok(await page.evaluate(() => zantik_test.keys_read(30000)), `keys ${keys} not read`);
