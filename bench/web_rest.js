@@ -1,7 +1,9 @@
 // The browser edition at rest: the processor time of the whole headless
 // Chromium (every process of it) over 10 s, as a share of one core, while
 // the game waits for SPACE on the intro and during level-1 play (no keys:
-// the stones fall every 0.8 s), and the frames the page drew meanwhile.
+// the stones fall every 0.8 s), and the frames the page drew meanwhile:
+// how many the fade into the game showed, and the times between the
+// frames of play (each a stone's fall step).
 // Run by hand through bench/web_rest.sh.
 "use strict";
 
@@ -62,6 +64,23 @@ async function measure(browser, page, what) {
               `(${frames} frames in ${elapsed.toFixed(1)} s)`);
 }
 
+// The page's moments (performance.now(), ms) of the frames drawn from now.
+async function note_frames(page) {
+  await page.evaluate(() => {
+    window.zantik_frame_ms = [];
+    zantik_present.on_frame.push(() => window.zantik_frame_ms.push(performance.now()));
+  });
+}
+
+async function frames_since(page) {
+  return page.evaluate(() => window.zantik_frame_ms.splice(0));
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
 async function main() {
   const started = await start_browser();
   if (!started.browser) throw new Error(started.reason);
@@ -71,11 +90,22 @@ async function main() {
   // The intro faded in, waiting for SPACE.
   await new Promise((resolve) => setTimeout(resolve, 3000));
   await measure(browser, page, "waiting for SPACE");
+  await note_frames(page);
   await page.keyboard.press("Space");
   await page.keyboard.press("Space");
   // The speed measurement and the fade in, then the first stone falls.
   await new Promise((resolve) => setTimeout(resolve, 3000));
+  const fade = await frames_since(page);
   await measure(browser, page, "level-1 play");
+  const play = await frames_since(page);
+  // The fade's frames come at the display's rate; then the fall steps.
+  const fade_frames = fade.filter((ms, i) => i > 0 && ms - fade[i - 1] < 100).length + 1;
+  console.log(`fade into the game       ${fade_frames} frames`);
+  const steps = play.slice(1).map((ms, i) => (ms - play[i]) / 1000);
+  if (steps.length > 0) {
+    console.log(`fall steps               median ${median(steps).toFixed(3)} s, ` +
+                `${Math.min(...steps).toFixed(3)}-${Math.max(...steps).toFixed(3)} s`);
+  }
   await page.close();
   server.close();
   await browser.close();

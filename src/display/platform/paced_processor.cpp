@@ -7,14 +7,15 @@ int64_t steps_at(int64_t ns) {
 }
 
 void run_freely_until(paced_processor& p, int64_t now_ns) {
-    p.free_until = steps_at(now_ns + max_lead_ns);
+    p.free_until = steps_at(now_ns + p.lead_ns);
 }
 
 }  // namespace
 
-paced_processor start_processor(int64_t wall_start_ns) {
+paced_processor start_processor(int64_t wall_start_ns, int64_t lead_ns) {
     paced_processor p;
     p.wall_start_ns = wall_start_ns;
+    p.lead_ns = lead_ns;
     run_freely_until(p, 0);
     return p;
 }

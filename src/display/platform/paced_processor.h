@@ -1,7 +1,8 @@
 // The emulated processor of fixed speed, kept in step with a real clock:
 // it runs steps_per_second steps in a second of emulated time, and emulated
-// time may run ahead of the real clock by at most max_lead_ns before the
-// processor waits for the real clock to catch up. A back end that shows the
+// time may run ahead of the real clock by at most its lead (max_lead_ns
+// unless the back end chose another) before the processor waits for the
+// real clock to catch up. A back end that shows the
 // game in real time owns one on the game's thread (the window and the
 // browser through display/backends/shared/paced_game_thread.h, the null
 // back end itself); the routines here only do the arithmetic, the back end
@@ -30,10 +31,11 @@ struct paced_processor {
     // Where the processor stands on the real clock, in steps since its
     // start: the steps run, the halts, and the time given up.
     int64_t steps = 0;
-    int64_t free_until = 0;     // steps that may run before the real clock is read again
-    int64_t wall_start_ns = 0;  // the calendar time (since 1970) at the start
-    int64_t given_up_ns = 0;    // real time given up to a host that fell behind
-    int64_t waits = 0;          // times the processor was ahead and waited
+    int64_t free_until = 0;         // steps that may run before the real clock is read again
+    int64_t wall_start_ns = 0;      // the calendar time (since 1970) at the start
+    int64_t given_up_ns = 0;        // real time given up to a host that fell behind
+    int64_t waits = 0;              // times the processor was ahead and waited
+    int64_t lead_ns = max_lead_ns;  // how far ahead of the real clock it may run
 };
 
 // The moment of the real clock (since the processor's start) that the
@@ -48,8 +50,9 @@ inline int64_t own_ns(const paced_processor& p) {
     return emulated_ns(p) - p.given_up_ns;
 }
 
-// A processor at step 0, at real time 0, on the calendar at wall_start_ns.
-paced_processor start_processor(int64_t wall_start_ns);
+// A processor at step 0, at real time 0, on the calendar at wall_start_ns,
+// running at most lead_ns ahead of the real clock.
+paced_processor start_processor(int64_t wall_start_ns, int64_t lead_ns = max_lead_ns);
 
 // Charges count steps; true when the processor has used up the time it may
 // run without looking at the real clock: call pace() then.

@@ -25,7 +25,7 @@ void start_pacing(paced_game& game, key_queue& keys, steady::time_point start,
     game.keys = &keys;
     game.start = start;
     const int64_t now = real_ns(game);
-    game.processor = start_processor(wall_now_ns - now);
+    game.processor = start_processor(wall_now_ns - now, game.lead_ns);
     resume_at(game.processor, now);
     game.pushes_seen = key_pushes(keys);
 }
@@ -97,10 +97,25 @@ bool wait_for_real_clock(paced_game& game) {
         const auto deadline = game.start + std::chrono::nanoseconds(emulated_ns(game.processor));
         if (wait_for_push(*game.keys, game.pushes_seen, deadline)) {
             game.pushes_seen = key_pushes(*game.keys);
+            game.answering_key = true;
             return true;
         }
     }
+    game.answering_key = false;
     return false;
+}
+
+void wait_for_change_moment(paced_game& game) {
+    if (game.answering_key)
+        return;
+    int64_t now = real_ns(game);
+    if (game.replaying) {
+        if (replay_skipping(game.replay, game.games_begun))
+            return;
+        now = replay_paced_now_ns(game.replay, now);
+    }
+    if (emulated_ns(game.processor) - now > max_lead_ns)
+        wait_for_real_clock(game);
 }
 
 void halt_while_suspended(paced_game& game, const std::atomic<bool>& suspended) {
@@ -113,7 +128,10 @@ void halt_while_suspended(paced_game& game, const std::atomic<bool>& suspended) 
 
 bool paced_key_waiting(paced_game& game) {
     game.pushes_seen = key_pushes(*game.keys);
-    return key_byte_waiting(*game.keys);
+    const bool waiting = key_byte_waiting(*game.keys);
+    if (!waiting)
+        game.answering_key = false;
+    return waiting;
 }
 
 int read_paced_key(paced_game& game, key_reader reader) {
@@ -126,6 +144,7 @@ int read_paced_key(paced_game& game, key_reader reader) {
         resume_at(game.processor, real_ns(game));
     game.halted_us = (emulated_ns(game.processor) - halted_from) / 1000;
     game.pushes_seen = key_pushes(*game.keys);
+    game.answering_key = true;
     return byte;
 }
 

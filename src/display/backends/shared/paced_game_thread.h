@@ -32,8 +32,20 @@
 //                         while a replay is shown (display/platform/replay.h);
 //                         the latter sets games_begun first
 //   replay_paced_read     backend_replayed_read
+//   wait_for_change_moment  backend_run_steps of a back end that lets the
+//                         processor run further ahead (lead_ns), when the
+//                         screen or the colour registers changed since the
+//                         back end last had them shown
 // While a replay is shown, wait_for_real_clock paces it at the speed its
 // keys chose (display/backends/shared/replay_pace.h).
+//
+// A longer lead means fewer waits, each of which costs the host a wake-up
+// (the page: about 35 us of processor time each, so a millisecond's lead
+// alone takes 3.5 % of a core). It does not delay a key: a key ends the
+// wait. What the game draws is shown at its own moment all the same
+// (wait_for_change_moment), except what answers a key, which is shown at
+// once; a key coming while the processor is ahead is seen by the game up
+// to the lead later in emulated time.
 #pragma once
 
 #include <atomic>
@@ -49,9 +61,13 @@
 struct paced_game {
     key_queue* keys = nullptr;
     std::chrono::steady_clock::time_point start{};  // real time 0 of the processor
+    int64_t lead_ns = max_lead_ns;                  // set by the back end before start_pacing
     paced_processor processor;
     uint32_t pushes_seen = 0;  // keys pushed before these end no wait
     int64_t halted_us = 0;     // how long the last read halted the processor
+    // From a key (a read, or a wait it ended) to the next poll without a
+    // key or the next wait the real clock ended: what is drawn answers it.
+    bool answering_key = false;
     // While a replay is shown (from its first answer on): its pace, and
     // the games it has reached.
     bool replaying = false;
@@ -105,6 +121,11 @@ int32_t paced_clock_seconds(const paced_game& game);
 // pushed so far are carried out; a pause waits here until p again. X, and
 // the queue's stop, throw program_stop{0}.
 void follow_replay_keys(paced_game& game);
+// The screen changed: unless the change answers a key, waits until the
+// real clock is within max_lead_ns of the change's moment in emulated time,
+// so that it is shown then and not as early as the lead would allow.
+void wait_for_change_moment(paced_game& game);
+
 // A replayed read: the processor stays halted as long as it was in the
 // recorded run, so that the pacing then waits that long.
 void replay_paced_read(paced_game& game, int64_t halted_us);

@@ -5,8 +5,12 @@
 //
 // The polls, the speed measurement and the colour-register loads run
 // paced to the real clock as in the window
-// (display/backends/shared/paced_game_thread.h): the worker runs at most a
-// millisecond ahead and otherwise waits, for the clock or for a key.
+// (display/backends/shared/paced_game_thread.h), but the worker may run
+// web_lead_ns ahead before it waits, for the clock or for a key: each wait
+// costs the browser a wake-up, which at the window's millisecond would
+// take more of a core than the rest of the page. What the game draws still
+// reaches the page at its own moment: a change of the machine's memory
+// waits for it (unless it answers a key), then wakes the page.
 #include "display/backend.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/web/web_state.h"
@@ -19,10 +23,15 @@ web_state& web() {
 }
 
 void backend_run_steps(int32_t count) {
-    if (charge_paced_steps(web().pace, count)) {
+    paced_game& pace = web().pace;
+    const bool look_at_clock = charge_paced_steps(pace, count);
+    if (screen_changed_since_wake()) {
+        wait_for_change_moment(pace);
         wake_page(false);
-        halt_while_hidden(web().pace);
-        wait_for_real_clock(web().pace);
+    }
+    if (look_at_clock) {
+        halt_while_hidden(pace);
+        wait_for_real_clock(pace);
     }
 }
 

@@ -69,6 +69,7 @@ void run_game() {
     const int64_t wall_ns = web().clock_fixed
                                 ? static_cast<int64_t>(web().clock_start) * 1'000'000'000
                                 : calendar_now_ns();
+    web().pace.lead_ns = web_lead_ns;
     const int status =
         run_paced_game(web().pace, web().keys, std::chrono::steady_clock::now(), wall_ns);
     web().game_status.store(status, std::memory_order_relaxed);

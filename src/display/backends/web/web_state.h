@@ -42,6 +42,12 @@ void halt_while_hidden(paced_game& game);
 // Wakes the page when the machine's memory changed since the last wake,
 // or always.
 void wake_page(bool always);
+// Whether the machine's memory changed since the page was last woken.
+bool screen_changed_since_wake();
+
+// How far the worker's processor may run ahead of the real clock: the
+// waits come 60 times a second, as a display's frames do.
+constexpr int64_t web_lead_ns = 16'000'000;
 
 // Every run is recorded into the kept runs; a run that cannot be
 // recorded goes on unrecorded after one line (web_replay.cpp).

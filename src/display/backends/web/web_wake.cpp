@@ -7,6 +7,10 @@
 #include "display/backends/web/web_state.h"
 #include "display/platform/machine.h"
 
+bool screen_changed_since_wake() {
+    return machine().changes.load(std::memory_order_acquire) != web().woken_changes;
+}
+
 void wake_page(bool always) {
     web_state& state = web();
     const uint32_t changes = machine().changes.load(std::memory_order_acquire);

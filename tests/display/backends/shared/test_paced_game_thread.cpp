@@ -1,8 +1,9 @@
 // Tests for the paced game thread of the window and the browser: a key
 // ends the processor's wait for the real clock, a key the game has seen
 // does not, a read that waits for a key halts emulated time until the key
-// came, the stop ends waits and reads, and the clock starts at the
-// calendar given.
+// came, the stop ends waits and reads, the clock starts at the calendar
+// given, the processor runs its back end's lead ahead, and a change of the
+// screen waits for its moment unless it answers a key.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -159,6 +160,75 @@ TEST(paced_game_thread, the_clock_starts_at_the_calendar_given_and_ticks_in_emul
         EXPECT_GE(emulated_ns(game.processor), int64_t{seconds_ago} * 1'000'000'000);
         charge_paced_steps(game, steps_per_second);
         EXPECT_EQ(paced_clock_seconds(game), calendar_second + 1);
+    }
+}
+
+// The processor runs as far ahead as its back end's lead before it looks
+// at the real clock: the window's millisecond unless another was chosen.
+TEST(paced_game_thread, the_processor_runs_its_lead_ahead_before_it_looks_at_the_clock) {
+    struct case_of_lead {
+        int64_t lead_ns;
+        int32_t steps_within;  // still no look at the clock after these
+    };
+    for (const case_of_lead& c : {case_of_lead{max_lead_ns, steps_per_second / 1000 - 1},
+                                  case_of_lead{16'000'000, 16 * steps_per_second / 1000 - 1}}) {
+        SCOPED_TRACE(c.lead_ns);
+        key_queue queue;
+        paced_game game;
+        game.lead_ns = c.lead_ns;
+        start_pacing(game, queue, steady::now(), 0);
+        EXPECT_FALSE(charge_paced_steps(game, c.steps_within));
+        EXPECT_TRUE(charge_paced_steps(game, 2));
+    }
+}
+
+// What the game draws while the processor is ahead is shown at its moment
+// (the processor waits for it) unless it answers a key: from a key read,
+// or a wait a key ended, until the next poll without a key or the next
+// wait that the real clock ended.
+TEST(paced_game_thread, a_change_waits_for_its_moment_unless_it_answers_a_key) {
+    enum class before_change { nothing, key_read, key_read_then_empty_poll, wait_a_key_ended };
+    struct case_of_change {
+        const char* name;
+        before_change before;
+        bool waits;
+    };
+    const case_of_change cases[] = {
+        {"a change of the game's own", before_change::nothing, true},
+        {"a key's answer", before_change::key_read, false},
+        {"after the key's answer, a poll without a key", before_change::key_read_then_empty_poll,
+         true},
+        {"after a key ended the wait", before_change::wait_a_key_ended, false},
+    };
+    for (const case_of_change& c : cases) {
+        SCOPED_TRACE(c.name);
+        key_queue queue;
+        paced_game game;
+        game.lead_ns = int64_t{thirty_seconds} * ns_per_step;
+        start_pacing(game, queue, steady::now(), 0);
+        const uint8_t key = 'j';
+        if (c.before == before_change::key_read ||
+            c.before == before_change::key_read_then_empty_poll) {
+            ASSERT_TRUE(push_key(queue, &key, 1));
+            ASSERT_EQ(read_paced_key(game, key_reader::key), 'j');
+            if (c.before == before_change::key_read_then_empty_poll) {
+                EXPECT_FALSE(paced_key_waiting(game));
+            }
+        }
+        if (c.before == before_change::wait_a_key_ended) {
+            charge_paced_steps(game, thirty_seconds);
+            std::thread pusher([&] { push_key(queue, &key, 1); });
+            EXPECT_TRUE(wait_for_real_clock(game));
+            pusher.join();
+        }
+        // Emulated time far ahead; a key pushed meanwhile ends a wait for
+        // the change's moment at once, so that the test never waits.
+        charge_paced_steps(game, thirty_seconds);
+        const int64_t waits_before = game.processor.waits;
+        std::thread pusher([&] { push_key(queue, &key, 1); });
+        wait_for_change_moment(game);
+        pusher.join();
+        EXPECT_EQ(game.processor.waits - waits_before, c.waits ? 1 : 0);
     }
 }
 

@@ -1,6 +1,8 @@
 // The PC speaker's bell: a 900 Hz square tone of 333 ms for each bell the
 // game rang, 70 ms apart, from the count the game keeps. Browsers let a
-// page make sound only after a key, so the sound starts with the first one.
+// page make sound only after a key, so the sound output is made at the
+// first one. It is suspended whenever no tone sounds: an output left
+// running costs the browser about 3 % of a core in silence.
 "use strict";
 
 const zantik_bell = {
@@ -12,16 +14,19 @@ const zantik_bell = {
   audio: null,
   played: 0,         // of the game's count, the bells begun so far
   next_free: 0,      // audio time when the next tone may begin
+  sounding: 0,       // tones begun and not yet ended
   tones: [],         // {start, stop, ended} in audio seconds (tests)
 
-  // On every key: make or wake the sound output.
+  // On every key: make the sound output, or wake it for tones waiting.
   wake() {
     if (this.audio === null) {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;
       this.audio = new Context();
+      if (this.sounding === 0) this.audio.suspend();
+    } else if (this.sounding > 0 && this.audio.state === "suspended") {
+      this.audio.resume();
     }
-    if (this.audio.state === "suspended") this.audio.resume();
   },
 
   // Each frame: a tone for every bell rung since.
@@ -48,8 +53,12 @@ const zantik_bell = {
     const record = { start, stop, ended: 0 };
     tone.onended = () => {
       record.ended = this.audio.currentTime;
+      this.sounding--;
+      if (this.sounding === 0) this.audio.suspend();
     };
     this.tones.push(record);
+    this.sounding++;
+    this.audio.resume();
     tone.start(start);
     tone.stop(stop);
   },

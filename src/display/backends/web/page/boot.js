@@ -125,16 +125,33 @@ const zantik_page = {
     requestAnimationFrame(frame);
   },
 
-  // Until the game's thread wakes the page after seen (or a second has
-  // passed), no frame is asked for. Without waitAsync: every frame.
+  // Until the game's thread wakes the page after seen, no frame is asked
+  // for. Every rest_ms the page looks for itself whether the screen, the
+  // bell or the game's end moved without a wake, and asks for a frame only
+  // then: a frame asked for every second would cost the browser half a
+  // percent of a core. Without waitAsync: every frame.
   rest(wakes, seen, frame) {
     if (!Atomics.waitAsync) {
       requestAnimationFrame(frame);
       return;
     }
     const waiting = Atomics.waitAsync(wakes, 0, seen, this.rest_ms);
-    if (!waiting.async) requestAnimationFrame(frame);
-    else waiting.value.then(() => requestAnimationFrame(frame));
+    if (!waiting.async) {
+      requestAnimationFrame(frame);
+      return;
+    }
+    waiting.value.then((result) => {
+      if (result === "timed-out" && !this.moved()) this.rest(wakes, seen, frame);
+      else requestAnimationFrame(frame);
+    });
+  },
+
+  // Whether anything the frame shows or follows moved since the last one.
+  moved() {
+    const module = this.module;
+    return module._web_changes() !== zantik_present.shown_changes ||
+      module._web_bells() !== zantik_bell.played || module._web_game_status() >= 0 ||
+      zantik_touch.moved(module);
   },
 
   // The game left (End or X): the screen goes dark as the text display

@@ -96,6 +96,11 @@ const zantik_touch = {
     this.field.blur();
   },
 
+  // Whether the field is to be shown or hidden at the next frame.
+  moved(module) {
+    return this.module !== null && Boolean(module._web_reading_line()) === this.form.hidden;
+  },
+
   // Each frame: the field is shown while the game reads a line.
   follow(module) {
     if (this.module === null) return;
