@@ -1,7 +1,9 @@
 // A run of the real window driven by key events under Xvfb (x_session.h),
 // recorded, then replayed by zantik-headless: its top-ten files equal the
 // window's byte for byte, and its final screen the window's last frame
-// (an F12 shot taken before End) palette index for palette index.
+// (an F12 shot taken before End) palette index for palette index. Replayed
+// in the window, it passes through the same frames: every step of every
+// fade, the screen and the colour registers at each load, CRC for CRC.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -36,6 +38,15 @@ std::vector<uint8_t> shot_indices(const std::string& path) {
         }
     }
     return indices;
+}
+
+// The screens of a timing log's colour-register loads, in order: the CRC
+// of each "load T CRC" line.
+std::vector<std::string> load_screens(const std::vector<std::string>& loads) {
+    std::vector<std::string> screens;
+    for (const std::string& line : loads)
+        screens.push_back(line.substr(line.find(' ') + 1));
+    return screens;
 }
 
 }  // namespace
@@ -82,7 +93,7 @@ void reach_the_game_screen(const zantik_window& window) {
     ASSERT_TRUE(window.wait_for_loads(3 * loads));
 }
 
-TEST_F(window_replay, a_window_run_replays_headless_to_the_same_files_and_screen) {
+TEST_F(window_replay, a_window_run_replays_headless_and_in_the_window_the_same) {
     const std::string folder = make_scratch_folder();
     copy_game_art(folder);
     const std::string recording = folder + "/run.zrp";
@@ -146,6 +157,20 @@ TEST_F(window_replay, a_window_run_replays_headless_to_the_same_files_and_screen
     EXPECT_NE(names.find("Bob\r\n"), std::string::npos) << names;
     EXPECT_EQ(read_shot_pixels(shots + "/final.png"), shot_indices(shot));
     EXPECT_EQ(lines_of(shots + "/log.txt").back(), "end 0");
+
+    // In the window, at eight times the pace (three +): the same fades,
+    // step for step, each of the same screen, then the recorded end.
+    const std::vector<std::string> played = load_screens(window.log_lines("load"));
+    ASSERT_EQ(played.size(), 14 * loads);
+    const std::string watched = make_scratch_folder();
+    zantik_window replay;
+    ASSERT_TRUE(start_window(replay, watched, {"--replay", recording})) << replay.problem;
+    ASSERT_EQ(run_command(x_tool + "xdotool type --delay 30 '+++'"), 0);
+    ASSERT_EQ(replay.wait_for_exit(), 0) << replay.output();
+    const std::vector<std::string> replayed = load_screens(replay.log_lines("load"));
+    ASSERT_EQ(replayed.size(), played.size());
+    for (size_t i = 0; i < played.size(); ++i)
+        ASSERT_EQ(replayed[i], played[i]) << "load " << i + 1 << " of " << played.size();
 }
 
 // Without --record the run goes into replays/ beside the top ten; where

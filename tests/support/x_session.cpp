@@ -258,9 +258,9 @@ bool zantik_window::start(const std::string& binary, const std::string& folder,
     if (!start_program(binary, folder, output, log, arguments))
         return false;
     // A search that meets a window as it goes away fails: it is asked again,
-    // until exactly one window has the name.
+    // until exactly one window has the name (a replay's says so after it).
     if (!wait_until([&] {
-            window = output_of(x_tool + "xdotool search --name '^zantik$'");
+            window = output_of(x_tool + "xdotool search --name '^zantik(: replay of .*)?$'");
             return !window.empty() && window.find('\n') == std::string::npos;
         })) {
         problem = "no one window named zantik: " + window;

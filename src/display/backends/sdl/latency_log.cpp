@@ -1,6 +1,10 @@
 #include "display/backends/sdl/latency_log.h"
 
+#include <array>
 #include <cinttypes>
+
+#include "display/platform/machine.h"
+#include "display/platform/replay_format.h"
 
 bool open_latency_log(latency_log& log, const char* path) {
     log.file = std::fopen(path, "wb");
@@ -53,8 +57,13 @@ void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int6
 }
 
 void log_registers_loaded(latency_log& log, int64_t time_us) {
-    if (log.file != nullptr)
-        std::fprintf(log.file, "load %" PRId64 "\n", time_us);
+    if (log.file == nullptr)
+        return;
+    static std::array<uint8_t, screen_size + register_block_size> shown;
+    copy_screen(shown.data());
+    copy_registers(shown.data() + screen_size);
+    std::fprintf(log.file, "load %" PRId64 " %08" PRIx32 "\n", time_us,
+                 crc32_of(shown.data(), shown.size()));
 }
 
 void log_renderer(latency_log& log, const char* name, double refresh_hz, bool vsync) {

@@ -9,7 +9,11 @@
 //                    presenting it took D
 //   latency D        for each key, T of the first present showing a change
 //                    made after the key, minus the key's T
-//   load T           the colour registers were loaded (game thread)
+//   load T S         the colour registers were loaded (game thread); S is
+//                    the CRC-32 (8 hex digits) of the screen's 64000 bytes
+//                    and then the 768 register bytes at that moment: a
+//                    fade's every step, which a replay of the run shows the
+//                    same
 //   renderer N refresh R vsync V    once, how the window presents
 //   first_present T  once, the first frame
 #pragma once
