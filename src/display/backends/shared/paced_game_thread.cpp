@@ -83,9 +83,14 @@ void follow_replay_keys(paced_game& game) {
     }
 }
 
+// A read that waited answers at the moment its key came in the recorded
+// run: what the key brings on (the pause's end, the next page) is drawn
+// after the wait, not during it.
 void replay_paced_read(paced_game& game, int64_t halted_us) {
     game.replaying = true;
     resume_at(game.processor, emulated_ns(game.processor) + halted_us * 1000);
+    if (halted_us > 0 && wait_for_replay_clock(game))
+        throw program_stop{0};
 }
 
 // A key pushed after the last look ends the wait: the poll that follows

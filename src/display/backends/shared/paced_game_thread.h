@@ -127,5 +127,7 @@ void follow_replay_keys(paced_game& game);
 void wait_for_change_moment(paced_game& game);
 
 // A replayed read: the processor stays halted as long as it was in the
-// recorded run, so that the pacing then waits that long.
+// recorded run, and a read that waited returns once the replay's pace
+// has waited that long (at once on the way to the next game). Throws program_stop{0}
+// once the queue is stopped.
 void replay_paced_read(paced_game& game, int64_t halted_us);

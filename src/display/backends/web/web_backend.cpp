@@ -32,6 +32,8 @@ void backend_run_steps(int32_t count) {
     if (look_at_clock) {
         halt_while_hidden(pace);
         wait_for_real_clock(pace);
+        web().own_ms.store(static_cast<uint32_t>(own_ns(pace.processor) / 1'000'000),
+                           std::memory_order_relaxed);
     }
 }
 

@@ -90,6 +90,12 @@ EMSCRIPTEN_KEEPALIVE int web_reading_line() {
     return web().reading_line.load(std::memory_order_acquire) ? 1 : 0;
 }
 
+// The emulated PC's own time in milliseconds (the steps it ran and the
+// time it stood halted), to within a look at the real clock.
+EMSCRIPTEN_KEEPALIVE uint32_t web_own_ms() {
+    return web().own_ms.load(std::memory_order_relaxed);
+}
+
 EMSCRIPTEN_KEEPALIVE int web_keys_held() {
     return web().keys.keys_held.load(std::memory_order_acquire);
 }

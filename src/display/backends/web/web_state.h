@@ -21,6 +21,9 @@ struct web_state {
     std::atomic<bool> reading_line{false};  // the game reads a line
     std::atomic<bool> hidden{false};        // the page is hidden
     std::atomic<bool> halted{false};        // the emulated PC is suspended for it
+    // The emulated PC's own time in milliseconds, as of the processor's
+    // last look at the real clock (for the page's tests).
+    std::atomic<uint32_t> own_ms{0};
     // Counts the game thread's wakes of the page (web_wake.cpp), and the
     // machine's change count at the last one (only that thread's).
     std::atomic<uint32_t> page_wakes{0};

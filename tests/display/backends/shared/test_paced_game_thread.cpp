@@ -1,9 +1,10 @@
 // Tests for the paced game thread of the window and the browser: a key
 // ends the processor's wait for the real clock, a key the game has seen
 // does not, a read that waits for a key halts emulated time until the key
-// came, the stop ends waits and reads, the clock starts at the calendar
-// given, the processor runs its back end's lead ahead, and a change of the
-// screen waits for its moment unless it answers a key.
+// came, a replayed read answers at the moment its key came, the stop ends
+// waits and reads, the clock starts at the calendar given, the processor
+// runs its back end's lead ahead, and a change of the screen waits for its
+// moment unless it answers a key.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -143,6 +144,35 @@ TEST(paced_game_thread, a_read_that_finds_its_key_keeps_emulated_time) {
     EXPECT_EQ(read_paced_key(game, key_reader::key), 'b');
     EXPECT_EQ(emulated_ns(game.processor), emulated_before);
     EXPECT_FALSE(paced_key_waiting(game));
+}
+
+// A replayed read that waited in the recorded run answers once the real
+// clock has reached the moment its key came (the replay at 1x), so that
+// what the key brings on is not drawn during the wait; on the way to the
+// next game it answers at once.
+TEST(paced_game_thread, a_replayed_read_answers_at_the_moment_its_key_came) {
+    struct replayed_read {
+        const char* name;
+        bool skipping;
+        int64_t halted_us;
+    };
+    for (const replayed_read& read :
+         {replayed_read{"at 1x", false, 200'000}, replayed_read{"skipping", true, 30'000'000}}) {
+        SCOPED_TRACE(read.name);
+        key_queue queue;
+        paced_game game;
+        start_pacing(game, queue, steady::now(), 0);
+        game.games_begun = 1;
+        game.replay.skip_to_game = read.skipping ? 2 : 0;
+        const int64_t moment = emulated_ns(game.processor) + read.halted_us * 1000;
+        replay_paced_read(game, read.halted_us);
+        const int64_t answered = real_ns_of(game);
+        EXPECT_GE(emulated_ns(game.processor), moment);
+        if (read.skipping)
+            EXPECT_LT(answered, moment);
+        else
+            EXPECT_GE(answered, moment) << "the read answered before its key came";
+    }
 }
 
 // The clock reads the calendar given at the start, whether real time 0 is
