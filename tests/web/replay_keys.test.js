@@ -151,8 +151,9 @@ const cases = [
   {
     name: "n goes on to the second game without playing the rest of the first",
     async check(page, run, t) {
-      await type(page, "n");
+      // Before the key: once taken, the replay may be far on already.
       const from = await moment(page);
+      await type(page, "n");
       await page.waitForFunction((want) => {
         const module = zantik_page.module;
         const screen = module.HEAPU8.subarray(module._web_screen_address(),
