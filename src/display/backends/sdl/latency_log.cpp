@@ -66,6 +66,11 @@ void log_registers_loaded(latency_log& log, int64_t time_us) {
                  crc32_of(shown.data(), shown.size()));
 }
 
+void log_key_read(latency_log& log, int64_t time_us, int byte) {
+    if (log.file != nullptr)
+        std::fprintf(log.file, "read %" PRId64 " %d\n", time_us, byte);
+}
+
 void log_renderer(latency_log& log, const char* name, double refresh_hz, bool vsync) {
     if (log.file != nullptr)
         std::fprintf(log.file, "renderer %s refresh %g vsync %d\n", name, refresh_hz,

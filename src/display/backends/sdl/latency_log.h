@@ -14,6 +14,7 @@
 //                    and then the 768 register bytes at that moment: a
 //                    fade's every step, which a replay of the run shows the
 //                    same
+//   read T B         the game read the key byte B (game thread)
 //   renderer N refresh R vsync V    once, how the window presents
 //   first_present T  once, the first frame
 #pragma once
@@ -40,6 +41,7 @@ void flush_latency_log(latency_log& log);
 void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes, int count);
 void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int64_t draw_us);
 void log_registers_loaded(latency_log& log, int64_t time_us);
+void log_key_read(latency_log& log, int64_t time_us, int byte);
 // How the window presents: the renderer's name ("surface" for the
 // window's surface), the display's refresh rate and whether the presents
 // wait for it.
