@@ -66,6 +66,11 @@ void log_registers_loaded(latency_log& log, int64_t time_us) {
                  crc32_of(shown.data(), shown.size()));
 }
 
+void log_key_read(latency_log& log, int64_t time_us, int byte) {
+    if (log.file != nullptr)
+        std::fprintf(log.file, "read %" PRId64 " %d\n", time_us, byte);
+}
+
 namespace {
 
 void log_halt_line(latency_log& log, const char* kind, int64_t time_us, uint32_t changes) {

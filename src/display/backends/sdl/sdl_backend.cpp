@@ -99,7 +99,9 @@ namespace {
 int read_key_byte(key_reader reader) {
     leave_if_stopped();
     wake_presenter_on_change();
-    return read_paced_key(shared().game, reader);
+    const int byte = read_paced_key(shared().game, reader);
+    log_key_read(shared().log, microseconds_since_start(), byte);
+    return byte;
 }
 
 }  // namespace
