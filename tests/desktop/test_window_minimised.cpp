@@ -159,8 +159,8 @@ TEST_F(window_minimised, a_window_without_the_focus_plays_on) {
     })) << "the other window never got the focus";
     EXPECT_TRUE(window_state_is(window_.window, "Normal"));
 
-    // Five seconds of the game's own time, six fall steps, with frames
-    // that change all the way: the emulated PC runs on.
+    // Frames for five seconds by the log's clock, six fall steps, each
+    // showing a change: the emulated PC runs on.
     const logged unfocused = last_present(window_);
     ASSERT_TRUE(wait_until([&] {
         return last_present(window_).time_us >= unfocused.time_us + 5'000'000 ||
