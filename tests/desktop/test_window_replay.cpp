@@ -6,6 +6,8 @@
 // fade, the screen and the colour registers at each load, CRC for CRC.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,6 +40,24 @@ std::vector<uint8_t> shot_indices(const std::string& path) {
         }
     }
     return indices;
+}
+
+// A clock reading whose seed gives five blocks (stone 5 of 7) first, by
+// the game's generator (the C standard's example): side by side along the
+// floor they fill its two rows.
+int64_t five_block_start_time() {
+    for (uint32_t seed = 0; seed < 65536; ++seed) {
+        uint32_t state = seed;
+        int blocks = 0;
+        for (; blocks < 5; ++blocks) {
+            state = state * 1103515245u + 12345u;
+            if (((state >> 16) & 0x7FFFu) % 7 != 5)
+                break;
+        }
+        if (blocks == 5)
+            return seed + 7 * 65536;
+    }
+    return -1;
 }
 
 // The screens of a timing log's colour-register loads, in order: the CRC
@@ -97,8 +117,12 @@ TEST_F(window_replay, a_window_run_replays_headless_and_in_the_window_the_same) 
     const std::string folder = make_scratch_folder();
     copy_game_art(folder);
     const std::string recording = folder + "/run.zrp";
+    const int64_t start_time = five_block_start_time();
+    ASSERT_GE(start_time, 0);
     zantik_window window;
-    ASSERT_TRUE(start_window(window, folder, {"--record", recording})) << window.problem;
+    ASSERT_TRUE(start_window(window, folder,
+                             {"--record", recording, "--start-time", std::to_string(start_time)}))
+        << window.problem;
     auto wait_for_loads = [&](size_t count) {
         ASSERT_TRUE(window.wait_for_loads(count))
             << "the game did not get that far: " << window.log_count("load") << " of " << count
@@ -114,9 +138,18 @@ TEST_F(window_replay, a_window_run_replays_headless_and_in_the_window_the_same) 
     send("space", 1);
     send("space", 1);
     wait_for_loads(3 * loads);  // the game screen
-    // BEEP on, moves, a turn and drops, the next level, then the end of
-    // the game and SPACE at its picture.
-    send("b 4 4 5 2 6 6 6 2 5 5 2", 12);
+    // BEEP on, the five blocks side by side along the floor (two full
+    // rows, two bells), a pause in the middle so that the second half is
+    // sent once the game has read the first, a turn, the next level, then
+    // the end of the game and SPACE at its picture.
+    auto wait_for_reads = [&](size_t count) {
+        ASSERT_TRUE(wait_until([&] { return window.log_count("read") >= count; }))
+            << "the game read " << window.log_count("read") << " keys of " << count;
+    };
+    send("b 4 4 4 4 2 4 4 2 p", 10);
+    wait_for_reads(12);
+    send("p 2 6 6 2 6 6 6 6 2 5", 11);
+    wait_for_reads(23);
     const size_t before_plus = window.log_count("key");
     ASSERT_EQ(run_command(x_tool + "xdotool type '+'"), 0);
     ASSERT_TRUE(window.wait_for_keys(before_plus + 1));
@@ -156,7 +189,9 @@ TEST_F(window_replay, a_window_run_replays_headless_and_in_the_window_the_same) 
     EXPECT_NE(names.find("Ann\r\n"), std::string::npos) << names;
     EXPECT_NE(names.find("Bob\r\n"), std::string::npos) << names;
     EXPECT_EQ(read_shot_pixels(shots + "/final.png"), shot_indices(shot));
-    EXPECT_EQ(lines_of(shots + "/log.txt").back(), "end 0");
+    const std::vector<std::string> log = lines_of(shots + "/log.txt");
+    EXPECT_EQ(log.back(), "end 0");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "bell"), 2) << "two full rows, two bells";
 
     // In the window, at eight times the pace (three +): the same fades,
     // step for step, each of the same screen, then the recorded end.
@@ -222,8 +257,12 @@ TEST_F(window_replay, a_killed_run_replays_to_where_it_stopped) {
     const std::string folder = make_scratch_folder();
     copy_game_art(folder);
     const std::string recording = folder + "/run.zrp";
+    const int64_t start_time = five_block_start_time();
+    ASSERT_GE(start_time, 0);
     zantik_window window;
-    ASSERT_TRUE(start_window(window, folder, {"--record", recording})) << window.problem;
+    ASSERT_TRUE(start_window(window, folder,
+                             {"--record", recording, "--start-time", std::to_string(start_time)}))
+        << window.problem;
     ASSERT_NO_FATAL_FAILURE(reach_the_game_screen(window));
     const size_t written = read_file(recording).size();
     ASSERT_TRUE(wait_until([&] { return read_file(recording).size() > written; }));

@@ -9,7 +9,8 @@
 namespace {
 
 const char help_text[] =
-    "usage: zantik [--record FILE | --replay FILE | --replays | --help | --version]\n"
+    "usage: zantik [--start-time T] [--record FILE] | --replay FILE | --replays |\n"
+    "              --help | --version\n"
     "\n"
     "A falling-stone puzzle game in a window.\n"
     "\n"
@@ -27,12 +28,30 @@ const char help_text[] =
     "../share/zantik beside the program; shots go to ~/Pictures/zantik.\n"
     "Every run is recorded into replays/ beside the top ten (--replays).\n"
     "\n"
+    "  --start-time T the clock reads T (seconds since 1970) when the game first\n"
+    "                 looks, which fixes the first game's stones\n"
     "  --record FILE  record this run into FILE instead\n"
     "  --replay FILE  show a recorded run again: p pauses, + and - change the\n"
     "                 speed (1x, 2x, 4x, 8x), n goes to the next game, X ends\n"
     "  --replays      list the kept runs, newest first\n"
     "  --help         this text\n"
     "  --version      the version\n";
+
+// Digits alone, at most 2^31 - 1: the seconds a PC's clock can hold.
+bool read_start_time(const char* text, int64_t& seconds) {
+    if (*text == '\0' || std::strlen(text) > 10)
+        return false;
+    int64_t value = 0;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        value = value * 10 + (*c - '0');
+    }
+    if (value > 0x7FFFFFFF)
+        return false;
+    seconds = value;
+    return true;
+}
 
 }  // namespace
 
@@ -67,6 +86,13 @@ start_request read_command_line(int argc, const char* const* argv) {
             (record ? request.record_path : request.replay_path) = argv[++i];
             continue;
         }
+        if (std::strcmp(argument, "--start-time") == 0) {
+            if (i + 1 >= argc || !read_start_time(argv[i + 1], request.start_time)) {
+                return bad("--start-time needs a time: seconds since 1970, 0 to 2147483647");
+            }
+            ++i;
+            continue;
+        }
         if (std::strcmp(argument, "--replays") == 0) {
             listing = true;
             continue;
@@ -78,6 +104,9 @@ start_request read_command_line(int argc, const char* const* argv) {
     }
     if (!request.record_path.empty() + !request.replay_path.empty() + listing > 1) {
         return bad("--record, --replay and --replays go one at a time");
+    }
+    if (request.start_time >= 0 && (!request.replay_path.empty() || listing)) {
+        return bad("--start-time is for a game played, not with --replay or --replays");
     }
     if (listing) {
         request.action = start_action::list_replays;

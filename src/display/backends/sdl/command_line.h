@@ -3,6 +3,7 @@
 // or tell the version (--version).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum class start_action { play, list_replays, help, version, bad_usage };
@@ -14,6 +15,9 @@ struct start_request {
     std::string text;
     std::string record_path;  // --record FILE: record there, not in the kept runs
     std::string replay_path;  // --replay FILE: show that recording
+    // --start-time T: the clock's first reading, seconds since 1970, so that
+    // a game's stones are known (a demo, a test); -1 for the calendar's.
+    int64_t start_time = -1;
 };
 
 start_request read_command_line(int argc, const char* const* argv);

@@ -66,6 +66,28 @@ void log_registers_loaded(latency_log& log, int64_t time_us) {
                  crc32_of(shown.data(), shown.size()));
 }
 
+void log_key_read(latency_log& log, int64_t time_us, int byte) {
+    if (log.file != nullptr)
+        std::fprintf(log.file, "read %" PRId64 " %d\n", time_us, byte);
+}
+
+namespace {
+
+void log_halt_line(latency_log& log, const char* kind, int64_t time_us, uint32_t changes) {
+    if (log.file != nullptr)
+        std::fprintf(log.file, "%s %" PRId64 " %" PRIu32 "\n", kind, time_us, changes);
+}
+
+}  // namespace
+
+void log_suspend(latency_log& log, int64_t time_us, uint32_t changes) {
+    log_halt_line(log, "suspend", time_us, changes);
+}
+
+void log_resume(latency_log& log, int64_t time_us, uint32_t changes) {
+    log_halt_line(log, "resume", time_us, changes);
+}
+
 void log_renderer(latency_log& log, const char* name, double refresh_hz, bool vsync) {
     if (log.file != nullptr)
         std::fprintf(log.file, "renderer %s refresh %g vsync %d\n", name, refresh_hz,

@@ -14,6 +14,11 @@
 //                    and then the 768 register bytes at that moment: a
 //                    fade's every step, which a replay of the run shows the
 //                    same
+//   read T B         the game read the key byte B (game thread)
+//   suspend T C      the game thread halts the emulated PC for the
+//                    minimised window, at change counter C
+//   resume T C       it goes on, the window shown again; C as the halt
+//                    left it
 //   renderer N refresh R vsync V    once, how the window presents
 //   first_present T  once, the first frame
 #pragma once
@@ -40,6 +45,11 @@ void flush_latency_log(latency_log& log);
 void log_key(latency_log& log, int64_t time_us, uint32_t changes, const uint8_t* bytes, int count);
 void log_present(latency_log& log, int64_t time_us, uint32_t frame_changes, int64_t draw_us);
 void log_registers_loaded(latency_log& log, int64_t time_us);
+void log_key_read(latency_log& log, int64_t time_us, int byte);
+// The game thread at the start and at the end of a halt for the minimised
+// window.
+void log_suspend(latency_log& log, int64_t time_us, uint32_t changes);
+void log_resume(latency_log& log, int64_t time_us, uint32_t changes);
 // How the window presents: the renderer's name ("surface" for the
 // window's surface), the display's refresh rate and whether the presents
 // wait for it.

@@ -53,6 +53,18 @@ void wake_presenter_on_change() {
     push_wake_event();
 }
 
+// Minimised: the emulated PC halts until the window is shown again. The
+// timing log tells when it stopped and went on, and at which change.
+void halt_while_minimised() {
+    if (!shared().minimised.load(std::memory_order_acquire))
+        return;
+    log_suspend(shared().log, microseconds_since_start(),
+                machine().changes.load(std::memory_order_relaxed));
+    halt_while_suspended(shared().game, shared().minimised);
+    log_resume(shared().log, microseconds_since_start(),
+               machine().changes.load(std::memory_order_relaxed));
+}
+
 }  // namespace
 
 void wake_presenter() {
@@ -70,7 +82,7 @@ void backend_run_steps(int32_t count) {
         return;
     leave_if_stopped();
     wake_presenter_on_change();  // what was drawn is shown during the wait
-    halt_while_suspended(shared().game, shared().minimised);
+    halt_while_minimised();
     leave_if_stopped();
     if (wait_for_real_clock(shared().game))
         leave_if_stopped();  // a key, or the stop
@@ -87,7 +99,9 @@ namespace {
 int read_key_byte(key_reader reader) {
     leave_if_stopped();
     wake_presenter_on_change();
-    return read_paced_key(shared().game, reader);
+    const int byte = read_paced_key(shared().game, reader);
+    log_key_read(shared().log, microseconds_since_start(), byte);
+    return byte;
 }
 
 }  // namespace

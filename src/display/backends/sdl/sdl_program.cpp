@@ -72,7 +72,7 @@ bool start_run_replay(const std::string& path) {
 
 // The game thread's body. The processor's real time 0 is the program's
 // start, as in the timing log; its calendar clock is the system's when the
-// game starts.
+// game starts, or fixed by --start-time.
 void run_game() {
     game_thread_started();
     const int status =
@@ -269,6 +269,7 @@ int main(int argc, char** argv) {
 
     shared_state& s = shared();
     s.start = steady::now();
+    s.game.fixed_clock_s = request.start_time;
     if (const char* path = std::getenv("ZANTIK_LATENCY_LOG"))
         open_latency_log(s.log, path);
     if (std::string why; !avoid_a_faulty_wayland_desktop(why))

@@ -153,6 +153,9 @@ int read_paced_key(paced_game& game, key_reader reader) {
     return byte;
 }
 
-int32_t paced_clock_seconds(const paced_game& game) {
+int32_t paced_clock_seconds(paced_game& game) {
+    if (game.fixed_clock_s >= 0 && !game.clock_read)
+        set_clock(game.processor, game.fixed_clock_s * 1'000'000'000);
+    game.clock_read = true;
     return clock_seconds(game.processor);
 }

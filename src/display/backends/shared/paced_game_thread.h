@@ -62,6 +62,10 @@ struct paced_game {
     key_queue* keys = nullptr;
     std::chrono::steady_clock::time_point start{};  // real time 0 of the processor
     int64_t lead_ns = max_lead_ns;                  // set by the back end before start_pacing
+    // A clock fixed by the player (--start-time): what its first reading
+    // gives, in seconds since 1970; -1 for the calendar's time.
+    int64_t fixed_clock_s = -1;
+    bool clock_read = false;
     paced_processor processor;
     uint32_t pushes_seen = 0;  // keys pushed before these end no wait
     int64_t halted_us = 0;     // how long the last read halted the processor
@@ -114,8 +118,11 @@ bool paced_key_waiting(paced_game& game);
 // meanwhile. Throws program_stop{0} once the queue is stopped.
 int read_paced_key(paced_game& game, key_reader reader);
 
-// The emulated PC's clock, which ticks in emulated time.
-int32_t paced_clock_seconds(const paced_game& game);
+// The emulated PC's clock, which ticks in emulated time. A fixed clock
+// reads fixed_clock_s at its first reading (the first game's seed),
+// however long the intro took to draw and to wait for its keys, as the
+// headless runner's clock does.
+int32_t paced_clock_seconds(paced_game& game);
 
 // While a replay is shown the keys are its controls (p, +, -, n, X): those
 // pushed so far are carried out; a pause waits here until p again. X, and

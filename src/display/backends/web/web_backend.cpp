@@ -92,20 +92,9 @@ void backend_sound_bell() {
     wake_page(true);
 }
 
-namespace {
-
-bool clock_read = false;  // only the game's thread touches it
-
-}  // namespace
-
-// The emulated PC's clock ticks in emulated time. A --start-time T is what
-// it reads at its first reading (the first game's seed), however long the
-// intro took to draw and to wait for its keys, as the headless runner's
-// clock does.
+// The emulated PC's clock ticks in emulated time; a --start-time fixes
+// its first reading.
 int32_t backend_current_time() {
-    if (web().clock_fixed && !clock_read)
-        set_clock(web().pace.processor, int64_t{web().clock_start} * 1'000'000'000);
-    clock_read = true;
     return paced_clock_seconds(web().pace);
 }
 

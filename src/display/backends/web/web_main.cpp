@@ -66,9 +66,8 @@ bool copy_art() {
 // The emulated PC's clock is the calendar's when the game starts; with a
 // --start-time, backend_current_time sets it at its first reading.
 void run_game() {
-    const int64_t wall_ns = web().clock_fixed
-                                ? static_cast<int64_t>(web().clock_start) * 1'000'000'000
-                                : calendar_now_ns();
+    const int64_t wall_ns = web().pace.fixed_clock_s >= 0 ? web().pace.fixed_clock_s * 1'000'000'000
+                                                          : calendar_now_ns();
     web().pace.lead_ns = web_lead_ns;
     const int status =
         run_paced_game(web().pace, web().keys, std::chrono::steady_clock::now(), wall_ns);
@@ -99,8 +98,7 @@ bool read_arguments(int argc, char** argv) {
             long value = std::strtol(argv[++i], &end, 10);
             if (end == argv[i] || *end != '\0' || value < 0 || value > 0x7FFFFFFFL)
                 return false;
-            web().clock_fixed = true;
-            web().clock_start = static_cast<int32_t>(value);
+            web().pace.fixed_clock_s = value;
         } else {
             return false;
         }

@@ -28,10 +28,6 @@ struct web_state {
     // machine's change count at the last one (only that thread's).
     std::atomic<uint32_t> page_wakes{0};
     uint32_t woken_changes = 0;
-    // The emulated PC's clock starts at the calendar's time, or at the
-    // start time the page asked for.
-    bool clock_fixed = false;
-    int32_t clock_start = 0;
     paced_game pace;  // the game thread's pacing: only that thread touches it
 };
 

@@ -193,6 +193,21 @@ TEST(paced_game_thread, the_clock_starts_at_the_calendar_given_and_ticks_in_emul
     }
 }
 
+// A clock fixed by --start-time reads its time at the first reading, however
+// much emulated time went before (the intro), and ticks on from there.
+TEST(paced_game_thread, a_fixed_clock_reads_its_time_first_and_ticks_on) {
+    key_queue queue;
+    paced_game game;
+    game.fixed_clock_s = 1'000'000;
+    start_pacing(game, queue, steady::now(), int64_t{1'700'000'000} * 1'000'000'000);
+    charge_paced_steps(game, 3 * steps_per_second + steps_per_second / 2);  // the intro
+    EXPECT_EQ(paced_clock_seconds(game), 1'000'000);
+    charge_paced_steps(game, steps_per_second / 2);
+    EXPECT_EQ(paced_clock_seconds(game), 1'000'000);
+    charge_paced_steps(game, steps_per_second / 2);
+    EXPECT_EQ(paced_clock_seconds(game), 1'000'001);
+}
+
 // The processor runs as far ahead as its back end's lead before it looks
 // at the real clock: the window's millisecond unless another was chosen.
 TEST(paced_game_thread, the_processor_runs_its_lead_ahead_before_it_looks_at_the_clock) {
