@@ -8,6 +8,7 @@ const os = require("os");
 const path = require("path");
 const puppeteer = require("puppeteer-core");
 const { serve } = require("../../scripts/serve_site.js");
+const { key_event } = require("./games.js");
 
 const chromium_paths = ["/usr/bin/chromium", "/usr/bin/chromium-browser"];
 
@@ -202,9 +203,21 @@ function install_helpers() {
   };
 }
 
+// Types each key (a character, as games.js's key_event gives it) once the
+// game has read the one before; throws for a key not read within 30 s.
+async function type_keys(page, keys) {
+  for (const key of keys) {
+    await page.evaluate((event) => {
+      window.dispatchEvent(new KeyboardEvent("keydown", { ...event, bubbles: true }));
+    }, key_event(key));
+    if (!(await page.evaluate(() => zantik_test.keys_read(30000))))
+      throw new Error(`key ${JSON.stringify(key)} not read`);
+  }
+}
+
 function base64(rgba) {
   return Buffer.from(rgba).toString("base64");
 }
 
 module.exports = { start_browser, browser_for_tests, start_server, isolation_headers, open_game, wait_running,
-                   base64 };
+                   type_keys, base64 };

@@ -12,6 +12,7 @@ function key_event(c) {
   if (c === " ") return { key: " ", code: "Space" };
   if (c === "\r") return { key: "Enter", code: "Enter" };
   if (c === "\b") return { key: "Backspace", code: "Backspace" };
+  if (c === "+") return { key: "+", code: "Equal", shiftKey: true };
   if (/[0-9]/.test(c)) return { key: c, code: `Digit${c}` };
   return { key: c, code: `Key${c.toUpperCase()}` };
 }

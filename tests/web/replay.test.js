@@ -16,9 +16,10 @@ const { spawnSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { browser_for_tests, start_server, open_game, wait_running } = require("./browser.js");
+const { browser_for_tests, start_server, open_game, wait_running, type_keys } =
+  require("./browser.js");
 const { game_folder } = require("./headless.js");
-const { key_event, five_block_seed } = require("./games.js");
+const { five_block_seed } = require("./games.js");
 const { read_indexed_png } = require("./png.js");
 
 const site = process.env.ZANTIK_SITE;
@@ -36,16 +37,6 @@ function scratch_folder(what) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), `zantik-web-${what}-`));
   scratch.push(dir);
   return dir;
-}
-
-// Each key once the game has read the one before.
-async function type(page, keys) {
-  for (const key of keys) {
-    await page.evaluate((event) => {
-      window.dispatchEvent(new KeyboardEvent("keydown", { ...event, bubbles: true }));
-    }, key_event(key));
-    assert.ok(await page.evaluate(() => zantik_test.keys_read(30000)), `key ${key} not read`);
-  }
 }
 
 async function wait_ended(page, deadline_ms) {
@@ -104,10 +95,10 @@ test("a ranked game in the page, its recording downloaded, replays headless to t
     page = await open_game(browser.chromium.browser, server, `?start-time=${seed_time}`);
     // BEEP on, five blocks along the floor (two full rows), a pause, "t",
     // the name entry, End.
-    for (const keys of ["  b44442442p", "p2662" + "66662t", " Replayer\r"]) await type(page, keys);
+    for (const keys of ["  b44442442p", "p2662" + "66662t", " Replayer\r"]) await type_keys(page, keys);
     await page.waitForFunction(() => zantik_storage.saves > 0 && zantik_storage.state === "free",
                                { timeout: 30000, polling: 100 });
-    await type(page, "e");
+    await type_keys(page, "e");
     assert.equal(await wait_ended(page, 30000), 0);
     const files = await page.evaluate(() => ["topnames.top", "topscore.top"].map((name) =>
       Array.from(zantik_page.module.FS.readFile(`/zantik/${name}`))));

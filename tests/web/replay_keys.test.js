@@ -19,8 +19,7 @@ const assert = require("node:assert/strict");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { browser_for_tests, start_server, open_game } = require("./browser.js");
-const { key_event } = require("./games.js");
+const { browser_for_tests, start_server, open_game, type_keys } = require("./browser.js");
 
 const site = process.env.ZANTIK_SITE;
 
@@ -35,21 +34,6 @@ const free_fall_ms = 10000;  // the first game's stones falling by themselves
 const paused_ms = 2000;      // the second game held in its own pause
 
 const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// The key-down that types c ("+" as a keyboard with Shift gives it).
-function event_of(c) {
-  return c === "+" ? { key: "+", code: "Equal", shiftKey: true } : key_event(c);
-}
-
-// Types c and waits until the game, or the replay's controls, took it.
-async function type(page, keys) {
-  for (const c of keys) {
-    await page.evaluate((event) => {
-      window.dispatchEvent(new KeyboardEvent("keydown", { ...event, bubbles: true }));
-    }, event_of(c));
-    assert.ok(await page.evaluate(() => zantik_test.keys_read(30000)), `key ${c} not taken`);
-  }
-}
 
 // The emulated PC's own time (ms), its change counter and the page's clock.
 function moment(page) {
@@ -87,22 +71,22 @@ async function record_run() {
   try {
     page = await open_game(browser.chromium.browser, server, "?start-time=1000000");
     // The intro's two pages; "4" is read at the first game's first poll.
-    await type(page, "  4");
+    await type_keys(page, "  4");
     const play_ms = (await moment(page)).own_ms;
     await wait(free_fall_ms);
-    await type(page, "2t");
+    await type_keys(page, "2t");
     const over_ms = (await moment(page)).own_ms;
-    await type(page, " ");
+    await type_keys(page, " ");
     await page.waitForFunction(() => zantik_page.module._web_reading_line() === 1,
                                { timeout: 30000, polling: 50 });
-    await type(page, "Keys\r");
-    await type(page, "r");
+    await type_keys(page, "Keys\r");
+    await type_keys(page, "r");
     // "p" waits from the restart to the second game's first poll; the "z"
     // that the game's pause reads and drops says the pause has begun.
-    await type(page, "pz");
+    await type_keys(page, "pz");
     const paused_screen = await screen_indices(page);
     await wait(paused_ms);
-    await type(page, "pt e");
+    await type_keys(page, "pt e");
     assert.equal(await wait_ended(page, 30000), 0);
     const recording = Buffer.from(await page.evaluate(() =>
       Array.from(zantik_replay.kept_bytes(false))));
@@ -136,14 +120,14 @@ const cases = [
   {
     name: "p pauses the replay until p again",
     async check(page) {
-      await type(page, "p");
+      await type_keys(page, "p");
       const paused = await moment(page);
       // The stones fall every 0.8 s: a replay that went on would change.
       await wait(2000);
       const later = await moment(page);
       assert.deepEqual([later.changes, later.own_ms], [paused.changes, paused.own_ms],
                        "the replay moved while paused");
-      await type(page, "p");
+      await type_keys(page, "p");
       await page.waitForFunction((changes) => zantik_page.module._web_changes() !== changes,
                                  { timeout: 30000, polling: 20 }, paused.changes);
     },
@@ -153,7 +137,7 @@ const cases = [
     async check(page, run, t) {
       // Before the key: once taken, the replay may be far on already.
       const from = await moment(page);
-      await type(page, "n");
+      await type_keys(page, "n");
       await page.waitForFunction((want) => {
         const module = zantik_page.module;
         const screen = module.HEAPU8.subarray(module._web_screen_address(),
@@ -175,7 +159,7 @@ const cases = [
   {
     name: "+ three times runs the replay eight times as fast",
     async check(page, run, t) {
-      await type(page, "+++");
+      await type_keys(page, "+++");
       const from = await moment(page);
       await page.waitForFunction((ms) => zantik_page.module._web_own_ms() >= ms ||
                                          zantik_page.module._web_game_status() >= 0,
@@ -192,7 +176,7 @@ const cases = [
     name: "X ends the replay at once and stores no top ten",
     async check(page, run, t) {
       const from = await moment(page);
-      await type(page, "X");
+      await type_keys(page, "X");
       assert.equal(await wait_ended(page, 30000), 0);
       const to = await moment(page);
       t.diagnostic(`${to.own_ms - from.own_ms} ms of the replay after X`);

@@ -7,7 +7,8 @@
 const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const { browser_for_tests, start_server, open_game, wait_running } = require("./browser.js");
+const { browser_for_tests, start_server, open_game, wait_running, type_keys } =
+  require("./browser.js");
 const { key_event, ranked_game_keys, five_block_seed } = require("./games.js");
 
 const site = process.env.ZANTIK_SITE;
@@ -21,14 +22,6 @@ async function type_key(page, key) {
   await page.evaluate((event) => {
     window.dispatchEvent(new KeyboardEvent("keydown", { ...event, bubbles: true }));
   }, key_event(key));
-}
-
-// Each key once the game has read the one before.
-async function type(page, keys) {
-  for (const key of keys) {
-    await type_key(page, key);
-    assert.ok(await page.evaluate(() => zantik_test.keys_read(30000)), `key ${key} not read`);
-  }
 }
 
 test(`two tabs saving at the same moment keep both entries, ${rounds} times`,
@@ -45,8 +38,8 @@ test(`two tabs saving at the same moment keep both entries, ${rounds} times`,
                                                            `?start-time=${seed_time}`, true));
       // The games one after the other; the names, all but their Enter.
       for (const [i, page] of pages.entries()) {
-        for (const keys of ranked_game_keys) await type(page, keys);
-        await type(page, names[i]);
+        for (const keys of ranked_game_keys) await type_keys(page, keys);
+        await type_keys(page, names[i]);
       }
       // Enter in both at once.
       await Promise.all(pages.map((page) => type_key(page, "\r")));
