@@ -3,10 +3,12 @@
 // falling stones, a drop, "t", a ranked name, Restart; the second: the
 // game's own pause at its first stone, then "t" and End), then played by
 // ?replay= once for each control:
-//   p   the emulated PC stands still (its change counter and its own
-//       time) until p again, and then goes on;
-//   n   the second game's paused screen comes, palette index for palette
-//       index, in less than half the emulated time the replay passed;
+//   p   once the replay took the key, the emulated PC stands still (its
+//       change counter and its own time, for 2 s) until p again, and
+//       then goes on;
+//   n   the second game's paused screen, palette index for palette index
+//       as the recorded run showed it, comes in less real time than half
+//       the emulated time the replay passed (the first game's rest);
 //   +   three times: the emulated PC runs eight times as fast as the real
 //       clock (more than 5, less than 12, over 12 emulated seconds);
 //   X   the replay ends where it is, the page says so, no top ten stored.
