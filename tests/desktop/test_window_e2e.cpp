@@ -46,11 +46,8 @@ struct window_geometry {
 class window_test : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        std::string why;
-        const x_start started = start_window_test(x_, zantik_binary, why);
-        if (started == x_start::cannot_run)
-            GTEST_SKIP() << why;
-        ASSERT_TRUE(started == x_start::ready) << x_.problem;
+        if (!window_session_started(x_, zantik_binary))
+            return;
         folder_ = make_scratch_folder();
         copy_game_art(folder_);
         start_zantik();
@@ -424,11 +421,8 @@ std::vector<int> frame_extents(const std::string& window) {
 TEST(window, the_first_window_fits_a_small_screen_with_its_frame) {
     x_session x;
     x.screen = "1280x720x24";
-    std::string why;
-    const x_start started = start_window_test(x, zantik_binary, why);
-    if (started == x_start::cannot_run)
-        GTEST_SKIP() << why;
-    ASSERT_TRUE(started == x_start::ready) << x.problem;
+    if (!window_session_started(x, zantik_binary))
+        return;
     const std::string folder = make_scratch_folder();
     copy_game_art(folder);
     zantik_window zantik;

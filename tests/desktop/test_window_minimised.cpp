@@ -64,11 +64,8 @@ bool window_state_is(const std::string& window, const std::string& state) {
 class window_minimised : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string why;
-        const x_start started = start_window_test(x_, zantik_binary, why);
-        if (started == x_start::cannot_run)
-            GTEST_SKIP() << why;
-        ASSERT_TRUE(started == x_start::ready) << x_.problem;
+        if (!window_session_started(x_, zantik_binary))
+            return;
         for (const char* program : {"xprop", "xev"}) {
             if (!have_program(program))
                 GTEST_SKIP() << program << " is not installed";

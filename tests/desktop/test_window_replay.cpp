@@ -74,11 +74,8 @@ std::vector<std::string> load_screens(const std::vector<std::string>& loads) {
 class window_replay : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string why;
-        const x_start started = start_window_test(x_, zantik_binary, why);
-        if (started == x_start::cannot_run)
-            GTEST_SKIP() << why;
-        ASSERT_TRUE(started == x_start::ready) << x_.problem;
+        if (!window_session_started(x_, zantik_binary))
+            return;
     }
 
     x_session x_;

@@ -1,6 +1,7 @@
 #include "x_session.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -350,6 +351,20 @@ x_start start_window_test(x_session& x, const std::string& binary, std::string& 
     if (started == x_start::cannot_run)
         why = "Xvfb cannot start here: " + x.problem;
     return started;
+}
+
+bool window_session_started(x_session& x, const std::string& binary) {
+    std::string why;
+    const x_start started = start_window_test(x, binary, why);
+    if (started == x_start::cannot_run) {
+        [&] { GTEST_SKIP() << why; }();
+        return false;
+    }
+    if (started != x_start::ready) {
+        [&] { FAIL() << x.problem; }();
+        return false;
+    }
+    return true;
 }
 
 std::string zantik_window::output() const {

@@ -116,6 +116,10 @@ void use_renderer(const std::string& renderer);
 // why the test is skipped in why, when it has nothing to run on here: the
 // binary not built, a program missing, no Xvfb to be had.
 x_start start_window_test(x_session& x, const std::string& binary, std::string& why);
+// The same as a test's first step: false when the test is to return, having
+// been skipped (saying why) where it cannot run here, or failed where the
+// session did not start.
+bool window_session_started(x_session& x, const std::string& binary);
 
 // A zantik window under the session.
 struct zantik_window {
