@@ -9,8 +9,7 @@
 namespace {
 
 const char help_text[] =
-    "usage: zantik [--start-time T] [--record FILE] | --replay FILE | --replays |\n"
-    "              --help | --version\n"
+    "usage: zantik [--start-time T] [--record FILE | --replay FILE | --replays]\n"
     "\n"
     "A falling-stone puzzle game in a window.\n"
     "\n"
@@ -28,14 +27,12 @@ const char help_text[] =
     "../share/zantik beside the program; shots go to ~/Pictures/zantik.\n"
     "Every run is recorded into replays/ beside the top ten (--replays).\n"
     "\n"
-    "  --start-time T the clock reads T (seconds since 1970) when the game first\n"
-    "                 looks, which fixes the first game's stones\n"
+    "  --start-time T the clock's first reading, seconds since 1970: known stones\n"
     "  --record FILE  record this run into FILE instead\n"
     "  --replay FILE  show a recorded run again: p pauses, + and - change the\n"
     "                 speed (1x, 2x, 4x, 8x), n goes to the next game, X ends\n"
     "  --replays      list the kept runs, newest first\n"
-    "  --help         this text\n"
-    "  --version      the version\n";
+    "  --help, --version  this text; the version\n";
 
 // Digits alone, at most 2^31 - 1: the seconds a PC's clock can hold.
 bool read_start_time(const char* text, int64_t& seconds) {

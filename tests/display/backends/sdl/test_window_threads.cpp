@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -412,7 +413,9 @@ TEST(window_threads, game_and_presenter_share_screen_registers_and_keys) {
     EXPECT_EQ(behind, 0) << first_behind;
     EXPECT_EQ(headless_counters().register_loads - loads_before, game.loads);
 
-    // The timing log: whole lines from both threads, one per event.
+    // The timing log: whole lines from both threads, one per event. A
+    // load gives its time and the CRC-32 of the machine, in hex.
+    const std::regex load_line("load [0-9]+ [0-9a-f]{8}");
     int key_lines = 0, present_lines = 0, load_lines = 0, latency_lines = 0, bad_lines = 0;
     for (const std::string& line : lines_of(log_path)) {
         const std::string word = line.substr(0, line.find(' '));
@@ -421,7 +424,7 @@ TEST(window_threads, game_and_presenter_share_screen_registers_and_keys) {
             ++key_lines;
         } else if (word == "present" && numbers == 3) {
             ++present_lines;
-        } else if (word == "load" && numbers == 1) {
+        } else if (word == "load" && std::regex_match(line, load_line)) {
             ++load_lines;
         } else if (word == "latency" && numbers == 1) {
             ++latency_lines;
