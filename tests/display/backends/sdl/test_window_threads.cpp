@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -337,6 +336,21 @@ int number_count(const std::string& line) {
     return in.eof() ? count : -1;
 }
 
+// "load T CRC": the time, then the CRC-32 of the machine in 8 hex digits.
+bool is_load_line(const std::string& line) {
+    const size_t crc = line.rfind(' ');
+    if (line.rfind("load ", 0) != 0 || crc <= 5 || line.size() - crc - 1 != 8)
+        return false;
+    for (size_t i = 5; i < line.size(); ++i) {
+        const char c = line[i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool hex = i > crc && c >= 'a' && c <= 'f';
+        if (i != crc && !digit && !hex)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 TEST(window_threads, game_and_presenter_share_screen_registers_and_keys) {
@@ -413,9 +427,7 @@ TEST(window_threads, game_and_presenter_share_screen_registers_and_keys) {
     EXPECT_EQ(behind, 0) << first_behind;
     EXPECT_EQ(headless_counters().register_loads - loads_before, game.loads);
 
-    // The timing log: whole lines from both threads, one per event. A
-    // load gives its time and the CRC-32 of the machine, in hex.
-    const std::regex load_line("load [0-9]+ [0-9a-f]{8}");
+    // The timing log: whole lines from both threads, one per event.
     int key_lines = 0, present_lines = 0, load_lines = 0, latency_lines = 0, bad_lines = 0;
     for (const std::string& line : lines_of(log_path)) {
         const std::string word = line.substr(0, line.find(' '));
@@ -424,7 +436,7 @@ TEST(window_threads, game_and_presenter_share_screen_registers_and_keys) {
             ++key_lines;
         } else if (word == "present" && numbers == 3) {
             ++present_lines;
-        } else if (word == "load" && std::regex_match(line, load_line)) {
+        } else if (word == "load" && is_load_line(line)) {
             ++load_lines;
         } else if (word == "latency" && numbers == 1) {
             ++latency_lines;
