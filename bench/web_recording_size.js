@@ -6,9 +6,8 @@
 // Run by hand through bench/web_recording_size.sh.
 "use strict";
 
-const fs = require("fs");
 const path = require("path");
-const { start_browser, start_server, open_game } = require("../tests/web/browser.js");
+const { start_browser, stop_browser, start_server, open_game } = require("../tests/web/browser.js");
 const { key_event } = require("../tests/web/games.js");
 
 const site = path.resolve(process.argv[2]);
@@ -69,8 +68,7 @@ async function main() {
               `(${(recording.bytes / played * 60 / 1024).toFixed(1)} KiB a minute)`);
   await page.close();
   server.close();
-  await browser.close();
-  fs.rmSync(started.profile, { recursive: true, force: true });
+  await stop_browser(started);
 }
 
 main().catch((error) => {

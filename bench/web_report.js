@@ -7,7 +7,8 @@
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
-const { start_browser, start_server } = require("../tests/web/browser.js");
+const { start_browser, stop_browser, start_server } = require("../tests/web/browser.js");
+const { median } = require("./web_bench.js");
 
 const site = path.resolve(process.argv[2]);
 const visits = Number(process.env.ZANTIK_BENCH_VISITS || 5);
@@ -36,11 +37,6 @@ async function first_frame(page, address) {
   return { total: Date.now() - start, in_page };
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
 async function main() {
   sizes();
   const started = await start_browser();
@@ -61,8 +57,7 @@ async function main() {
   console.log(`later visit, load to first frame: median ${median(laters)} ms (${laters.join(" ")})`);
   console.log(`later visit, navigation start to first frame in the page: median ` +
               `${median(in_pages).toFixed(0)} ms`);
-  await started.browser.close();
-  fs.rmSync(started.profile, { recursive: true, force: true });
+  await stop_browser(started);
 }
 
 main().catch((error) => {

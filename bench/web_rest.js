@@ -9,7 +9,8 @@
 
 const fs = require("fs");
 const path = require("path");
-const { start_browser, start_server, open_game } = require("../tests/web/browser.js");
+const { start_browser, stop_browser, start_server, open_game } = require("../tests/web/browser.js");
+const { median } = require("./web_bench.js");
 
 const site = path.resolve(process.argv[2]);
 const seconds = Number(process.env.ZANTIK_BENCH_SECONDS || 10);
@@ -76,11 +77,6 @@ async function frames_since(page) {
   return page.evaluate(() => window.zantik_frame_ms.splice(0));
 }
 
-function median(values) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
 async function main() {
   const started = await start_browser();
   if (!started.browser) throw new Error(started.reason);
@@ -108,8 +104,7 @@ async function main() {
   }
   await page.close();
   server.close();
-  await browser.close();
-  fs.rmSync(started.profile, { recursive: true, force: true });
+  await stop_browser(started);
 }
 
 main().catch((error) => {

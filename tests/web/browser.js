@@ -38,6 +38,12 @@ async function start_browser() {
   }
 }
 
+// Closes a browser of start_browser and removes its profile.
+async function stop_browser(started) {
+  await started.browser.close();
+  fs.rmSync(started.profile, { recursive: true, force: true });
+}
+
 // The browser of a test file, started before its tests and closed after
 // them; needed: the environment's paths it needs ({NAME: value}), each
 // checked. skipped(t) skips a test, saying why, where Chromium cannot start.
@@ -53,10 +59,7 @@ function browser_for_tests(needed) {
     else shared.reason = started.reason;
   });
   after(async () => {
-    if (shared.chromium) {
-      await shared.chromium.browser.close();
-      fs.rmSync(shared.chromium.profile, { recursive: true, force: true });
-    }
+    if (shared.chromium) await stop_browser(shared.chromium);
   });
   shared.skipped = (t) => {
     if (shared.chromium) return false;
@@ -219,5 +222,5 @@ function base64(rgba) {
   return Buffer.from(rgba).toString("base64");
 }
 
-module.exports = { start_browser, browser_for_tests, start_server, isolation_headers, open_game, wait_running,
+module.exports = { start_browser, stop_browser, browser_for_tests, start_server, isolation_headers, open_game, wait_running,
                    type_keys, base64 };

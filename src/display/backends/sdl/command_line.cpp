@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "display/backends/shared/start_time.h"
+
 #ifndef ZANTIK_VERSION
 #define ZANTIK_VERSION "unknown"
 #endif
@@ -33,22 +35,6 @@ const char help_text[] =
     "                 speed (1x, 2x, 4x, 8x), n goes to the next game, X ends\n"
     "  --replays      list the kept runs, newest first\n"
     "  --help, --version  this text; the version\n";
-
-// Digits alone, at most 2^31 - 1: the seconds a PC's clock can hold.
-bool read_start_time(const char* text, int64_t& seconds) {
-    if (*text == '\0' || std::strlen(text) > 10)
-        return false;
-    int64_t value = 0;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9')
-            return false;
-        value = value * 10 + (*c - '0');
-    }
-    if (value > 0x7FFFFFFF)
-        return false;
-    seconds = value;
-    return true;
-}
 
 }  // namespace
 

@@ -7,13 +7,13 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "display/backends/shared/paced_game_thread.h"
+#include "display/backends/shared/start_time.h"
 #include "display/backends/web/web_state.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
@@ -94,11 +94,8 @@ bool read_arguments(int argc, char** argv) {
             continue;
         }
         if (std::strcmp(argv[i], "--start-time") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            long value = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || value < 0 || value > 0x7FFFFFFFL)
+            if (!read_start_time(argv[++i], web().pace.fixed_clock_s))
                 return false;
-            web().pace.fixed_clock_s = value;
         } else {
             return false;
         }

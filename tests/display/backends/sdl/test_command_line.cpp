@@ -26,6 +26,7 @@ TEST(command_line, each_request_and_its_start_time) {
         {{}, start_action::play, -1, "", ""},
         {{"--start-time", "1000000"}, start_action::play, 1000000, "", ""},
         {{"--start-time", "0"}, start_action::play, 0, "", ""},
+        {{"--start-time", "000000000007"}, start_action::play, 7, "", ""},
         {{"--start-time", "2147483647"}, start_action::play, 2147483647, "", ""},
         {{"--start-time", "7", "--record", "run.zrp"}, start_action::play, 7, "run.zrp", ""},
         {{"--record", "run.zrp", "--start-time", "7"}, start_action::play, 7, "run.zrp", ""},
