@@ -1,10 +1,10 @@
-#include "display/platform/file_checks.h"
+#include "display/files/file_checks.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "display/file_system/file_system.h"
-#include "display/platform/game_folder.h"
+#include "display/files/game_folder.h"
 
 const std::string& game_folder() {
     return current_game_folders().own;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-// The folder the player's files are written in (display/platform/game_folder.h).
+// The folder the player's files are written in (display/files/game_folder.h).
 const std::string& game_folder();
 
 // The line last_file_error gives, and whether the last open found nothing.

@@ -35,9 +35,9 @@
 
 #include "display/file_system/durable_file.h"
 #include "display/file_system/file_system.h"
-#include "display/platform/file_checks.h"
-#include "display/platform/file_names.h"
-#include "display/platform/replay.h"
+#include "display/files/file_checks.h"
+#include "display/files/file_names.h"
+#include "display/recording/replay.h"
 #include "display/services.h"
 
 struct folder_lock_data {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "display/file_system/file_system.h"
-#include "display/platform/file_checks.h"
-#include "display/platform/game_folder.h"
-#include "display/platform/replay.h"
+#include "display/files/file_checks.h"
+#include "display/files/game_folder.h"
+#include "display/recording/replay.h"
 #include "display/services.h"
 
 struct game_file_data {

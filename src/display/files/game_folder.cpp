@@ -1,4 +1,4 @@
-#include "display/platform/game_folder.h"
+#include "display/files/game_folder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/file_system/file_system.h"
-#include "display/platform/file_names.h"
+#include "display/files/file_names.h"
 #include "display/services.h"
 
 #ifndef ZANTIK_INSTALLED_DATA

@@ -1,6 +1,6 @@
-#include "display/backends/sdl/argb_pixels.h"
+#include "display/formats/argb_pixels.h"
 
-#include "display/platform/machine.h"
+#include "display/platform/machine_sizes.h"
 
 void registers_to_argb(const uint8_t* registers_768, uint32_t* argb_256) {
     for (int i = 0; i < 256; ++i) {

@@ -1,8 +1,8 @@
-#include "display/backends/sdl/emblem.h"
+#include "display/formats/emblem.h"
 
 #include <cstddef>
 
-#include "display/backends/sdl/argb_pixels.h"
+#include "display/formats/argb_pixels.h"
 #include "display/formats/picture_format.h"
 
 bool decode_palette_file(const std::vector<uint8_t>& palette, uint8_t* registers_768) {

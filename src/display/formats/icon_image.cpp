@@ -1,4 +1,4 @@
-#include "display/backends/sdl/icon_image.h"
+#include "display/formats/icon_image.h"
 
 #include <algorithm>
 #include <cmath>

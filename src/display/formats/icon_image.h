@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/backends/sdl/emblem.h"
+#include "display/formats/emblem.h"
 
 struct rgba_image {
     int width = 0;

@@ -1,4 +1,4 @@
-#include "display/platform/replay_format.h"
+#include "display/formats/replay_format.h"
 
 #include <array>
 #include <cstring>

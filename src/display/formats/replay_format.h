@@ -16,7 +16,7 @@ constexpr size_t replay_file_start_size = 16;  // magic, version, check
 constexpr uint32_t max_replay_chunk = 4 * 1024 * 1024;
 constexpr size_t max_recorded_file = 1024 * 1024;
 
-// The calls of the seam whose answers are recorded (display/platform/replay.h).
+// The calls of the seam whose answers are recorded (display/recording/replay.h).
 enum class replay_call : uint8_t {
     clock = 1,       // current_time: an event when the reading changes
     poll = 2,        // key_waiting: an event when the answer changes

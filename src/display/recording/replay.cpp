@@ -1,10 +1,10 @@
-// The recorder and the player of the seam (display/platform/replay.h).
+// The recorder and the player of the seam (display/recording/replay.h).
 //
 // The recorder keeps the events of the chunk being filled and writes it
 // when it holds 4 KiB, at every read that waited for a key, and every 2^19
 // calls, so that a run ended from outside loses at most a few seconds. A
 // failed write stops the recording, never the game.
-#include "display/platform/replay.h"
+#include "display/recording/replay.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,7 +13,6 @@
 
 #include "display/backend.h"
 #include "display/file_system/file_system.h"
-#include "display/services.h"
 
 #ifndef ZANTIK_VERSION
 #define ZANTIK_VERSION "unknown"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "display/platform/replay_format.h"
+#include "display/formats/replay_format.h"
 
 // ---- recording -------------------------------------------------------------
 

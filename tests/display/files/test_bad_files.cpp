@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "display/platform/machine.h"
+#include "display/formats/argb_pixels.h"
 #include "display/platform/standard_palette.h"
 #include "test_support.h"
 

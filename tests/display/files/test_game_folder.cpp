@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "display/file_system/file_system.h"
-#include "display/platform/file_names.h"
-#include "display/platform/game_folder.h"
+#include "display/files/file_names.h"
+#include "display/files/game_folder.h"
 #include "display/screens/pictures.h"
 #include "display/services.h"
 #include "scores/high_scores.h"

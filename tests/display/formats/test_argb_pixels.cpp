@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/backends/sdl/argb_pixels.h"
+#include "display/formats/argb_pixels.h"
 
 namespace {
 

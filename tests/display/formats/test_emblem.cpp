@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/backends/sdl/emblem.h"
+#include "display/formats/emblem.h"
 
 namespace {
 

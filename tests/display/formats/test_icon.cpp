@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/backends/sdl/icon_image.h"
+#include "display/formats/icon_image.h"
 
 namespace {
 

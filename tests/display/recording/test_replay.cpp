@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "display/platform/replay_format.h"
+#include "display/formats/replay_format.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "display/backends/sdl/sdl_gamepad.h"
+#include "display/backends/gamepad/sdl_gamepad.h"
 
 #include <algorithm>
 

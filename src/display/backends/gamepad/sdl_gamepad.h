@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/backends/sdl/gamepad_map.h"
+#include "display/backends/window/gamepad_map.h"
 
 struct pad_parts {
     std::vector<SDL_GameController*> open;

@@ -1,4 +1,4 @@
-#include "display/platform/kept_runs.h"
+#include "display/backends/shared/kept_runs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,9 +7,9 @@
 #include <ctime>
 
 #include "display/file_system/file_system.h"
-#include "display/platform/file_names.h"
-#include "display/platform/game_folder.h"
-#include "display/platform/replay_format.h"
+#include "display/files/file_names.h"
+#include "display/files/game_folder.h"
+#include "display/formats/replay_format.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The runs the window keeps without asking: each run's recording
-// (display/platform/replay.h) in the folder "replays" of the game's own
+// (display/recording/replay.h) in the folder "replays" of the game's own
 // folder, beside the top ten, named by the date and time it began. Kept:
 // the last 20 runs, and every run one of whose games' scores is in the
 // top ten (so a run stays as long as its entry is there; a tie of scores

@@ -1,4 +1,4 @@
-#include "display/backends/sdl/bell_wave.h"
+#include "display/backends/window/bell_wave.h"
 
 void fill_bell_samples(bell_voice& voice, uint32_t bells_rung, int16_t* out, int frames, int rate) {
     const int tone = rate * bell_tone_ms / 1000;

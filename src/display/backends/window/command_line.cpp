@@ -1,4 +1,4 @@
-#include "display/backends/sdl/command_line.h"
+#include "display/backends/window/command_line.h"
 
 #include <cstring>
 

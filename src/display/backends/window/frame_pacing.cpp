@@ -1,4 +1,4 @@
-#include "display/backends/sdl/frame_pacing.h"
+#include "display/backends/window/frame_pacing.h"
 
 #include <algorithm>
 

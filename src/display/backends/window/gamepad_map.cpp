@@ -1,4 +1,4 @@
-#include "display/backends/sdl/gamepad_map.h"
+#include "display/backends/window/gamepad_map.h"
 
 namespace {
 

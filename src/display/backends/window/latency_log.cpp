@@ -1,10 +1,10 @@
-#include "display/backends/sdl/latency_log.h"
+#include "display/backends/window/latency_log.h"
 
 #include <array>
 #include <cinttypes>
 
+#include "display/formats/replay_format.h"
 #include "display/platform/machine.h"
-#include "display/platform/replay_format.h"
 
 bool open_latency_log(latency_log& log, const char* path) {
     log.file = std::fopen(path, "wb");

@@ -1,4 +1,4 @@
-#include "display/backends/sdl/scaling.h"
+#include "display/backends/window/scaling.h"
 
 #include <algorithm>
 

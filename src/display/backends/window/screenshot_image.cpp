@@ -1,4 +1,4 @@
-#include "display/backends/sdl/screenshot_image.h"
+#include "display/backends/window/screenshot_image.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "display/backends/sdl/sharp_scale.h"
+#include "display/backends/window/sharp_scale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "display/backends/sdl/shot_folder.h"
+#include "display/backends/window/shot_folder.h"
 
 #include <sstream>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/backends/sdl/sdl_gamepad.h"
+#include "display/backends/gamepad/sdl_gamepad.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/platform/kept_runs.h"
-#include "display/platform/replay_format.h"
+#include "display/backends/shared/kept_runs.h"
+#include "display/formats/replay_format.h"
 #include "display/services.h"
 #include "test_support.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/backends/sdl/bell_wave.h"
+#include "display/backends/window/bell_wave.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/backends/sdl/command_line.h"
+#include "display/backends/window/command_line.h"
 
 namespace {
 

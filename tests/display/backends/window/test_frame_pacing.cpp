@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/backends/sdl/frame_pacing.h"
+#include "display/backends/window/frame_pacing.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "display/backends/sdl/gamepad_map.h"
+#include "display/backends/window/gamepad_map.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/backends/sdl/latency_log.h"
+#include "display/backends/window/latency_log.h"
 #include "display/platform/machine.h"
 #include "test_support.h"
 

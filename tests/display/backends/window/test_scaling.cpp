@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/backends/sdl/scaling.h"
+#include "display/backends/window/scaling.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/backends/sdl/screenshot_image.h"
+#include "display/backends/window/screenshot_image.h"
 #include "test_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/backends/sdl/scaling.h"
-#include "display/backends/sdl/sharp_scale.h"
+#include "display/backends/window/scaling.h"
+#include "display/backends/window/sharp_scale.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/backends/sdl/shot_folder.h"
+#include "display/backends/window/shot_folder.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "display/backends/sdl/argb_pixels.h"
-#include "display/backends/sdl/latency_log.h"
 #include "display/backends/shared/key_queue.h"
+#include "display/backends/window/latency_log.h"
+#include "display/formats/argb_pixels.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
 #include "key_wait.h"
