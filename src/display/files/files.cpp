@@ -3,8 +3,9 @@
 #include <string>
 
 #include "display/file_system/file_system.h"
-#include "display/files/file_checks.h"
+#include "display/files/file_pair.h"
 #include "display/files/game_folder.h"
+#include "display/files/path_checks.h"
 #include "display/recording/replay.h"
 #include "display/services.h"
 

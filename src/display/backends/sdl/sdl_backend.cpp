@@ -26,7 +26,7 @@
 namespace {
 
 void leave_if_stopped() {
-    if (shared().stop.load(std::memory_order_acquire))
+    if (threads().stop.load(std::memory_order_acquire))
         throw program_stop{0};
 }
 
@@ -34,10 +34,10 @@ void leave_if_stopped() {
 // is gone then stops the game thread in here, never inside a save.
 void push_wake_event() {
     SDL_Event event{};
-    event.type = shared().wake_event;
-    shared().game_waking.store(true, std::memory_order_release);
+    event.type = threads().wake_event;
+    threads().game_waking.store(true, std::memory_order_release);
     SDL_PushEvent(&event);
-    shared().game_waking.store(false, std::memory_order_release);
+    threads().game_waking.store(false, std::memory_order_release);
 }
 
 // One SDL event per round of the presenter: the game polls in a hot loop,
@@ -48,7 +48,7 @@ void wake_presenter_on_change() {
     if (changes == changes_seen)
         return;
     changes_seen = changes;
-    if (shared().wake_pending.exchange(true, std::memory_order_acq_rel))
+    if (threads().wake_pending.exchange(true, std::memory_order_acq_rel))
         return;
     push_wake_event();
 }
@@ -56,19 +56,19 @@ void wake_presenter_on_change() {
 // Minimised: the emulated PC halts until the window is shown again. The
 // timing log tells when it stopped and went on, and at which change.
 void halt_while_minimised() {
-    if (!shared().minimised.load(std::memory_order_acquire))
+    if (!threads().minimised.load(std::memory_order_acquire))
         return;
-    log_suspend(shared().log, microseconds_since_start(),
+    log_suspend(threads().log, microseconds_since_start(),
                 machine().changes.load(std::memory_order_relaxed));
-    halt_while_suspended(shared().game, shared().minimised);
-    log_resume(shared().log, microseconds_since_start(),
+    halt_while_suspended(threads().game, threads().minimised);
+    log_resume(threads().log, microseconds_since_start(),
                machine().changes.load(std::memory_order_relaxed));
 }
 
 }  // namespace
 
 void wake_presenter() {
-    shared().wake_pending.store(true, std::memory_order_release);
+    threads().wake_pending.store(true, std::memory_order_release);
     push_wake_event();
 }
 
@@ -78,20 +78,20 @@ void wake_presenter() {
 // millisecond ahead of the real clock; then it waits for the real clock,
 // or for a key, which the poll that follows finds.
 void backend_run_steps(int32_t count) {
-    if (!charge_paced_steps(shared().game, count))
+    if (!charge_paced_steps(threads().game, count))
         return;
     leave_if_stopped();
     wake_presenter_on_change();  // what was drawn is shown during the wait
     halt_while_minimised();
     leave_if_stopped();
-    if (wait_for_real_clock(shared().game))
+    if (wait_for_real_clock(threads().game))
         leave_if_stopped();  // a key, or the stop
 }
 
 bool backend_key_waiting() {
     leave_if_stopped();
     wake_presenter_on_change();
-    return paced_key_waiting(shared().game);
+    return paced_key_waiting(threads().game);
 }
 
 namespace {
@@ -99,8 +99,8 @@ namespace {
 int read_key_byte(key_reader reader) {
     leave_if_stopped();
     wake_presenter_on_change();
-    const int byte = read_paced_key(shared().game, reader);
-    log_key_read(shared().log, microseconds_since_start(), byte);
+    const int byte = read_paced_key(threads().game, reader);
+    log_key_read(threads().log, microseconds_since_start(), byte);
     return byte;
 }
 
@@ -115,45 +115,45 @@ int backend_read_line_key() {
 }
 
 int64_t backend_halted_us() {
-    return shared().game.halted_us;
+    return threads().game.halted_us;
 }
 
 void backend_replayed_poll() {
     leave_if_stopped();
     wake_presenter_on_change();
-    follow_replay_keys(shared().game);
+    follow_replay_keys(threads().game);
 }
 
 void backend_replayed_clock(int games_begun) {
     leave_if_stopped();
     wake_presenter_on_change();
-    shared().game.games_begun = games_begun;
-    follow_replay_keys(shared().game);
+    threads().game.games_begun = games_begun;
+    follow_replay_keys(threads().game);
 }
 
 void backend_replayed_read(int, int64_t halted_us) {
     leave_if_stopped();
     wake_presenter_on_change();
-    replay_paced_read(shared().game, halted_us);
+    replay_paced_read(threads().game, halted_us);
 }
 
 void backend_set_video_mode(int mode) {
     leave_if_stopped();
-    shared().video_mode.store(mode, std::memory_order_relaxed);
+    threads().video_mode.store(mode, std::memory_order_relaxed);
     wake_presenter();
 }
 
 // Taken by the main thread, which shows it in the title.
 void backend_report(const char* line) {
     {
-        std::lock_guard<std::mutex> guard(shared().report_lock);
-        shared().report = line;
+        std::lock_guard<std::mutex> guard(threads().report_lock);
+        threads().report = line;
     }
     wake_presenter();
 }
 
 void backend_sound_bell() {
-    shared().bells.fetch_add(1, std::memory_order_release);
+    threads().bells.fetch_add(1, std::memory_order_release);
     ring_bell_player();
 }
 
@@ -161,7 +161,7 @@ void backend_sound_bell() {
 int32_t backend_current_time() {
     leave_if_stopped();
     wake_presenter_on_change();
-    return paced_clock_seconds(shared().game);
+    return paced_clock_seconds(threads().game);
 }
 
 // A load of the colour registers costs the processor 2.4 ms, as the 768
@@ -169,6 +169,6 @@ int32_t backend_current_time() {
 // 2.4 ms apart in emulated time, however late a wake-up is.
 void backend_registers_loaded() {
     leave_if_stopped();
-    log_registers_loaded(shared().log, microseconds_since_start());
+    log_registers_loaded(threads().log, microseconds_since_start());
     backend_run_steps(register_load_steps);
 }

@@ -116,10 +116,10 @@ text_modifiers last_modifiers;
 void deliver_key(const uint8_t* bytes, int count, present_state& present, int line_byte = -1) {
     const int64_t time = microseconds_since_start();
     const uint32_t changes = machine().changes.load(std::memory_order_acquire);
-    if (!push_key(shared().keys, bytes, count, line_byte))
+    if (!push_key(threads().keys, bytes, count, line_byte))
         return;  // full: dropped, as on the PC
     present.key_since_frame = true;
-    log_key(shared().log, time, changes, bytes, count);
+    log_key(threads().log, time, changes, bytes, count);
 }
 
 // Whether a keypad digit or point brings its character (Num Lock on). SDL

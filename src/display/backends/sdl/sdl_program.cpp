@@ -76,9 +76,9 @@ bool start_run_replay(const std::string& path) {
 void run_game() {
     game_thread_started();
     const int status =
-        run_paced_game(shared().game, shared().keys, shared().start, calendar_now_ns());
-    shared().game_status.store(status, std::memory_order_relaxed);
-    shared().game_done.store(true, std::memory_order_release);
+        run_paced_game(threads().game, threads().keys, threads().start, calendar_now_ns());
+    threads().game_status.store(status, std::memory_order_relaxed);
+    threads().game_done.store(true, std::memory_order_release);
     wake_presenter();
 }
 
@@ -148,11 +148,11 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
                 request_stop();
             // Minimised, not merely without focus: the emulated PC halts.
             if (event.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                shared().minimised.store(true, std::memory_order_release);
+                threads().minimised.store(true, std::memory_order_release);
             if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
                 event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
                 event.window.event == SDL_WINDOWEVENT_SHOWN)
-                shared().minimised.store(false, std::memory_order_release);
+                threads().minimised.store(false, std::memory_order_release);
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SHOWN) {
@@ -183,10 +183,10 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
                 deliver_pad_bytes(bytes, present);
                 break;
             }
-            if (event.type == shared().wake_event) {
+            if (event.type == threads().wake_event) {
                 // An exchange, so that the game's changes before its wake-up
                 // are seen by the present that follows.
-                shared().wake_pending.exchange(false, std::memory_order_acq_rel);
+                threads().wake_pending.exchange(false, std::memory_order_acq_rel);
             }
             break;
         }
@@ -205,7 +205,7 @@ int repeat_pad(window_parts& parts, present_state& present) {
 // Follows the game's video mode: the text mode hides the window, the
 // graphics mode shows it.
 void follow_video_mode(window_parts& parts, present_state& present, int& mode_shown) {
-    int mode = shared().video_mode.load(std::memory_order_relaxed);
+    int mode = threads().video_mode.load(std::memory_order_relaxed);
     if (mode == mode_shown)
         return;
     mode_shown = mode;
@@ -229,7 +229,7 @@ int cannot_open_window(const char* why) {
 }
 
 int wait_for_game(std::thread& game) {
-    shared_state& s = shared();
+    thread_state& s = threads();
     auto deadline = steady::now() + game_exit_grace;
     while (!s.game_done.load(std::memory_order_acquire) && steady::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
         parts.title = "zantik: replay of " + request.replay_path;
     }
 
-    shared_state& s = shared();
+    thread_state& s = threads();
     s.start = steady::now();
     s.game.fixed_clock_s = request.start_time;
     if (const char* path = std::getenv("ZANTIK_LATENCY_LOG"))

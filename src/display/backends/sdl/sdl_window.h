@@ -30,7 +30,7 @@ using steady = std::chrono::steady_clock;
 
 // Everything the two threads share: atomics and the key queue, whose stop
 // also ends the game thread's waits.
-struct shared_state {
+struct thread_state {
     key_queue keys;
     std::atomic<bool> stop{false};
     std::atomic<uint32_t> bells{0};
@@ -50,11 +50,11 @@ struct shared_state {
     paced_game game;  // the game thread's pacing: only that thread touches it
 };
 
-// Defined in sdl_shared.cpp.
-extern shared_state shared_parts;
+// Defined in sdl_threads.cpp.
+extern thread_state thread_parts;
 
-inline shared_state& shared() {
-    return shared_parts;
+inline thread_state& threads() {
+    return thread_parts;
 }
 
 int64_t microseconds_since_start();
@@ -159,7 +159,7 @@ void start_bell_player();
 void ring_bell_player();
 void stop_bell_player();
 
-// sdl_shared.cpp: ends the game's waits and makes its next service call
+// sdl_threads.cpp: ends the game's waits and makes its next service call
 // leave; the main loop ends too.
 void request_stop();
 
