@@ -89,7 +89,7 @@ std::string start_scratch_machine(const std::string& script, int ticks) {
     return options.dir;
 }
 
-int run_game(headless_options options) {
+int run_headless_game(headless_options options) {
     if (options.dir == ".") {
         options.dir = make_scratch_folder();
         copy_game_art(options.dir);

@@ -33,7 +33,7 @@ void copy_game_art(const std::string& folder);
 std::string start_scratch_machine(const std::string& script = "", int ticks = 100);
 // Runs the whole game headless; options.dir defaults to a scratch folder
 // holding the game's art.
-int run_game(headless_options options);
+int run_headless_game(headless_options options);
 // Parses a script or fails the test.
 std::vector<script_item> script_of(const std::string& text);
 // The screen as 64000 indices.

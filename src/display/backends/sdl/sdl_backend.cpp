@@ -1,11 +1,11 @@
 // The window's back end: the functions the services call, on the game's
-// thread (whose body, run_game, is in sdl_program.cpp). The game runs paced to the real clock
-// (display/backends/shared/paced_game_thread.h): its polls and clock reads
-// cost emulated time, and whenever it is a millisecond ahead of the real
-// clock it waits on the key queue, so that a key ends the wait and is seen
-// at the next poll. Around that the window's own part: a game that has
-// been told to stop leaves at its next service call, and what it drew is
-// shown before it waits.
+// thread (whose body, run_window_game, is in sdl_program.cpp). The game
+// runs paced to the real clock (display/backends/shared/paced_game_thread.h):
+// its polls and clock reads cost emulated time, and whenever it is a
+// millisecond ahead of the real clock it waits on the key queue, so that a
+// key ends the wait and is seen at the next poll. Around that the window's
+// own part: a game that has been told to stop leaves at its next service
+// call, and what it drew is shown before it waits.
 //
 // Nothing is locked per pixel: the presenter reads the machine's atomics
 // whenever the change counter moved, and the game never waits for it. The

@@ -73,7 +73,7 @@ bool start_run_replay(const std::string& path) {
 // The game thread's body. The processor's real time 0 is the program's
 // start, as in the timing log; its calendar clock is the system's when the
 // game starts, or fixed by --start-time.
-void run_game() {
+void run_window_game() {
     game_thread_started();
     const int status =
         run_paced_game(threads().game, threads().keys, threads().start, calendar_now_ns());
@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
     start_bell_player();
     if (request.replay_path.empty())
         start_run_recording(request.record_path);
-    std::thread game(run_game);
+    std::thread game(run_window_game);
 
     while (!s.stop.load(std::memory_order_acquire) &&
            !s.game_done.load(std::memory_order_acquire)) {

@@ -1,5 +1,5 @@
 // The browser's back end: the functions the services call, on the game's
-// worker thread (whose body, run_game, is in web_main.cpp). Keys come from
+// worker thread (whose body, run_web_game, is in web_main.cpp). Keys come from
 // the page through the key buffer; the page presents the machine's memory
 // and plays the bells off their count.
 //

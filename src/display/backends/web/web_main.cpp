@@ -65,7 +65,7 @@ bool copy_art() {
 
 // The emulated PC's clock is the calendar's when the game starts; with a
 // --start-time, backend_current_time sets it at its first reading.
-void run_game() {
+void run_web_game() {
     const int64_t wall_ns = web().pace.fixed_clock_s >= 0 ? web().pace.fixed_clock_s * 1'000'000'000
                                                           : calendar_now_ns();
     web().pace.lead_ns = web_lead_ns;
@@ -128,6 +128,6 @@ int main(int argc, char** argv) {
     }
     // The worker was started with the page (a pool of one), so this returns
     // at once and the game runs beside the page.
-    std::thread(run_game).detach();
+    std::thread(run_web_game).detach();
     return 0;
 }
