@@ -17,11 +17,6 @@
 #include "display/platform/paced_processor.h"
 #include "display/platform/processor_costs.h"
 
-web_state& web() {
-    static web_state state;
-    return state;
-}
-
 void backend_run_steps(int32_t count) {
     paced_game& pace = web().pace;
     const bool look_at_clock = charge_paced_steps(pace, count);

@@ -15,6 +15,7 @@
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/shared/start_time.h"
 #include "display/backends/web/web_state.h"
+#include "display/formats/whole_file.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
 
@@ -26,26 +27,6 @@ namespace {
 constexpr const char* game_folder = "/zantik";
 constexpr const char* art_folder = "/art";
 
-bool copy_file(const std::string& from, const std::string& to) {
-    FILE* in = std::fopen(from.c_str(), "rb");
-    if (in == nullptr)
-        return false;
-    FILE* out = std::fopen(to.c_str(), "wb");
-    bool ok = out != nullptr;
-    std::vector<char> buffer(65536);
-    while (ok) {
-        size_t count = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (count == 0)
-            break;
-        ok = std::fwrite(buffer.data(), 1, count, out) == count;
-    }
-    ok = ok && !std::ferror(in);
-    std::fclose(in);
-    if (out != nullptr && std::fclose(out) != 0)
-        ok = false;
-    return ok;
-}
-
 bool copy_art() {
     DIR* art = opendir(art_folder);
     if (art == nullptr)
@@ -54,10 +35,11 @@ bool copy_art() {
     while (const dirent* entry = readdir(art)) {
         if (entry->d_name[0] == '.')
             continue;
-        std::string name = entry->d_name;
-        ok = copy_file(std::string(art_folder) + "/" + name,
-                       std::string(game_folder) + "/" + name) &&
-             ok;
+        const std::string name = entry->d_name;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ok = read_whole_file(std::string(art_folder) + "/" + name, bytes, error) &&
+             write_whole_file(std::string(game_folder) + "/" + name, bytes, error) && ok;
     }
     closedir(art);
     return ok;
