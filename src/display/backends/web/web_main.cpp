@@ -15,6 +15,8 @@
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/shared/start_time.h"
 #include "display/backends/web/web_state.h"
+#include "display/file_system/durable_file.h"
+#include "display/file_system/file_system.h"
 #include "display/formats/whole_file.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
@@ -36,10 +38,19 @@ bool copy_art() {
         if (entry->d_name[0] == '.')
             continue;
         const std::string name = entry->d_name;
+        std::string copy = std::string(game_folder) + "/" + name;
         std::vector<uint8_t> bytes;
         std::string error;
-        ok = read_whole_file(std::string(art_folder) + "/" + name, bytes, error) &&
-             write_whole_file(std::string(game_folder) + "/" + name, bytes, error) && ok;
+        write_step failed = write_step::create;
+        if (!read_whole_file(std::string(art_folder) + "/" + name, bytes, error)) {
+            ok = false;
+            continue;
+        }
+        // Made anew in its place, never renamed there: a rename into the
+        // stored folder marks it changed (storage.js), and the art is
+        // stored only with the first save.
+        remove_file(copy);
+        ok = write_durable_file(copy, false, "", false, bytes, failed) && ok;
     }
     closedir(art);
     return ok;
