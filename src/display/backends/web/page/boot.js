@@ -101,7 +101,7 @@ const zantik_page = {
     const module = this.module;
     zantik_present.start(module, this.canvas);
     zantik_keys.start(module, this.box);
-    zantik_touch.start(module);
+    zantik_touch.start(module, this.canvas);
     zantik_replay.start(module);
     this.say("");
     this.canvas.focus();
@@ -158,6 +158,7 @@ const zantik_page = {
   // returns; a key or a click plays again.
   finish() {
     this.running = false;
+    zantik_phone.finish();
     this.canvas.style.visibility = "hidden";
     const problem = zantik_replay.finish();
     this.say(problem || "The game has ended. Press a key or click to play again.");
