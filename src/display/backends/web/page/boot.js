@@ -4,7 +4,8 @@
 //
 // A host that sends the isolation headers itself needs nothing more. On a
 // plain static host the service worker isolation-worker.js adds them: the
-// first visit installs it and loads the page once more through it.
+// first visit installs it and loads the page once more through it. On
+// either, the worker keeps the site for a visit without the network.
 "use strict";
 
 const zantik_page = {
@@ -25,6 +26,10 @@ const zantik_page = {
     const tries_key = "zantik-isolating";
     if (window.crossOriginIsolated) {
       sessionStorage.removeItem(tries_key);
+      // The worker keeps the site for a visit without the network.
+      if (window.isSecureContext && "serviceWorker" in navigator) {
+        navigator.serviceWorker.register("isolation-worker.js").catch(() => {});
+      }
       return true;
     }
     if (!window.isSecureContext || !("serviceWorker" in navigator)) {
