@@ -28,7 +28,7 @@ const zantik_gestures = {
     event.preventDefault();
     const step = Math.max(this.least_step_px, canvas.clientWidth * this.cell_of_screen);
     this.stroke = { id: event.pointerId, x: event.clientX, start_x: event.clientX,
-                    start_y: event.clientY, at: performance.now(), step, moved: false };
+                    start_y: event.clientY, at: event.timeStamp, step, moved: false };
   },
 
   // One column for every step the finger went since the last one sent.
@@ -50,7 +50,7 @@ const zantik_gestures = {
     this.stroke = null;
     const dx = event.clientX - stroke.start_x;
     const dy = event.clientY - stroke.start_y;
-    const ms = Math.max(1, performance.now() - stroke.at);
+    const ms = Math.max(1, event.timeStamp - stroke.at);
     if (!stroke.moved && Math.hypot(dx, dy) < this.tap_px && ms < this.tap_ms) {
       zantik_touch.send("5");
     } else if (!stroke.moved && dy >= this.flick_px && dy > 2 * Math.abs(dx) &&

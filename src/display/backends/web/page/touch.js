@@ -56,9 +56,11 @@ const zantik_touch = {
     for (const id of this.groups) document.getElementById(id).hidden = !shown;
   },
 
-  // The bytes of a button or gesture; none while the game reads the name.
+  // The bytes of a button or gesture; none during the name entry (the
+  // game reads the line, or shows the field: between two keys of the
+  // line the game is not reading).
   send(keys) {
-    if (this.module._web_reading_line()) return;
+    if (this.module._web_reading_line() || !this.form.hidden) return;
     zantik_bell.wake();
     for (const c of keys) this.module._web_text_key(c.charCodeAt(0));
   },
@@ -134,6 +136,23 @@ const zantik_touch = {
     for (let i = same; i < typed.length; i++) this.key_down("Backspace");
     for (const c of value.slice(same)) this.module._web_text_key(c.charCodeAt(0));
     this.typed = value;
+  },
+
+  // A key of the keyboard while the game reads the name, outside the
+  // field (after a tap on the screen): it goes into the field, as typed
+  // there, and the field takes the next ones. False at any other time.
+  take_key(event) {
+    if (this.module === null || this.form.hidden) return false;
+    event.preventDefault();
+    this.field.focus({ preventScroll: true });
+    if (event.key === "Enter") {
+      this.key_down("Enter");
+    } else if (event.key === "Backspace" || event.key.length === 1) {
+      const value = this.field.value;
+      this.field.value = event.key === "Backspace" ? value.slice(0, -1) : value + event.key;
+      this.typed_in();
+    }
+    return true;
   },
 
   line_ended() {
