@@ -1,6 +1,6 @@
-#include "icon_png.h"
-
 #include <png.h>
+
+#include "icon_png.h"
 
 bool write_icon_png(const char* path, const rgba_image& icon, std::string& error) {
     png_image image{};
