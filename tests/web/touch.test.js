@@ -13,7 +13,8 @@
 const { test, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const { browser_for_tests, start_server, open_game, wait_running } = require("./browser.js");
+const { browser_for_tests, start_server, isolation_headers, open_game, wait_running } =
+  require("./browser.js");
 const { game_folder, play_headless } = require("./headless.js");
 const { key_event, ranked_game_keys, five_block_seed } = require("./games.js");
 
@@ -395,8 +396,8 @@ async function check_layout(page, what, naming) {
   return g;
 }
 
-// The play pads in the lower part of the page, the options and commands
-// above them.
+// The play pads at the bottom of the page, where the thumbs rest, the
+// options and commands above them.
 async function check_thumbs(page, what) {
   const rows = await page.evaluate(() => Object.fromEntries(
     ["touch-options", "touch-ending", "touch-left", "touch-right"].map((id) => {
@@ -405,7 +406,8 @@ async function check_thumbs(page, what) {
     })));
   const height = await page.evaluate(() => window.innerHeight);
   for (const pad of ["touch-left", "touch-right"]) {
-    assert.ok(rows[pad].top >= height * 0.5, `${what}: ${pad} not in the lower half`);
+    assert.ok(rows[pad].top >= height * 0.5 && rows[pad].bottom >= height - 3 * least_spacing,
+              `${what}: ${pad} not at the bottom ${JSON.stringify(rows[pad])}`);
     for (const group of ["touch-options", "touch-ending"]) {
       assert.ok(rows[group].bottom < rows[pad].top, `${what}: ${group} not above ${pad}`);
     }
@@ -414,7 +416,6 @@ async function check_thumbs(page, what) {
 
 async function screenshot(page, name) {
   if (process.env.ZANTIK_PHONE_SHOTS) {
-    await page.waitForFunction(() => zantik_favicon.done, { timeout: 30000 });
     await page.screenshot({ path: `${process.env.ZANTIK_PHONE_SHOTS}/${name}.png` });
   }
 }
@@ -427,6 +428,11 @@ test("the touch buttons lie beside or below the screen, upright and turned", { t
     const page = await open_phone(server, `?start-time=${seed_time}`);
     const shots = { "phone upright": "browser-phone-upright", "phone turned": "browser-phone-turned",
                     "tablet upright": "browser-tablet" };
+    // The shots show the icon made and a game paused with its first stones.
+    if (process.env.ZANTIK_PHONE_SHOTS) {
+      await page.waitForFunction(() => zantik_favicon.done, { timeout: 30000 });
+    }
+    await tap_keys(page, ranked_game_keys[0]);
     for (const size of sizes) {
       await page.emulate({ viewport: viewport_of(size), userAgent: await browser.chromium.browser.userAgent() });
       await check_layout(page, size.what, false);
@@ -435,7 +441,7 @@ test("the touch buttons lie beside or below the screen, upright and turned", { t
     }
     // The name entry, at each size and with a phone's keyboard over the
     // lower part of the page (the page shortened).
-    for (const keys of ranked_game_keys) await tap_keys(page, keys);
+    for (const keys of ranked_game_keys.slice(1)) await tap_keys(page, keys);
     await wait_name_entry(page);
     for (const size of sizes) {
       for (const keyboard of [0, 0.45]) {
@@ -452,11 +458,10 @@ test("the touch buttons lie beside or below the screen, upright and turned", { t
   }
 });
 
-test("a second visit plays with the network off, the stored top ten intact", { timeout: 180000 },
-     async (t) => {
-  if (browser.skipped(t)) return;
-  const expected = headless_files(`${ranked_game_keys.join("")}Offline<enter>e`);
-  const server = await start_server(site);
+// The first visit on a host with or without the isolation headers, a
+// ranked game; then the server gone, a second visit.
+async function visit_offline(expected, headers) {
+  const server = await start_server(site, headers);
   const address = `http://127.0.0.1:${server.address().port}/?start-time=${seed_time}`;
   let closed = false;
   try {
@@ -467,16 +472,18 @@ test("a second visit plays with the network off, the stored top ten intact", { t
     await page.keyboard.type("Offline");
     await page.keyboard.press("Enter");
     await wait_saved(page);
-    // Every file the page loaded is kept.
+    // Every file the page loaded is kept (the manifest's icons, which the
+    // browser may have asked for before the worker took the page, only
+    // once asked for again).
     const loaded = await page.evaluate(() => performance.getEntriesByType("resource")
-      .map((entry) => entry.name).filter((name) => name.startsWith(location.origin)));
+      .map((entry) => entry.name)
+      .filter((name) => name.startsWith(location.origin) && !name.endsWith(".png")));
     await page.waitForFunction(async (names) => {
       const cache = await caches.open("zantik-site");
       const kept = new Set((await cache.keys()).map((request) => request.url));
       return names.every((name) => kept.has(name)) && kept.has(`${location.origin}/`);
     }, { timeout: 30000, polling: 200 }, loaded);
     await page.close();
-    // The network cut: the server gone.
     server.close();
     server.closeAllConnections();
     closed = true;
@@ -492,6 +499,14 @@ test("a second visit plays with the network off, the stored top ten intact", { t
   } finally {
     if (!closed) server.close();
   }
+}
+
+test("a second visit plays with the network off, the stored top ten intact", { timeout: 180000 },
+     async (t) => {
+  if (browser.skipped(t)) return;
+  const expected = headless_files(`${ranked_game_keys.join("")}Offline<enter>e`);
+  await visit_offline(expected, {});
+  await visit_offline(expected, isolation_headers);
 });
 
 test("the web app manifest names the game, its icons and a standalone display", { timeout: 60000 },

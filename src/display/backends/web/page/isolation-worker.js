@@ -6,11 +6,14 @@
 // answered from there when the network cannot be had, so that a second
 // visit plays offline (the stored top ten lives in the page's own storage).
 const site_cache = "zantik-site";
-// Kept when the worker is installed, before the page asks for them.
+// Kept when the worker is installed, before the page asks for them (on a
+// host that isolates the site the page loads before the worker takes it).
+// The manifest's icons are kept once the browser asks for them: a visit
+// that installs nothing need not download them.
 const site_files = ["./", "zantik.css", "storage.js", "present.js", "bell.js", "keys.js",
                     "favicon.js", "touch.js", "gestures.js", "phone.js", "replay.js", "boot.js",
                     "zantik.js", "zantik.worker.js", "zantik.wasm", "zantik.data",
-                    "zantik.webmanifest", "icon-192.png", "icon-512.png"];
+                    "zantik.webmanifest"];
 
 self.addEventListener("install", (event) => {
   // A file the host lacks does not stop the install; it is kept once asked for.
