@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "display/backends/sdl/icon_image.h"
+#include "display/formats/icon_image.h"
 
 // False, with why in error, when the file cannot be written.
 bool write_icon_png(const char* path, const rgba_image& icon, std::string& error);
