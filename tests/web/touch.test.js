@@ -69,6 +69,19 @@ async function open_phone(server, query = "", viewport = phone) {
   await page.evaluateOnNewDocument(() => {
     window.zantik_vibrations = [];
     navigator.vibrate = (ms) => window.zantik_vibrations.push(ms) >= 0;
+    // The screen's wake lock, as zantik_wake_lock records it.
+    window.zantik_wake_lock = [];
+    const lock = new EventTarget();
+    lock.release = async () => {
+      window.zantik_wake_lock.push("released");
+      lock.dispatchEvent(new Event("release"));
+    };
+    Object.defineProperty(navigator, "wakeLock", { value: {
+      request: async (type) => {
+        window.zantik_wake_lock.push(type);
+        return lock;
+      },
+    } });
   });
   await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
   await wait_running(page);
@@ -323,12 +336,19 @@ test("during the name entry the buttons and gestures send nothing and the field 
   }
 });
 
-test("END during play ends the game on its second tap only, unranked", { timeout: 120000 },
+test("END during play ends the game on its second tap only, unranked; the screen kept " +
+     "awake until then; FULL SCREEN", { timeout: 120000 },
      async (t) => {
   if (browser.skipped(t)) return;
   const server = await start_server(site);
   try {
     const page = await open_phone(server, `?start-time=${seed_time}`);
+    // While the game runs the screen is kept awake; FULL SCREEN fills the
+    // screen with the page.
+    assert.deepEqual(await page.evaluate(() => zantik_wake_lock), ["screen"]);
+    await page.tap("#full-screen");
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement,
+                               { timeout: 30000, polling: 100 });
     await tap_keys(page, "  44");
     await page.tap('button[aria-label="end"]');
     assert.equal(await page.$eval('button[aria-label="end"]', (b) => b.textContent), "SURE?");
@@ -337,6 +357,8 @@ test("END during play ends the game on its second tap only, unranked", { timeout
     await page.tap('button[aria-label="end"]');
     await wait_ended(page);
     assert.equal(await page.evaluate(() => zantik_sent), "  4466Xe");
+    await page.waitForFunction(() => zantik_wake_lock.join() === "screen,released",
+                               { timeout: 30000, polling: 100 });
     assert.equal(await page.evaluate(() => zantik_page.module.FS.analyzePath("/zantik/topnames.top").exists),
                  false);
     await page.close();
