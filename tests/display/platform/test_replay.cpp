@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "display/backends/headless/headless.h"
+#include "display/platform/replay.h"
 #include "display/platform/replay_format.h"
+#include "display/services.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -345,6 +348,20 @@ TEST(replay_headless, a_recorded_run_replays_byte_for_byte) {
         const program_result first = run_headless_program(args);
         ASSERT_EQ(first.status, c.status) << first.error;
 
+        // Recorded or not, the run is the same: the files it read reached
+        // the game whole.
+        const run_folder plain = folder_with_table(a_table_names, a_table_scores);
+        std::vector<std::string> plain_args = {"--dir",        plain.dir,   "--keys", keys,
+                                               "--shots",      plain.shots, "--log",  plain.log,
+                                               "--start-time", "13415"};
+        plain_args.insert(plain_args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(run_headless_program(plain_args).status, c.status);
+        EXPECT_EQ(read_file(recorded.log), read_file(plain.log));
+        for (const char* name : {"topnames.top", "topscore.top"}) {
+            EXPECT_EQ(read_file(recorded.dir + "/" + name), read_file(plain.dir + "/" + name))
+                << name;
+        }
+
         // The replay's folder holds another table: it must not be read.
         const bytes other_scores(20, 1);
         const run_folder replayed = folder_with_table("Zed\r\n", other_scores);
@@ -567,4 +584,62 @@ TEST(replay_headless, a_recording_that_cannot_be_written) {
     EXPECT_NE(std::search(names.begin(), names.end(), "Bob", "Bob" + 3), names.end());
     EXPECT_LE(read_file(path).size(), 300u);
 #endif
+}
+
+namespace {
+
+// What the recording at path holds on the disk now.
+replay_recording recording_on_disk(const std::string& path) {
+    const bytes file = read_file(path);
+    replay_recording recording;
+    std::string problem;
+    const replay_reading reading = decode_recording(file.data(), file.size(), recording, problem);
+    EXPECT_TRUE(reading == replay_reading::cut_short || reading == replay_reading::complete)
+        << problem;
+    return recording;
+}
+
+}  // namespace
+
+// The recording is on the disk as the run goes: its start at once, and
+// each read that waited for its key (a run killed at a prompt keeps the
+// keys it read), before the game goes on.
+TEST(replay_recorder, a_read_that_waited_is_on_the_disk_before_the_game_goes_on) {
+    const std::string folder = start_scratch_machine("ab");
+    const std::string path = folder + "/run.zrp";
+    std::string error;
+    ASSERT_TRUE(start_recording(path, error)) << error;
+    EXPECT_TRUE(recording_on_disk(path).events.empty());
+    EXPECT_GT(read_file(path).size(), replay_file_start_size) << "the header is not on the disk";
+
+    EXPECT_EQ(read_key(), 'a');  // found at once: nothing written yet
+    set_read_halt(250'000);
+    EXPECT_EQ(read_key(), 'b');  // waited a quarter of a second for its key
+    const replay_recording recording = recording_on_disk(path);
+    stop_recording_and_replay();
+    ASSERT_EQ(recording.events.size(), 2u);
+    EXPECT_EQ(recording.covered, 2);
+    EXPECT_EQ(recording.events[0].value, 'a');
+    EXPECT_EQ(recording.events[0].halted_us, 0);
+    EXPECT_EQ(recording.events[1].call, replay_call::read_key);
+    EXPECT_EQ(recording.events[1].value, 'b');
+    EXPECT_EQ(recording.events[1].halted_us, 250'000);
+}
+
+// A replay tells the back end of every game it reaches (the window's n
+// runs on to the next one): two games played, two reached.
+TEST(replay_player, every_game_begun_is_counted) {
+    const bytes& file = two_games_recording();
+    headless_options options;
+    options.dir = make_scratch_folder();
+    copy_game_art(options.dir);
+    options.keep_log = false;
+    options.replay = true;
+    options.recording_name = "two games";
+    std::string problem;
+    ASSERT_EQ(decode_recording(file.data(), file.size(), options.recording, problem),
+              replay_reading::complete)
+        << problem;
+    EXPECT_EQ(run_headless(options), 0);
+    EXPECT_EQ(headless_counters().replay_games, 2);
 }
