@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/platform/empty_steps.h"
+#include "display/platform/processor_costs.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
 #include "test_support.h"
