@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "display/platform/processor_costs.h"
 #include "display/platform/machine.h"
+#include "display/platform/processor_costs.h"
 #include "display/services.h"
 #include "test_support.h"
 
