@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -214,19 +215,17 @@ TEST(file_checks, a_file_that_cannot_be_looked_at_is_an_obstacle_not_a_missing_f
         for (const check_case& c : cases) {
             const std::string path = folder + "/" + c.name;
             std::string file;
-            file_error().clear();
-            const bool followed = follow_links(path, file);
-            ++check;
-            if (followed != c.looked_at ||
-                (!c.looked_at && file_error().find(std::strerror(EACCES)) == std::string::npos)) {
-                _exit(check);
-            }
-            file_error().clear();
-            const bool regular_or_nothing = file_or_nothing(path, path);
-            ++check;
-            if (regular_or_nothing != c.looked_at ||
-                (!c.looked_at && file_error().find(std::strerror(EACCES)) == std::string::npos)) {
-                _exit(check);
+            const std::function<bool()> checks[] = {
+                [&] { return follow_links(path, file); },
+                [&] { return file_or_nothing(path, path); },
+            };
+            for (const auto& looks : checks) {
+                ++check;
+                file_error().clear();
+                if (looks() != c.looked_at || (!c.looked_at && file_error().find(std::strerror(
+                                                                   EACCES)) == std::string::npos)) {
+                    _exit(check);
+                }
             }
         }
         _exit(0);
