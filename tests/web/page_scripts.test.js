@@ -88,7 +88,10 @@ function stored_files(local, remote) {
   };
 }
 
-test("storage.js: a lock try withdrawn and made again is live again", () => {
+// A try the game gave up is withdrawn: granted later, the lock goes back
+// at once. Made again before that, the try is live again and holds it.
+test("storage.js: a lock try withdrawn and made again is live again", async () => {
+  const settled = () => new Promise((done) => setImmediate(done));
   for (const made_again of [true, false]) {
     const locks = lock_manager();
     const storage = load({ navigator: { locks } }, "storage.js")("zantik_storage");
@@ -97,13 +100,16 @@ test("storage.js: a lock try withdrawn and made again is live again", () => {
     storage.release();                    // the game gave up waiting
     if (made_again) assert.equal(storage.try_lock(), 0);  // the next save tries again
     locks.grant();                        // the other tab gave the lock back
+    await settled();
     if (made_again) {
       assert.equal(storage.try_lock(), 1, "the try made again was not granted");
       assert.equal(locks.held, true);
       storage.release();
+      await settled();
     } else {
       assert.equal(storage.state, "free");
     }
+    assert.equal(locks.held, false, "the tab kept the lock");
     assert.equal(locks.waiting.length, 0);
   }
 });
