@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "display/files/file_checks.h"
+#include "display/files/path_checks.h"
 #include "display/services.h"
 #include "test_support.h"
 
