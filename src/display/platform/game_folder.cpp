@@ -85,6 +85,13 @@ bool make_folders(const std::string& path, std::string& problem) {
     return true;
 }
 
+// The installed data folder beside the program.
+std::string installed_data_of(const folder_surroundings& surroundings) {
+    return tidy(is_absolute_path(surroundings.installed_data)
+                    ? surroundings.installed_data
+                    : surroundings.executable_folder + "/" + surroundings.installed_data);
+}
+
 }  // namespace
 
 void use_game_folders(const game_folders& folders) {
@@ -135,6 +142,19 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
         }
     }
 
+    // A build tree's program beside its game/ folder (no installed art
+    // beside it): that folder is its own, as ./play's start there makes it.
+    if (!surroundings.executable_folder.empty()) {
+        const std::string build_game = tidy(surroundings.executable_folder + "/game");
+        if (!is_file(joined(installed_data_of(surroundings), palette_file)) &&
+            is_file(joined(build_game, palette_file))) {
+            choice.folders.own = build_game;
+            choice.folders.own_holds_the_art = true;
+            choice.palette_found = true;
+            return choice;
+        }
+    }
+
     std::string base;
     if (is_absolute_path(surroundings.xdg_data_home)) {
         base = surroundings.xdg_data_home;
@@ -163,13 +183,9 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
 
     if (surroundings.executable_folder.empty())
         return choice;
-    const std::string installed =
-        is_absolute_path(surroundings.installed_data)
-            ? surroundings.installed_data
-            : surroundings.executable_folder + "/" + surroundings.installed_data;
     std::string first_folder;
     for (const std::string& candidate :
-         {tidy(installed), tidy(surroundings.executable_folder + "/game")}) {
+         {installed_data_of(surroundings), tidy(surroundings.executable_folder + "/game")}) {
         choice.looked_in.push_back(candidate);
         if (is_file(joined(candidate, palette_file))) {
             choice.folders.data = candidate;
