@@ -57,6 +57,9 @@ bool read_run(const std::string& path, kept_run& run, std::vector<int>& scores) 
     run.started = recording.header.started;
     run.whole = reading == replay_reading::complete;
     for (const replay_event& event : recording.events) {
+        // The clock is first read as a game begins, after the intro.
+        run.played = run.played || event.call == replay_call::clock ||
+                     event.call == replay_call::game_score;
         if (event.call == replay_call::game_score) {
             scores.push_back(static_cast<int>(event.value));
             run.best = run.games == 0 ? scores.back() : std::max(run.best, scores.back());
@@ -88,6 +91,21 @@ std::vector<std::string> run_names() {
     }
     std::sort(names.rbegin(), names.rend());
     return names;
+}
+
+// Whether a run stays, newest first: the last 20 that hold a game (the new
+// run not yet among them) and those in the top ten. A whole run with no
+// game goes at the next start. One cut short with no game may be another
+// copy's, still being played, and an unreadable file is no run to judge:
+// both stay while among the 20 newest files.
+bool keeps_run(bool readable, const kept_run& run, bool in_table, int& played, size_t position) {
+    if (readable && run.played) {
+        return ++played <= kept_last_runs || in_table;
+    }
+    if (readable && run.whole) {
+        return false;
+    }
+    return position < static_cast<size_t>(kept_last_runs);
 }
 
 std::string local_time_text(int64_t seconds, const char* format) {
@@ -128,18 +146,19 @@ std::string path_for_new_run(int64_t now, std::string& error) {
     }
     const std::vector<int> table = table_scores();
     const std::vector<std::string> names = run_names();
-    for (size_t i = kept_last_runs - 1; i < names.size(); ++i) {
+    int played = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
         const std::string path = folder + "/" + names[i];
         kept_run run;
         std::vector<int> scores;
+        const bool readable = read_run(path, run, scores);
         bool in_table = false;
-        if (read_run(path, run, scores)) {
-            for (int score : scores) {
-                in_table = in_table || (score > 0 && std::find(table.begin(), table.end(), score) !=
-                                                         table.end());
-            }
+        for (int score : scores) {
+            in_table = in_table ||
+                       (score > 0 && std::find(table.begin(), table.end(), score) != table.end());
         }
-        if (!in_table && kind_of_entry(path) == path_kind::regular) {
+        if (!keeps_run(readable, run, in_table, played, i) &&
+            kind_of_entry(path) == path_kind::regular) {
             remove_file(path);
         }
     }
