@@ -58,8 +58,8 @@ bool read_run(const std::string& path, kept_run& run, std::vector<int>& scores) 
     run.whole = reading == replay_reading::complete;
     for (const replay_event& event : recording.events) {
         // The clock is first read as a game begins, after the intro.
-        run.played = run.played || event.call == replay_call::clock ||
-                     event.call == replay_call::game_score;
+        run.played =
+            run.played || event.call == replay_call::clock || event.call == replay_call::game_score;
         if (event.call == replay_call::game_score) {
             scores.push_back(static_cast<int>(event.value));
             run.best = run.games == 0 ? scores.back() : std::max(run.best, scores.back());

@@ -127,8 +127,8 @@ TEST(kept_runs, only_runs_holding_a_game_count_among_the_last_20) {
     enum class kind { game, begun_cut_short, empty, empty_cut_short, in_table, not_a_run };
     struct keep_case {
         const char* name;
-        std::vector<kind> runs;      // day 30 first, then 29, ...
-        std::vector<bool> kept;      // the same order
+        std::vector<kind> runs;  // day 30 first, then 29, ...
+        std::vector<bool> kept;  // the same order
     };
     const std::vector<kind> twenty_games(20, kind::game);
     auto all = [](size_t n, bool value) { return std::vector<bool>(n, value); };
@@ -163,16 +163,24 @@ TEST(kept_runs, only_runs_holding_a_game_count_among_the_last_20) {
                                      "01-120000.zrp";  // newest first by name
             std::vector<uint8_t> bytes;
             switch (c.runs[i]) {
-                case kind::game: bytes = recording_with_scores({40}, started); break;
+                case kind::game:
+                    bytes = recording_with_scores({40}, started);
+                    break;
                 case kind::begun_cut_short:
                     bytes = recording_with_scores({}, started, true, false);
                     break;
-                case kind::empty: bytes = recording_with_scores({}, started); break;
+                case kind::empty:
+                    bytes = recording_with_scores({}, started);
+                    break;
                 case kind::empty_cut_short:
                     bytes = recording_with_scores({}, started, false, false);
                     break;
-                case kind::in_table: bytes = recording_with_scores({200}, started); break;
-                case kind::not_a_run: bytes = bytes_of("no recording"); break;
+                case kind::in_table:
+                    bytes = recording_with_scores({200}, started);
+                    break;
+                case kind::not_a_run:
+                    bytes = bytes_of("no recording");
+                    break;
             }
             write_file(runs + "/" + name, bytes);
             if (c.kept[i]) {
@@ -196,9 +204,9 @@ TEST(kept_runs, quick_starts_then_a_game_keep_the_games_run) {
     for (int start = 0; start < 24; ++start) {
         path = path_for_new_run(1767268800 + start, error);
         ASSERT_FALSE(path.empty()) << error;
-        write_file(path, recording_with_scores(start == 23 ? std::vector<int>{57}
-                                                           : std::vector<int>{},
-                                               1767268800 + start, start == 23));
+        write_file(path,
+                   recording_with_scores(start == 23 ? std::vector<int>{57} : std::vector<int>{},
+                                         1767268800 + start, start == 23));
     }
     const std::string game_run = path;
     ASSERT_FALSE(path_for_new_run(1767268900, error).empty()) << error;
