@@ -4,7 +4,7 @@
   game/, scores/                 game
   display/screens/               screens
   display/platform/              platform
-  display/formats/               formats      (display/formats/png/: png)
+  display/formats/               formats      (formats/png/: png, formats/gif/: gif)
   display/file_system/           file system
   display/backends/shared/       shared back end
   display/backends/NAME/         back end NAME
@@ -12,8 +12,8 @@
 
 Only the arrows the design allows are taken: game -> screens, platform,
 formats; screens -> platform, formats; platform, formats -> the file
-system; png -> formats, platform; a back end -> the shared back end, the
-platform, png, formats, the file system; the machine's sizes
+system; png -> formats, platform; gif -> formats; a back end -> the shared back end, the
+platform, png, gif, formats, the file system; the machine's sizes
 (platform/machine_sizes.h) for everyone. Also refused: a back end
 including another back end, SDL outside display/backends/sdl/, a source
 file outside every library's folder, and any circle between modules (a
@@ -33,6 +33,7 @@ folders = {
     "display/platform": "platform",
     "display/formats": "formats",
     "display/formats/png": "png",
+    "display/formats/gif": "gif",
     "display/file_system": "file system",
     "display/backends/shared": "shared back end",
 }
@@ -61,10 +62,13 @@ allowed = {
     "formats": {"file system"},
     "file system": set(),
     "png": {"formats", "platform"},
+    "gif": {"formats"},
     "shared back end": {"platform", "file system"},
 }
 for name in back_ends:
-    allowed["back end " + name] = {"shared back end", "platform", "png", "formats", "file system"}
+    allowed["back end " + name] = {
+        "shared back end", "platform", "png", "gif", "formats", "file system"
+    }
 
 faults = []
 edges = {}
