@@ -72,14 +72,15 @@ bool make_folders(const std::string& path, std::string& problem) {
     for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
         const std::string partial = path.substr(0, at);
         if (!make_private_folder(partial) && errno != EEXIST) {
-            problem = "cannot make the folder " + partial + ": " + std::strerror(errno);
+            problem =
+                "cannot make the folder " + path_as_shown(partial) + ": " + std::strerror(errno);
             return false;
         }
         if (at == std::string::npos)
             break;
     }
     if (!is_folder(path)) {
-        problem = "cannot use " + path + " as the game's folder: not a folder";
+        problem = "cannot use " + path_as_shown(path) + " as the game's folder: not a folder";
         return false;
     }
     return true;
@@ -239,7 +240,7 @@ void find_game_folders() {
             if (!here.empty())
                 shown = here;
         }
-        places += (places.empty() ? "" : ", ") + shown;
+        places += (places.empty() ? "" : ", ") + path_as_shown(shown);
     }
     std::fprintf(stderr, "zantik: no %s in %s; the game goes on without its art\n", palette_file,
                  places.c_str());

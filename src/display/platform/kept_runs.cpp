@@ -137,11 +137,11 @@ std::string path_for_new_run(int64_t now, std::string& error) {
     const std::string folder = kept_runs_folder();
     const path_kind kind = kind_of_path(folder);
     if (kind == path_kind::regular) {
-        error = "cannot use the folder " + folder + ": a file is in its place";
+        error = "cannot use the folder " + path_as_shown(folder) + ": a file is in its place";
         return {};
     }
     if (kind == path_kind::missing && !make_private_folder(folder) && errno != EEXIST) {
-        error = "cannot make the folder " + folder + ": " + std::strerror(errno);
+        error = "cannot make the folder " + path_as_shown(folder) + ": " + std::strerror(errno);
         return {};
     }
     const std::vector<int> table = table_scores();
@@ -169,11 +169,11 @@ std::string path_for_new_run(int64_t now, std::string& error) {
             if (errno == ENOENT) {
                 return path;
             }
-            error = "cannot use the folder " + folder + ": " + std::strerror(errno);
+            error = "cannot use the folder " + path_as_shown(folder) + ": " + std::strerror(errno);
             return {};
         }
     }
-    error = "no free name for a new run in " + folder;
+    error = "no free name for a new run in " + path_as_shown(folder);
     return {};
 }
 
@@ -191,7 +191,7 @@ std::vector<kept_run> list_kept_runs() {
 
 std::string kept_runs_text(const std::vector<kept_run>& runs) {
     if (runs.empty()) {
-        return "No runs kept in " + kept_runs_folder() + "\n";
+        return "No runs kept in " + path_as_shown(kept_runs_folder()) + "\n";
     }
     std::string text;
     for (const kept_run& run : runs) {
@@ -199,7 +199,7 @@ std::string kept_runs_text(const std::vector<kept_run>& runs) {
         std::snprintf(line, sizeof line, "%s  %2d %-5s  best %6d  ",
                       local_time_text(run.started, "%Y-%m-%d %H:%M:%S").c_str(), run.games,
                       run.games == 1 ? "game" : "games", run.best);
-        text += line + run.path + (run.whole ? "" : "  (cut short)") + "\n";
+        text += line + path_as_shown(run.path) + (run.whole ? "" : "  (cut short)") + "\n";
     }
     return text;
 }

@@ -532,13 +532,23 @@ TEST_F(zantik_start, version_is_one_line_with_status_0) {
 }
 
 TEST_F(zantik_start, an_unknown_option_is_one_line_and_status_2) {
-    for (const char* arguments : {"--frobnicate", "game", "--help --frobnicate", "-x"}) {
+    for (const char* arguments : {"--frobnicate", "game other", "--help --frobnicate", "-x"}) {
         program_run run = run_zantik(zantik_binary, arguments, folder_, {{"DISPLAY", ""}});
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
         ASSERT_EQ(run.err.size(), 1u) << arguments;
         EXPECT_EQ(run.err[0].rfind("zantik: unknown option ", 0), 0u) << run.err[0];
     }
+}
+
+// A file as the one argument is a recording to play: one that cannot be
+// read is one line naming it, status 2, and no window.
+TEST_F(zantik_start, a_file_as_the_one_argument_is_played_or_its_fault_told) {
+    program_run run = run_zantik(zantik_binary, "missing.zrp", folder_, {{"DISPLAY", ""}});
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.err.size(), 1u);
+    EXPECT_EQ(run.err[0].rfind("zantik: cannot ", 0), 0u) << run.err[0];
+    EXPECT_NE(run.err[0].find("missing.zrp"), std::string::npos) << run.err[0];
 }
 
 // A copy of the program with no art beside it, started outside any game

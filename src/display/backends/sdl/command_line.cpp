@@ -11,7 +11,7 @@
 namespace {
 
 const char help_text[] =
-    "usage: zantik [--start-time T] [--record FILE | --replay FILE | --replays]\n"
+    "usage: zantik [--start-time T] [--record FILE | [--replay] FILE | --replays]\n"
     "\n"
     "A falling-stone puzzle game in a window.\n"
     "\n"
@@ -49,6 +49,12 @@ start_request read_command_line(int argc, const char* const* argv) {
         return request;
     };
     bool listing = false;
+    // A recording as the one argument (dropped on the program, or opened
+    // with it) is played.
+    if (argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0') {
+        request.replay_path = argv[1];
+        return request;
+    }
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const bool help = std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;

@@ -27,6 +27,7 @@
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/sdl/wayland_keyboard.h"
 #include "display/backends/shared/paced_game_thread.h"
+#include "display/file_system/file_system.h"
 #include "display/formats/whole_file.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/kept_runs.h"
@@ -52,6 +53,15 @@ void start_run_recording(const std::string& asked) {
     }
 }
 
+// A line on standard error; on Windows, where a program started from the
+// desktop (a recording dropped on it) has no console, in a message box too.
+void tell_the_player(const std::string& line) {
+    std::fprintf(stderr, "zantik: %s\n", line.c_str());
+#ifdef _WIN32
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "zantik", line.c_str(), nullptr);
+#endif
+}
+
 // --replay: the recording, checked whole before the window opens; false
 // after one line naming the file and what is wrong. started: when its run
 // began.
@@ -60,12 +70,12 @@ bool start_run_replay(const std::string& path, int64_t& started) {
     std::string error;
     replay_recording recording;
     if (!read_whole_file(path, bytes, error)) {
-        std::fprintf(stderr, "zantik: %s\n", error.c_str());
+        tell_the_player(error);
         return false;
     }
     const replay_reading reading = decode_recording(bytes.data(), bytes.size(), recording, error);
     if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
-        std::fprintf(stderr, "zantik: %s: %s\n", path.c_str(), error.c_str());
+        tell_the_player(path_as_shown(path) + ": " + error);
         return false;
     }
     started = recording.header.started;
