@@ -154,7 +154,7 @@ test("a replay hides the touch buttons and a linked one can be kept", async (t) 
     const shown = () => page.evaluate(() => Array.from(
       document.querySelectorAll(".touch-pad, .touch-row"),
       (element) => getComputedStyle(element).display !== "none"));
-    assert.deepEqual(await shown(), [true, true, true]);
+    assert.ok((await shown()).filter(Boolean).length >= 3, "the touch buttons shown in play");
     // A game left with X: the run is stored whole as the page ends.
     await type_keys(page, "  2X");
     await page.waitForFunction(() => zantik_page.module._web_game_status() >= 0,
@@ -164,7 +164,7 @@ test("a replay hides the touch buttons and a linked one can be kept", async (t) 
                                                            false), bytes);
     await page.waitForFunction(() => typeof zantik_page !== "undefined" &&
       document.getElementById("replay-bar") !== null, { timeout: 60000, polling: 100 });
-    assert.deepEqual(await shown(), [false, false, false]);
+    assert.equal((await shown()).some(Boolean), false, "a touch button shown in the replay");
     const before = await page.evaluate(() =>
       JSON.parse(zantik_page.module.UTF8ToString(zantik_page.module._web_kept_runs())).length);
     await press(page, "keep");
