@@ -373,7 +373,9 @@ TEST(game_folder, an_own_folder_that_cannot_be_made_is_said_so) {
     layout l;
     write_file(l.home + "/.local", {1});  // a file where a folder is needed
     folder_choice choice = choose_game_folders(l.surroundings());
-    EXPECT_NE(choice.problem.find(l.home + "/.local"), std::string::npos) << choice.problem;
+    // Named as the system shows a path (backslashes on Windows).
+    EXPECT_NE(choice.problem.find(path_as_shown(l.home + "/.local")), std::string::npos)
+        << choice.problem;
 }
 
 // ---- the paths the file service opens -----------------------------------------------

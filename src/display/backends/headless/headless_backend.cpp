@@ -16,9 +16,9 @@
 #include "display/file_system/file_system.h"
 #include "display/formats/gif/screen_clip.h"
 #include "display/formats/png/png_write.h"
-#include "display/platform/processor_costs.h"
 #include "display/platform/machine.h"
 #include "display/platform/paced_processor.h"
+#include "display/platform/processor_costs.h"
 #include "display/services.h"
 
 namespace {

@@ -22,7 +22,7 @@ namespace {
 // What was wrong with the recording given to play, for the page.
 std::string replay_problem;
 bool replay_given = false;
-int64_t replay_started = 0;   // when the given recording's run began
+int64_t replay_started = 0;  // when the given recording's run began
 std::string recording_path;  // the run being recorded now
 
 // A text as a JSON string: the names the page shows are the game's own

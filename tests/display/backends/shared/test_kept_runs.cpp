@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/backends/shared/kept_runs.h"
+#include "display/file_system/file_system.h"
 #include "display/formats/replay_format.h"
 #include "display/services.h"
 #include "test_support.h"
@@ -244,5 +245,6 @@ TEST(kept_runs, the_folder_is_made_or_its_fault_told) {
     set_game_folder((folder + "/other").c_str());
     error.clear();
     EXPECT_TRUE(path_for_new_run(0, error).empty());
-    EXPECT_NE(error.find(folder + "/other/replays"), std::string::npos) << error;
+    // Named as the system shows a path (backslashes on Windows).
+    EXPECT_NE(error.find(path_as_shown(folder + "/other/replays")), std::string::npos) << error;
 }

@@ -13,8 +13,8 @@
 
 #include "display/formats/gif/gif_write.h"
 #include "display/formats/png/png_write.h"
-#include "display/platform/machine.h"
 #include "display/formats/replay_format.h"
+#include "display/platform/machine.h"
 #include "test_support.h"
 
 namespace {
