@@ -24,17 +24,7 @@ for argument in "$@"; do echo "[$argument]"; done
 STUB
 chmod +x "$scratch/project/play" "$scratch/project/build/play/zantik"
 
-expect() {
-    local name=$1 found=$2 wanted=$3
-    if [ "$found" != "$wanted" ]; then
-        echo "FAILED: $name"
-        echo "  found:  $found"
-        echo "  wanted: $wanted"
-        status=1
-    else
-        echo "ok: $name"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 
 here=$(cd "$scratch/here" && pwd)
 expect "no arguments" "$(cd "$here" && ../project/play)" "in $here"

@@ -108,6 +108,8 @@ bool keeps_run(bool readable, const kept_run& run, bool in_table, int& played, s
     return position < static_cast<size_t>(kept_last_runs);
 }
 
+}  // namespace
+
 std::string local_time_text(int64_t seconds, const char* format) {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm parts{};
@@ -120,8 +122,6 @@ std::string local_time_text(int64_t seconds, const char* format) {
     std::strftime(text, sizeof text, format, &parts);
     return text;
 }
-
-}  // namespace
 
 // Named in full when it is the current folder's, as messages show it.
 std::string kept_runs_folder() {
