@@ -130,8 +130,8 @@ const zantik_replay = {
     this.play_bytes(file.name, new Uint8Array(await file.arrayBuffer()), false);
   },
 
-  // Plays a recording by a new load of the page, without ?replay=; kept:
-  // it is one of the kept runs already.
+  // Plays a recording by a new load of the page (which takes it before any
+  // ?replay=); kept: it is one of the kept runs already.
   async play_bytes(name, bytes, kept = true) {
     let data = "";
     for (let i = 0; i < bytes.length; i += 32768) {
@@ -139,7 +139,7 @@ const zantik_replay = {
     }
     sessionStorage.setItem(this.drop_key, JSON.stringify({ name, kept, data: btoa(data) }));
     if (!this.given) await this.store();
-    window.location.replace(window.location.pathname);
+    window.location.reload();
   },
 
   // The recording played joins the kept runs, under a run's name of its
