@@ -60,6 +60,12 @@ bool put_frame(GifFileType* gif, const gif_clip& clip, const gif_frame& frame, s
         return false;
     }
     colour_map own = frame.palette == global ? nullptr : map_of(clip.palettes[frame.palette]);
+    // giflib forgets a frame's own table, unfreed, when the next frame
+    // has none: it is freed here first.
+    if (own == nullptr && gif->Image.ColorMap != nullptr) {
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+    }
     if (EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, false, own.get()) !=
         GIF_OK) {
         return false;
