@@ -47,6 +47,22 @@ replay_recording recorded_run(const std::string& folder) {
     return recording;
 }
 
+// The headless runner's options to replay the recording in folder; with
+// a GIF of from_ns to to_ns when gif names one.
+headless_options replay_options(const std::string& folder, const replay_recording& recording,
+                                const std::string& gif = "", int64_t from_ns = 0,
+                                int64_t to_ns = INT64_MAX) {
+    headless_options options;
+    options.dir = folder;
+    options.replay = true;
+    options.recording = recording;
+    options.recording_name = "run.zrp";
+    options.gif_path = gif;
+    options.gif_from_ns = from_ns;
+    options.gif_to_ns = to_ns;
+    return options;
+}
+
 struct moments {
     std::vector<uint32_t> screens;  // at from, from + 20 ms, ...
     int64_t end_ns = 0;             // the run's own time at its end
@@ -58,11 +74,7 @@ moments screens_at_moments(const std::string& folder, const replay_recording& re
                            int64_t from_ns, int64_t to_ns) {
     moments seen;
     int64_t next = from_ns;
-    headless_options options;
-    options.dir = folder;
-    options.replay = true;
-    options.recording = recording;
-    options.recording_name = "run.zrp";
+    headless_options options = replay_options(folder, recording);
     options.on_moment = [&](int64_t now) {
         seen.end_ns = now;
         if (now < next || next >= to_ns) {
@@ -177,15 +189,10 @@ TEST(gif_clip, every_moment_of_a_replay_is_shown_as_the_replay_had_it) {
     for (const part& p : {part{"the whole run", 0, INT64_MAX},
                           part{"0.3 s to 1.1 s", 300'000'000, 1'100'000'000}}) {
         const moments seen = screens_at_moments(folder, recording, p.from_ns, p.to_ns);
-        headless_options options;
-        options.dir = folder;
-        options.replay = true;
-        options.recording = recording;
-        options.recording_name = "run.zrp";
-        options.gif_path = folder + "/clip.gif";
-        options.gif_from_ns = p.from_ns;
-        options.gif_to_ns = p.to_ns;
-        ASSERT_EQ(run_headless(options), 3) << p.name;
+        ASSERT_EQ(run_headless(
+                      replay_options(folder, recording, folder + "/clip.gif", p.from_ns, p.to_ns)),
+                  3)
+            << p.name;
         const std::vector<shown_frame> shown = read_clip(folder + "/clip.gif", p.from_ns);
         expect_clip_shows(shown, seen, p.from_ns, p.name);
         // The fades are there, each step with colours of its own.
@@ -203,15 +210,9 @@ TEST(gif_clip, the_runner_writes_the_part_asked_for) {
     const std::string folder = make_scratch_folder();
     copy_game_art(folder);
     const replay_recording recording = recorded_run(folder);
-    headless_options options;
-    options.dir = folder;
-    options.replay = true;
-    options.recording = recording;
-    options.recording_name = "run.zrp";
-    options.gif_path = folder + "/inside.gif";
-    options.gif_from_ns = 300'000'000;
-    options.gif_to_ns = 1'100'000'000;
-    ASSERT_EQ(run_headless(options), 3);
+    ASSERT_EQ(run_headless(replay_options(folder, recording, folder + "/inside.gif", 300'000'000,
+                                          1'100'000'000)),
+              3);
     const std::string runner = std::string(ZANTIK_BINARY_DIR) + "/zantik-headless" ZANTIK_EXE;
     EXPECT_EQ(run_process({runner, "--dir", folder, "--replay", folder + "/run.zrp", "--gif",
                            folder + "/outside.gif", "--from", "0.3", "--to", "1.1"}),
