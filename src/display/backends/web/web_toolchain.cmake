@@ -1,8 +1,7 @@
 # Settings of the browser edition, read by the top-level CMakeLists.txt
 # under emcmake. The game runs on a worker thread beside the page's own
-# (shared memory), and program_stop is a C++ exception, thrown with
-# WebAssembly's own exceptions (no calls out to JavaScript around every
-# call that may throw). Code is optimised for size.
+# (shared memory), and program_stop is a C++ exception. Code is optimised
+# for size.
 add_compile_options(-pthread -fexceptions -Oz)
 add_link_options(-pthread -fexceptions)
 set(ZANTIK_WINDOW OFF CACHE BOOL "" FORCE)
