@@ -100,7 +100,9 @@ void wake_presenter() {
 void backend_run_steps(int32_t count) {
     const bool look_at_clock = charge_paced_steps(shared().game, count);
     leave_if_stopped();
-    show_what_is_due();  // a change waits for its moment here
+    if (look_at_clock)
+        end_answer(shared().game);  // a key's answer had its lead: shown before the wait
+    show_what_is_due();             // a change waits for its moment here
     if (!look_at_clock)
         return;
     leave_if_stopped();
@@ -193,8 +195,13 @@ int32_t backend_current_time() {
 // A load of the colour registers costs the processor 2.4 ms, as the 768
 // port writes did on the PC: the loads of a fade come at absolute moments,
 // 2.4 ms apart in emulated time, however late a wake-up is.
+//
+// A load ends a key's answer (the fade a key begins shows its first step
+// at once, the others at their moments), and is logged at its moment.
 void backend_registers_loaded() {
     leave_if_stopped();
+    end_answer(shared().game);
+    show_what_is_due();
     log_registers_loaded(shared().log, microseconds_since_start());
     backend_run_steps(register_load_steps);
 }

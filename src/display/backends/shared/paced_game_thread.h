@@ -7,9 +7,10 @@
 //     then waits, for the real clock or for a key: a key pushed during the
 //     wait ends it, and the poll that follows finds the key;
 //   - what answers a key (from the key's read, or the wait it ended, to the
-//     next poll without a key, the next wait the real clock ends or the
-//     next read that waits) runs at once: the key gives the processor one
-//     more lead of steps before it looks at the clock again;
+//     next poll without a key, the next read, or the processor's next look
+//     at the clock, when the back end calls end_answer) runs at once: the
+//     key gives the processor one more lead of steps before it looks at
+//     the clock again;
 //   - a read that waits for a key halts the processor: emulated time goes
 //     on from the moment the key came, not from before the wait.
 // The back end keeps one paced_game; only its game thread touches it. The
@@ -132,7 +133,9 @@ bool paced_key_waiting(paced_game& game);
 // first, so that what was drawn is shown while the read waits) and begins
 // the answer to its own.
 int read_paced_key(paced_game& game, key_reader reader);
-// The answer to the last key is done (a read begins, the PC is suspended).
+// The answer to the last key is done (a read begins, the PC is suspended,
+// the processor has run its lead and looks at the clock, the colour
+// registers are loaded: a fade keeps the moments of its steps).
 void end_answer(paced_game& game);
 
 // The emulated PC's clock, which ticks in emulated time. A fixed clock

@@ -38,6 +38,8 @@ void tell_page() {
 void backend_run_steps(int32_t count) {
     paced_game& pace = web().pace;
     const bool look_at_clock = charge_paced_steps(pace, count);
+    if (look_at_clock)
+        end_answer(pace);  // a key's answer had its lead: shown before the wait
     tell_page();
     if (look_at_clock) {
         halt_while_hidden(pace);
@@ -115,7 +117,10 @@ int32_t backend_current_time() {
 }
 
 // A load of the colour registers costs the processor 2.4 ms, as in the
-// window, so that a fade lasts a quarter of a second.
+// window, so that a fade lasts a quarter of a second. It ends a key's
+// answer and is shown at its moment, as in the window.
 void backend_registers_loaded() {
+    end_answer(web().pace);
+    tell_page();
     backend_run_steps(register_load_steps);
 }
