@@ -8,14 +8,10 @@
 
 const path = require("path");
 const { start_browser, stop_browser, start_server, open_game } = require("../tests/web/browser.js");
+const { percentile } = require("./web_bench.js");
 
 const site = path.resolve(process.argv[2]);
 const presses = Number(process.env.ZANTIK_BENCH_PRESSES || 100);
-
-function percentile(values, p) {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.max(0, Math.ceil((p / 100) * sorted.length) - 1))];
-}
 
 // Each page notes its key events and the moments its canvas changed in the
 // bottom rows: window.bench = { keys: [ms], frames: [ms] }.
