@@ -123,7 +123,7 @@ function element() {
     textContent: "",
     dataset: {},
     listeners,
-    classList: { add() {} },
+    classList: { add() {}, remove() {}, toggle() {}, contains: () => false },
     addEventListener(type, listener) {
       (listeners[type] = listeners[type] || []).push(listener);
     },
@@ -133,6 +133,7 @@ function element() {
       }
     },
     blur() {},
+    focus() {},
     appendChild() {},
     setAttribute() {},
   };
@@ -144,14 +145,18 @@ test("touch.js: Enter in the name field clears it for the next name", () => {
     body: element(),
     getElementById: (id) => (elements[id] = elements[id] || element()),
     querySelectorAll: () => [],
+    addEventListener() {},
   };
   const window = { matchMedia: (query) => ({ matches: query.includes("coarse") }) };
-  const touch = load({ window, document }, "touch.js")("zantik_touch");
+  const touch = load({ window, document, navigator: {} }, "touch.js", "gestures.js",
+                     "phone.js")("zantik_touch");
   const game = [];
   touch.start({
     _web_text_key: (code) => game.push(String.fromCharCode(code)),
+    _web_game_char: (code) => (code >= 32 && code < 127 ? code : 0),
+    _web_reading_line: () => 1,
     ccall: (name, returns, types, [code]) => game.push(code),
-  });
+  }, element());
   const field = elements["name-field"];
   const type = (text) => {
     field.value += text;  // what the phone's keyboard adds to the field
