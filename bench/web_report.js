@@ -24,9 +24,10 @@ function sizes() {
   console.log(`${"page (html/css/js)".padEnd(18)} ${String(all.length).padStart(8)} bytes, ` +
               `gzip -9 ${String(zlib.gzipSync(all, { level: 9 }).length).padStart(7)}`);
   // What a first visit loads, each file gzipped as a server sends it: the
-  // page, its style, every script it lists, the service worker, the game.
+  // page, its style, its manifest, every script it lists, the service
+  // worker, the game.
   const html = fs.readFileSync(path.join(site, "index.html"), "utf8");
-  const listed = [...html.matchAll(/<(?:script[^>]*src|link rel="stylesheet"[^>]*href)="([^"]+)"/g)]
+  const listed = [...html.matchAll(/<(?:script[^>]*src|link rel="(?:stylesheet|manifest)"[^>]*href)="([^"]+)"/g)]
     .map((match) => match[1]).filter((name) => fs.existsSync(path.join(site, name)));
   const visit = [...new Set(["index.html", ...listed, "isolation-worker.js", "zantik.js",
                              "zantik.wasm", "zantik.worker.js", "zantik.data"])];
