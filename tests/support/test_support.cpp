@@ -80,11 +80,11 @@ void copy_game_art(const std::string& folder) {
     }
 }
 
-std::vector<script_item> script_of(const std::string& text) {
-    std::vector<script_item> items;
+key_script script_of(const std::string& text) {
+    key_script script;
     std::string error;
-    EXPECT_TRUE(parse_key_script(text, items, error)) << error;
-    return items;
+    EXPECT_TRUE(parse_key_script(text, script, error)) << error;
+    return script;
 }
 
 std::string start_scratch_machine(const std::string& script, int ticks) {

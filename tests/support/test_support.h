@@ -35,7 +35,7 @@ std::string start_scratch_machine(const std::string& script = "", int ticks = 10
 // holding the game's art.
 int run_headless_game(headless_options options);
 // Parses a script or fails the test.
-std::vector<script_item> script_of(const std::string& text);
+key_script script_of(const std::string& text);
 // The screen as 64000 indices.
 std::vector<uint8_t> screen_pixels();
 // The palette indices of an 8-bit indexed 320 x 200 PNG (a shot), row by

@@ -203,16 +203,20 @@ bool make_renderer(window_parts& parts) {
     return true;
 }
 // Presents when the machine changed (or a present is forced) and the last
-// frame is at least one refresh old, or a key came since it; a picture
+// frame is at least one refresh old, or the game answered a key; a picture
 // that changes no pixel is no frame (frame_pacing.h). Otherwise tells how
 // long to wait (wait_for_events: until an event comes).
 int present_if_due(window_parts& parts, present_state& present) {
     if (threads().video_mode.load(std::memory_order_relaxed) == text_mode)
         return wait_for_events;
+    key_answers answers;
+    answers.answering = threads().answering.load(std::memory_order_acquire);
+    answers.done = threads().answers_done.load(std::memory_order_acquire);
     const uint32_t changes = machine().changes.load(std::memory_order_acquire);
     const int64_t now = microseconds_since_start();
     int64_t wait_us = 0;
-    switch (next_present_step(present, changes, now, frame_interval(parts).count(), wait_us)) {
+    switch (
+        next_present_step(present, changes, answers, now, frame_interval(parts).count(), wait_us)) {
         case present_step::idle:
             return wait_for_events;
         case present_step::wait_for_slot:
@@ -220,6 +224,7 @@ int present_if_due(window_parts& parts, present_state& present) {
         case present_step::build:
             break;
     }
+    present_due_answers(present, answers);
     static uint8_t screen[screen_size];
     static uint8_t registers[register_block_size];
     static uint32_t colours[256];

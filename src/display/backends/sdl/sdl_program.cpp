@@ -169,7 +169,7 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
             handle_key_down(event.key, parts, present);
             break;
         case SDL_TEXTINPUT:
-            handle_text(event.text.text, present);
+            handle_text(event.text.text);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
@@ -208,7 +208,7 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
         default: {
             std::vector<uint8_t> bytes;
             if (handle_pad_event(event, parts.pads, microseconds_since_start() / 1000, bytes)) {
-                deliver_pad_bytes(bytes, present);
+                deliver_pad_bytes(bytes);
                 break;
             }
             if (event.type == threads().wake_event) {
@@ -223,10 +223,10 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
 
 // A held d-pad or stick repeats: the bytes due now, and the milliseconds
 // until the next (-1: none held).
-int repeat_pad(window_parts& parts, present_state& present) {
+int repeat_pad(window_parts& parts) {
     std::vector<uint8_t> bytes;
     const int wait_ms = pad_repeats(parts.pads.repeat, microseconds_since_start() / 1000, bytes);
-    deliver_pad_bytes(bytes, present);
+    deliver_pad_bytes(bytes);
     return wait_ms;
 }
 
@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
     while (!s.stop.load(std::memory_order_acquire) &&
            !s.game_done.load(std::memory_order_acquire)) {
         int wait_ms = present_if_due(parts, present);
-        for (int other_ms : {restore_title_when_due(parts), repeat_pad(parts, present)}) {
+        for (int other_ms : {restore_title_when_due(parts), repeat_pad(parts)}) {
             if (other_ms >= 0 && (wait_ms < 0 || other_ms < wait_ms))
                 wait_ms = other_ms;
         }

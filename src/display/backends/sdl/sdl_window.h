@@ -36,6 +36,10 @@ struct thread_state {
     std::atomic<uint32_t> bells{0};
     std::atomic<int> video_mode{graphics_mode};
     std::atomic<bool> wake_pending{false};
+    // The game thread's answers to keys (frame_pacing.h, key_answers):
+    // one being drawn, and how many are done.
+    std::atomic<bool> answering{false};
+    std::atomic<uint32_t> answers_done{0};
     std::atomic<bool> game_done{false};
     std::atomic<bool> game_waking{false};  // the game thread inside SDL_PushEvent
     std::atomic<int> game_status{0};
@@ -118,9 +122,9 @@ auto with_quiet_stderr(Work work) {
 // sdl_keyboard.cpp: a key-down or typed text into key bytes for the game,
 // or the window's own action.
 void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_state& present);
-void handle_text(const char* text, present_state& present);
+void handle_text(const char* text);
 // A gamepad's bytes, which the name entry passes over.
-void deliver_pad_bytes(const std::vector<uint8_t>& bytes, present_state& present);
+void deliver_pad_bytes(const std::vector<uint8_t>& bytes);
 
 // sdl_present.cpp: the renderer (or the surface) for a new window, a frame
 // when one is due (else the milliseconds to wait, -1 for as long as no

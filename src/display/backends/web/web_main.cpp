@@ -61,7 +61,6 @@ bool copy_art() {
 void run_web_game() {
     const int64_t wall_ns = web().pace.fixed_clock_s >= 0 ? web().pace.fixed_clock_s * 1'000'000'000
                                                           : calendar_now_ns();
-    web().pace.lead_ns = web_lead_ns;
     const int status =
         run_paced_game(web().pace, web().keys, std::chrono::steady_clock::now(), wall_ns);
     web().game_status.store(status, std::memory_order_relaxed);
