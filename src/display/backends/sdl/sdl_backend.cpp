@@ -103,7 +103,7 @@ void backend_run_steps(int32_t count) {
     leave_if_stopped();
     if (look_at_clock)
         end_answer(threads().game);  // a key's answer had its lead: shown before the wait
-    show_what_is_due();             // a change waits for its moment here
+    show_what_is_due();              // a change waits for its moment here
     if (!look_at_clock)
         return;
     leave_if_stopped();
