@@ -293,6 +293,18 @@ void end_recording(int status) {
     s.mode = seam_mode::direct;
 }
 
+void write_recording_now() {
+    seam_state& s = seam();
+    recorder_state& r = s.recorder;
+    const int64_t covered = r.in_call ? r.calls - 1 : r.calls;
+    if (s.mode == seam_mode::recording && (!r.payload.empty() || covered > r.flushed_at))
+        write_events(covered);
+}
+
+std::string recording_path() {
+    return seam().mode == seam_mode::recording ? seam().recorder.path : std::string();
+}
+
 const std::string& recording_error() {
     return seam().recorder.error;
 }

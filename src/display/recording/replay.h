@@ -34,6 +34,13 @@ void end_recording(int status);
 // The recording stopped there (with one line on standard error) and the
 // run went on unrecorded.
 const std::string& recording_error();
+// What is recorded so far written out now, every call answered up to here
+// (a call under way is left to the next chunk), so that a replay of the
+// file as it stands reaches this moment. Nothing when not recording or
+// when everything is written. The game's thread calls it.
+void write_recording_now();
+// The recording's file; empty when not recording.
+std::string recording_path();
 
 // ---- replaying --------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "display/backend.h"
 #include "display/backends/headless/headless.h"
 #include "display/file_system/file_system.h"
+#include "display/files/game_folder.h"
 #include "display/formats/gif/screen_clip.h"
 #include "display/formats/png/png_write.h"
 #include "display/platform/machine.h"
@@ -307,7 +308,10 @@ void start_headless(headless_options options) {
     start_screen_clip(h.clip, screen_width, screen_height, h.options.gif_from_ns,
                       h.options.gif_to_ns);
     reset_machine();
-    set_game_folder(h.options.dir.c_str());
+    game_folders folders;
+    folders.own = h.options.dir.empty() ? "." : h.options.dir;
+    folders.data = h.options.art_dir;
+    use_game_folders(folders);
 }
 
 int finish_headless(int status) {

@@ -21,6 +21,7 @@
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/platform/machine.h"
+#include "display/platform/paced_processor.h"
 #include "display/platform/processor_costs.h"
 #include "display/services.h"
 
@@ -81,7 +82,9 @@ void halt_while_minimised() {
         return;
     log_suspend(threads().log, microseconds_since_start(),
                 machine().changes.load(std::memory_order_relaxed));
+    const int64_t halted_from = own_ns(threads().game.processor);
     halt_while_suspended(threads().game, threads().minimised);
+    note_minimised_time(own_ns(threads().game.processor) - halted_from);
     log_resume(threads().log, microseconds_since_start(),
                machine().changes.load(std::memory_order_relaxed));
 }
@@ -101,6 +104,7 @@ void wake_presenter() {
 void backend_run_steps(int32_t count) {
     const bool look_at_clock = charge_paced_steps(threads().game, count);
     leave_if_stopped();
+    answer_clip_request();
     if (look_at_clock)
         end_answer(threads().game);  // a key's answer had its lead: shown before the wait
     show_what_is_due();              // a change waits for its moment here
@@ -118,6 +122,7 @@ bool backend_key_waiting() {
     leave_if_stopped();
     const bool waiting = paced_key_waiting(threads().game);
     show_what_is_due();
+    answer_clip_request();
     return waiting;
 }
 
@@ -127,7 +132,9 @@ int read_key_byte(key_reader reader) {
     leave_if_stopped();
     end_answer(threads().game);
     show_what_is_due();  // shown while the read waits
+    clip_read_begins(!key_byte_waiting(threads().keys));
     const int byte = read_paced_key(threads().game, reader);
+    clip_read_ends();
     publish_answering();
     log_key_read(threads().log, microseconds_since_start(), byte);
     return byte;

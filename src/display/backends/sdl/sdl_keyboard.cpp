@@ -1,7 +1,7 @@
 // The keyboard: SDL's key events and text input turned into the key bytes
 // the game reads (a typed letter with its case for each way of reading),
 // and the window's own keys (Alt+Enter and F11 for fullscreen, F12 for a
-// screenshot).
+// screenshot, F10 for a clip).
 #include <SDL.h>
 
 #include <atomic>
@@ -147,6 +147,12 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
     press.alt = (key.keysym.mod & KMOD_ALT) != 0;
     press.num_lock = keypad_gives_text(press.key, key.keysym.mod);
     press.repeat = key.repeat != 0;
+    // F10 is the window's own: a clip of the last 30 s (sdl_clip.cpp).
+    if (press.key == key_id::f10) {
+        if (!press.repeat)
+            start_saving_a_clip(parts);
+        return;
+    }
     key_result result = map_key_down(press);
     if (result.count > 0)
         deliver_key(result.bytes, result.count);
