@@ -245,11 +245,13 @@ std::string save_clip(const std::string& recording) {
     const game_folders& folders = current_game_folders();
     const std::string art = folders.own_holds_the_art || folders.data.empty() ? folders.own
                                                                               : folders.data;
+    // Whole milliseconds, as the line below tells them.
+    end_ns -= end_ns % 1'000'000;
     const int64_t from_ns = end_ns > clip_length_ns ? end_ns - clip_length_ns : 0;
     const std::string errors = scratch + "/errors.txt";
     const int status = run_the_runner({runner, "--replay", recording, "--dir", scratch, "--art",
                                        art, "--gif", path, "--from", seconds_text(from_ns), "--to",
-                                       seconds_text(end_ns + 1)},
+                                       seconds_text(end_ns)},
                                       errors, why);
     // 3: the recording as it stands is cut short, as it is meant to be.
     const bool made = (status == 0 || status == 3) && holds_bytes(path);
@@ -261,8 +263,9 @@ std::string save_clip(const std::string& recording) {
         remove_file(path);
         return cannot_save_clip(folder, why.empty() ? "the clip could not be made" : why);
     }
-    const std::string line = "zantik: saved " + path_as_shown(path) + " (the last " +
-                             std::to_string((end_ns - from_ns + 500'000'000) / 1'000'000'000) +
+    const std::string line = "zantik: saved " + path_as_shown(path) + " (the run from " +
+                             seconds_text(from_ns).substr(0, seconds_text(from_ns).size() - 6) +
+                             " s to " + seconds_text(end_ns).substr(0, seconds_text(end_ns).size() - 6) +
                              " s)";
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
