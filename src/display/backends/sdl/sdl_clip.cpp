@@ -95,6 +95,8 @@ void answer_with(int64_t end_ns) {
     c.answered_signal.notify_all();
 }
 
+#ifndef _WIN32
+
 void tell_the_main_thread(const std::string& line) {
     clip_state& c = clips();
     {
@@ -106,8 +108,6 @@ void tell_the_main_thread(const std::string& line) {
     event.type = threads().wake_event;
     SDL_PushEvent(&event);
 }
-
-#ifndef _WIN32
 
 std::string cannot_save_clip(const std::string& folder, const std::string& why) {
     const std::string line = "zantik: cannot save a clip in " + path_as_shown(folder) + ": " + why;
