@@ -104,21 +104,23 @@ TEST_F(window_clip, f10_saves_the_runs_last_moments_as_the_replay_shows_them) {
 
     // Every moment of the clip is the headless replay's screen then.
     const replay_recording whole = decoded(recording, replay_reading::complete);
-    const moments seen = screens_at_moments(make_scratch_folder(), whole, from_ns, end_ns, folder);
     const std::vector<shown_frame> shown = read_clip(path, from_ns);
-    expect_clip_shows(shown, seen, from_ns, "F10's clip");
     ASSERT_FALSE(shown.empty());
     const int64_t clip_end = shown.back().start_ns + shown.back().delay_ns;
+    const moments seen =
+        screens_at_moments(make_scratch_folder(), whole, from_ns, clip_end, folder);
+    expect_clip_shows(shown, seen, from_ns, "F10's clip");
     EXPECT_LE(clip_end - from_ns, 30'000'000'000);
+    // The title's end is the clip's, to the moment.
     EXPECT_GE(clip_end, end_ns - moment_ns);
+    EXPECT_LE(clip_end, end_ns + moment_ns);
     // It ends at F10: after the last key the game had before it, and where
     // the recording as it stood then ends, written out for the clip.
     EXPECT_GT(end_ns, last_key_us * 1000) << "the clip ends before the last key";
     const std::string then_path = make_scratch_folder() + "/then.zrp";
     write_file(then_path, then);
-    const moments up_to_then = screens_at_moments(make_scratch_folder(),
-                                                  decoded(then_path, replay_reading::cut_short),
-                                                  0, INT64_MAX, folder);
+    const moments up_to_then = screens_at_moments(
+        make_scratch_folder(), decoded(then_path, replay_reading::cut_short), 0, INT64_MAX, folder);
     EXPECT_GE(up_to_then.end_ns, end_ns - moment_ns) << "the recording was not written out";
     EXPECT_LE(up_to_then.end_ns, end_ns + moment_ns);
 }

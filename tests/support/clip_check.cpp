@@ -135,4 +135,3 @@ void expect_clip_shows(const std::vector<shown_frame>& shown, const moments& see
     const int64_t last_moment = from_ns + static_cast<int64_t>(seen.screens.size() - 1) * moment_ns;
     EXPECT_LE(clip_end, last_moment + moment_ns) << name;
 }
-

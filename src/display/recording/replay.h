@@ -34,11 +34,12 @@ void end_recording(int status);
 // The recording stopped there (with one line on standard error) and the
 // run went on unrecorded.
 const std::string& recording_error();
-// What is recorded so far written out now, every call answered up to here
-// (a call under way is left to the next chunk), so that a replay of the
-// file as it stands reaches this moment. Nothing when not recording or
-// when everything is written. The game's thread calls it.
-void write_recording_now();
+// Any thread: the recording is to be written out at the end of the game's
+// next seam call, so that a replay of the file as it stands reaches that
+// moment; recording_writes counts the chunks written so far. A read that
+// waits for a key (backend_read_waits) writes it out before it waits.
+void ask_for_the_recording_written();
+uint64_t recording_writes();
 // The recording's file; empty when not recording.
 std::string recording_path();
 

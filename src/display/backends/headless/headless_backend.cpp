@@ -233,6 +233,10 @@ int backend_read_line_key() {
 
 // Nothing here waits for a key: no time passes in a blocking read (unless
 // a test says otherwise).
+bool backend_read_waits() {
+    return false;
+}
+
 int64_t backend_halted_us() {
     return headless().read_halt_us;
 }

@@ -104,7 +104,6 @@ void wake_presenter() {
 void backend_run_steps(int32_t count) {
     const bool look_at_clock = charge_paced_steps(threads().game, count);
     leave_if_stopped();
-    answer_clip_request();
     if (look_at_clock)
         end_answer(threads().game);  // a key's answer had its lead: shown before the wait
     show_what_is_due();              // a change waits for its moment here
@@ -122,7 +121,7 @@ bool backend_key_waiting() {
     leave_if_stopped();
     const bool waiting = paced_key_waiting(threads().game);
     show_what_is_due();
-    answer_clip_request();
+    note_clip_moment();
     return waiting;
 }
 
@@ -148,6 +147,10 @@ int backend_read_key() {
 
 int backend_read_line_key() {
     return read_key_byte(key_reader::line);
+}
+
+bool backend_read_waits() {
+    return !key_byte_waiting(threads().keys);
 }
 
 int64_t backend_halted_us() {
@@ -197,6 +200,7 @@ void backend_sound_bell() {
 int32_t backend_current_time() {
     leave_if_stopped();
     show_what_is_due();
+    note_clip_moment();
     return paced_clock_seconds(threads().game);
 }
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "clip_check.h"
 #include "display/formats/gif/gif_write.h"
 #include "display/formats/png/png_write.h"
 #include "display/formats/replay_format.h"
 #include "display/platform/machine.h"
-#include "clip_check.h"
 #include "test_support.h"
 
 namespace {
