@@ -27,6 +27,10 @@
 // file) when it cannot be made. The back end's main calls it before the
 // game starts.
 bool start_recording(const std::string& path, std::string& error);
+// The same into a new file only: false with errno EEXIST when something
+// is at path already (it is left as it is). A file that was made but could
+// not take the recording's start is removed again.
+bool start_recording_in_new_file(const std::string& path, std::string& error);
 // The end chunk with the run's exit status, and the file closed. Nothing
 // when not recording.
 void end_recording(int status);
@@ -36,6 +40,13 @@ void end_recording(int status);
 const std::string& recording_error();
 
 // ---- replaying --------------------------------------------------------------
+
+// The most clock reads in a row that find no change in a run: a second of
+// the window's clock holds 400000 of them at most (each costs 100 steps),
+// and zantik-headless --ticks at most 200000000. A recording whose clock
+// stands still longer is damaged (it would hold the replay for ages and
+// make the speed measured overflow the fall delay).
+constexpr int64_t max_still_clock_reads = 200000000;
 
 // From now on the seam's answers come from the recording (a decoded file,
 // complete or cut short); name is the file's, for the messages. With

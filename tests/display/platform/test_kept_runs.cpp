@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/platform/kept_runs.h"
+#include "display/platform/replay.h"
 #include "display/platform/replay_format.h"
 #include "display/services.h"
 #include "test_support.h"
@@ -77,13 +78,14 @@ TEST(kept_runs, the_last_20_and_those_in_the_top_ten_are_kept) {
     write_file(folder + "/topscore.top", table);
 
     std::string error;
-    const std::string path = path_for_new_run(1767268800, error);  // 2026-01-01 12:00 UTC
-    ASSERT_FALSE(path.empty()) << error;
-    EXPECT_EQ(path.rfind(runs + "/run-", 0), 0u) << path;
-    EXPECT_EQ(path.substr(path.size() - 4), ".zrp");
-    EXPECT_FALSE(file_exists(path));
+    // 2026-01-01 12:00 UTC: before the newest name, so the new run is
+    // named a second after it.
+    ASSERT_TRUE(record_new_run(1767268800, error)) << error;
+    stop_recording_and_replay();
+    const std::string path = runs + "/run-20260125-120001.zrp";
+    EXPECT_TRUE(file_exists(path));
 
-    std::vector<std::string> expected = {"notes.txt", run_name(2)};
+    std::vector<std::string> expected = {"notes.txt", run_name(2), "run-20260125-120001.zrp"};
     for (int day = 7; day <= 25; ++day) {
         expected.push_back(run_name(day));
     }
@@ -91,14 +93,17 @@ TEST(kept_runs, the_last_20_and_those_in_the_top_ten_are_kept) {
     EXPECT_EQ(names_in(runs), expected);
 
     const std::vector<kept_run> listed = list_kept_runs();
-    ASSERT_EQ(listed.size(), 20u);
-    EXPECT_EQ(listed.front().path, runs + "/" + run_name(25));
+    ASSERT_EQ(listed.size(), 21u);
+    EXPECT_EQ(listed.front().path, path);
+    EXPECT_EQ(listed.front().games, 0);
+    EXPECT_FALSE(listed.front().whole);
+    EXPECT_EQ(listed[1].path, runs + "/" + run_name(25));
     EXPECT_EQ(listed.back().path, runs + "/" + run_name(2));
     EXPECT_EQ(listed.back().games, 2);
     EXPECT_EQ(listed.back().best, 150);
     EXPECT_EQ(listed.back().started, 2);
     const std::string text = kept_runs_text(listed);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21);
     EXPECT_NE(text.find("2 games  best    150"), std::string::npos) << text;
 }
 
@@ -106,13 +111,13 @@ TEST(kept_runs, the_last_20_and_those_in_the_top_ten_are_kept) {
 TEST(kept_runs, the_folder_is_made_or_its_fault_told) {
     const std::string folder = start_scratch_machine();
     std::string error;
-    const std::string path = path_for_new_run(0, error);
-    EXPECT_FALSE(path.empty()) << error;
+    EXPECT_TRUE(record_new_run(0, error)) << error;
+    stop_recording_and_replay();
     EXPECT_TRUE(fs::is_directory(folder + "/replays"));
 
     write_file(folder + "/other", bytes_of("x"));
     set_game_folder((folder + "/other").c_str());
     error.clear();
-    EXPECT_TRUE(path_for_new_run(0, error).empty());
+    EXPECT_FALSE(record_new_run(0, error));
     EXPECT_NE(error.find(folder + "/other/replays"), std::string::npos) << error;
 }

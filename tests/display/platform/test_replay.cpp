@@ -145,15 +145,17 @@ TEST(replay_format, events_laid_out_by_hand_decode_to_their_calls) {
         {replay_call::clock, 7, 999, 0},      {replay_call::file_read, 8, 1, 0},
         {replay_call::game_score, 9, 10, 0},
     };
-    ASSERT_EQ(recording.events.size(), std::size(expected));
+    const std::vector<replay_event> decoded = all_replay_events(recording);
+    ASSERT_EQ(decoded.size(), std::size(expected));
+    EXPECT_EQ(recording.events, static_cast<int64_t>(std::size(expected)));
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(recording.events[i].call, expected[i].call);
-        EXPECT_EQ(recording.events[i].number, expected[i].number);
-        EXPECT_EQ(recording.events[i].value, expected[i].value);
-        EXPECT_EQ(recording.events[i].halted_us, expected[i].halted_us);
+        EXPECT_EQ(decoded[i].call, expected[i].call);
+        EXPECT_EQ(decoded[i].number, expected[i].number);
+        EXPECT_EQ(decoded[i].value, expected[i].value);
+        EXPECT_EQ(decoded[i].halted_us, expected[i].halted_us);
     }
-    EXPECT_EQ(recording.events[5].name, "ab");
+    EXPECT_EQ(decoded[5].name, "ab");
 }
 
 namespace {

@@ -12,7 +12,6 @@
 
 #include "display/backends/headless/headless.h"
 #include "display/file_system/file_system.h"
-#include "display/formats/whole_file.h"
 #include "display/platform/replay_format.h"
 
 namespace {
@@ -85,16 +84,10 @@ bool read_script(const std::string& path, std::string& text, std::string& error)
 // The recording to replay, whole or cut short; false after one line
 // naming the file and what is wrong with it.
 bool read_recording(const std::string& path, headless_options& options) {
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!read_whole_file(path, bytes, error)) {
-        std::fprintf(stderr, "zantik-headless: %s\n", error.c_str());
-        return false;
-    }
-    const replay_reading reading =
-        decode_recording(bytes.data(), bytes.size(), options.recording, error);
+    const replay_reading reading = open_recording(path, options.recording, error);
     if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
-        std::fprintf(stderr, "zantik-headless: %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "zantik-headless: %s\n", error.c_str());
         return false;
     }
     options.replay = true;

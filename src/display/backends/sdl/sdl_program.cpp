@@ -26,7 +26,6 @@
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/sdl/wayland_keyboard.h"
 #include "display/backends/shared/paced_game_thread.h"
-#include "display/formats/whole_file.h"
 #include "display/platform/game_folder.h"
 #include "display/platform/kept_runs.h"
 #include "display/platform/machine.h"
@@ -44,9 +43,10 @@ constexpr auto game_exit_grace = std::chrono::seconds(10);
 // recording that cannot be made is told in one line; the run goes on.
 void start_run_recording(const std::string& asked) {
     std::string error;
-    const std::string path =
-        asked.empty() ? path_for_new_run(static_cast<int64_t>(std::time(nullptr)), error) : asked;
-    if (path.empty() || !start_recording(path, error)) {
+    const bool started = asked.empty()
+                             ? record_new_run(static_cast<int64_t>(std::time(nullptr)), error)
+                             : start_recording(asked, error);
+    if (!started) {
         std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", error.c_str());
     }
 }
@@ -54,16 +54,11 @@ void start_run_recording(const std::string& asked) {
 // --replay: the recording, checked whole before the window opens; false
 // after one line naming the file and what is wrong.
 bool start_run_replay(const std::string& path) {
-    std::vector<uint8_t> bytes;
     std::string error;
     replay_recording recording;
-    if (!read_whole_file(path, bytes, error)) {
-        std::fprintf(stderr, "zantik: %s\n", error.c_str());
-        return false;
-    }
-    const replay_reading reading = decode_recording(bytes.data(), bytes.size(), recording, error);
+    const replay_reading reading = open_recording(path, recording, error);
     if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
-        std::fprintf(stderr, "zantik: %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "zantik: %s\n", error.c_str());
         return false;
     }
     start_replay(std::move(recording), path, false);

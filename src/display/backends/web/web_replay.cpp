@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "display/backends/web/web_state.h"
-#include "display/formats/whole_file.h"
 #include "display/platform/kept_runs.h"
 #include "display/platform/replay.h"
 
@@ -27,27 +26,20 @@ bool replay_given = false;
 
 void start_web_recording() {
     std::string error;
-    const std::string path = path_for_new_run(static_cast<int64_t>(std::time(nullptr)), error);
-    if (path.empty() || !start_recording(path, error))
+    if (!record_new_run(static_cast<int64_t>(std::time(nullptr)), error))
         std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", error.c_str());
 }
 
 bool start_web_replay(const std::string& path, const std::string& name) {
-    std::vector<uint8_t> bytes;
     std::string error;
     replay_recording recording;
-    if (!read_whole_file(path, bytes, error)) {
-        replay_problem = error;
-    } else {
-        const replay_reading reading =
-            decode_recording(bytes.data(), bytes.size(), recording, error);
-        if (reading == replay_reading::complete || reading == replay_reading::cut_short) {
-            start_replay(std::move(recording), name, false);
-            replay_given = true;
-            return true;
-        }
-        replay_problem = name + ": " + error;
+    const replay_reading reading = open_recording(path, recording, error, {}, name);
+    if (reading == replay_reading::complete || reading == replay_reading::cut_short) {
+        start_replay(std::move(recording), name, false);
+        replay_given = true;
+        return true;
     }
+    replay_problem = error;
     std::fprintf(stderr, "zantik: %s\n", replay_problem.c_str());
     return false;
 }
