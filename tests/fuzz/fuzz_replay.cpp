@@ -58,8 +58,8 @@ FUZZ_CHECKING std::vector<uint8_t> written_back(const replay_recording& recordin
 FUZZ_CHECKING bool same_events(const replay_recording& a, const replay_recording& b) {
     const std::vector<replay_event> a_events = all_replay_events(a);
     const std::vector<replay_event> b_events = all_replay_events(b);
-    if (a.events != b.events || a_events.size() != b_events.size() || a.covered != b.covered || a.ended != b.ended ||
-        a.end_number != b.end_number || a.end_status != b.end_status ||
+    if (a.events != b.events || a_events.size() != b_events.size() || a.covered != b.covered ||
+        a.ended != b.ended || a.end_number != b.end_number || a.end_status != b.end_status ||
         a.header.game_version != b.header.game_version || a.header.started != b.header.started) {
         return false;
     }

@@ -44,8 +44,8 @@ bool read_bytes_of(const std::string& path, std::vector<uint8_t>& bytes, size_t 
 // The run read through, a chunk at a time, for its games' scores alone;
 // in_table tells whether one of them is in the top ten's `table`. False
 // when it is no recording of this format (the problem says why).
-bool read_run(const std::string& path, const std::vector<int>& table, kept_run& run,
-              bool& in_table, std::string& problem) {
+bool read_run(const std::string& path, const std::vector<int>& table, kept_run& run, bool& in_table,
+              std::string& problem) {
     replay_recording recording;
     in_table = false;
     const replay_reading reading = open_recording(
@@ -148,8 +148,7 @@ bool fields_of_run_name(const std::string& name, time_fields& t) {
     t.minute = static_cast<int>(time / 100 % 100);
     t.second = static_cast<int>(time % 100);
     return t.year < 9999 && t.month >= 1 && t.month <= 12 && t.day >= 1 &&
-           t.day <= days_in_month(t.year, t.month) && t.hour < 24 && t.minute < 60 &&
-           t.second < 60;
+           t.day <= days_in_month(t.year, t.month) && t.hour < 24 && t.minute < 60 && t.second < 60;
 }
 
 std::string run_name_of(const time_fields& t) {

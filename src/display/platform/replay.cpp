@@ -45,11 +45,11 @@ struct player_state {
     std::string name;
     bool writes_files = true;
     replay_cursor cursor;
-    replay_event next;          // the next event, when have_next
+    replay_event next;  // the next event, when have_next
     bool have_next = false;
-    bool begun = false;         // the first event has been read
-    replay_event given;         // the event the last call was answered with
-    int64_t still_clock = 0;    // clock reads in a row that found no change
+    bool begun = false;       // the first event has been read
+    replay_event given;       // the event the last call was answered with
+    int64_t still_clock = 0;  // clock reads in a row that found no change
     int64_t calls = 0;
     bool answer = false;
     int32_t clock = 0;

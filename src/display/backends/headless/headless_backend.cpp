@@ -111,6 +111,16 @@ void count_poll() {
     ++h.counts.polls;
 }
 
+// A replay's call of any kind against the limit, so that a recording
+// holding nothing but clock reads ends too.
+void count_replayed_call() {
+    auto& h = headless();
+    if (h.counts.replayed_calls >= h.options.max_polls) {
+        throw program_stop{4};
+    }
+    ++h.counts.replayed_calls;
+}
+
 void log_key(int key) {
     auto& h = headless();
     log_event("key " + std::to_string(key));
@@ -185,15 +195,18 @@ int64_t backend_halted_us() {
 }
 
 void backend_replayed_poll() {
+    count_replayed_call();
     count_poll();
     run_pending_shots();
 }
 
 void backend_replayed_clock(int) {
+    count_replayed_call();
     ++headless().counts.clock_reads;
 }
 
 void backend_replayed_read(int key, int64_t) {
+    count_replayed_call();
     run_pending_shots();
     log_key(key);
 }

@@ -31,7 +31,12 @@ int run_headless(headless_options options) {
     } catch (const program_stop& stop) {
         status = stop.status;
     }
-    status = finish_replay(status);
+    if (status == 4 && replaying()) {
+        // The runner's limit ended the replay: its 4 stands, cut short or not.
+        stop_recording_and_replay();
+    } else {
+        status = finish_replay(status);
+    }
     end_recording(status);
     // The recorder has said why it stopped, in a line of its own.
     return finish_headless(recording_error().empty() ? status : 1);
