@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "display/platform/replay.h"
 #include "display/services.h"
 #include "scores/high_scores.h"
 #include "test_support.h"
@@ -43,6 +44,7 @@ struct call_record {
     bool on = false;
     std::string folder;            // only calls on paths in here are kept
     std::string fail_fsync;        // an fsync of a path beginning so fails with ENOSPC
+    std::string full_while;        // every fsync fails with ENOSPC while this file is there
     std::string fail_rename_to;    // renames onto this path fail with EPERM
     int renames_to_fail = 0;       // ... this many times
     std::string fail_rename_from;  // renames of a path beginning so fail with EPERM
@@ -117,7 +119,9 @@ extern "C" int fsync(int fd) {
         const std::string path = path_of_descriptor(fd);
         note("fsync", path);
         const std::string& fail = record().fail_fsync;
-        if (!fail.empty() && path.compare(0, fail.size(), fail) == 0) {
+        const std::string& full_while = record().full_while;
+        if ((!fail.empty() && path.compare(0, fail.size(), fail) == 0) ||
+            (!full_while.empty() && access(full_while.c_str(), F_OK) == 0)) {
             errno = ENOSPC;
             return -1;
         }
@@ -187,6 +191,7 @@ std::vector<file_call> recorded_save(const save_setup& s, bool& saved) {
     saved = replace_file_pair(names_file, bytes_of("NEW\r\n"), scores_file, new_scores());
     r.on = false;
     r.fail_fsync.clear();
+    r.full_while.clear();
     r.renames_to_fail = 0;
     r.fail_rename_from.clear();
     return r.calls;
@@ -298,6 +303,30 @@ TEST(save_order, a_save_whose_second_file_fails_leaves_nothing_behind) {
     EXPECT_EQ(folder_listing(s.folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
     EXPECT_EQ(read_file(s.names), bytes_of("OLD\r\n"));
     EXPECT_EQ(read_file(s.scores), old_scores());
+}
+
+// A disk that stays full while the run's recording is on it: the save
+// fails for space, the recording gives way (stopped, its file removed,
+// one line) and the save, tried again, goes through.
+TEST(save_order, a_recording_gives_way_to_a_save_on_a_full_disk) {
+    const save_setup s = old_pair();
+    fs::create_directory(s.folder + "/replays");
+    const std::string run = s.folder + "/replays/run-20260101-120000.zrp";
+    std::string error;
+    ASSERT_TRUE(start_recording_in_new_file(run, error)) << error;
+    record().full_while = run;
+    testing::internal::CaptureStderr();
+    bool saved = false;
+    recorded_save(s, saved);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(saved) << last_file_error();
+    EXPECT_FALSE(fs::exists(run));
+    EXPECT_EQ(read_file(s.scores), new_scores());
+    EXPECT_NE(said.find("the recording " + run + " was removed to make room for the top ten"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(recording_error(), "");
+    stop_recording_and_replay();
 }
 
 // ---- a commit that cannot half-happen -------------------------------------------

@@ -347,6 +347,21 @@ void end_recording(int status) {
     s.mode = seam_mode::direct;
 }
 
+bool give_way_recording() {
+    seam_state& s = seam();
+    recorder_state& r = s.recorder;
+    if (s.mode != seam_mode::recording || r.file == nullptr) {
+        return false;
+    }
+    std::fclose(r.file);
+    r.file = nullptr;
+    remove_file(r.path);
+    r.error = "the recording " + r.path + " was removed to make room for the top ten";
+    std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", r.error.c_str());
+    s.mode = seam_mode::direct;
+    return true;
+}
+
 const std::string& recording_error() {
     return seam().recorder.error;
 }

@@ -34,6 +34,10 @@ bool start_recording_in_new_file(const std::string& path, std::string& error);
 // The end chunk with the run's exit status, and the file closed. Nothing
 // when not recording.
 void end_recording(int status);
+// The disk is full and the top ten must be saved: the recording stops, its
+// file is removed to free its space, and one line says so. False when
+// nothing was being recorded.
+bool give_way_recording();
 // The first failed write, naming the file and the reason; empty when none.
 // The recording stopped there (with one line on standard error) and the
 // run went on unrecorded.

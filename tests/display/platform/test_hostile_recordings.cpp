@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -378,4 +379,29 @@ TEST(hostile_recordings, a_taken_name_is_never_replaced) {
     EXPECT_EQ(read_file(taken), other);
     EXPECT_EQ(read_file(runs + "/" + day_name(1, "120001")), other);
     EXPECT_TRUE(file_exists(runs + "/" + day_name(1, "120002")));
+}
+
+// A start on a full disk (here a file-size limit below the recording's
+// first bytes): no recording, the reason told, and no empty run left.
+TEST(hostile_recordings, a_start_on_a_full_disk_leaves_no_run_file) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's file-size limit";
+#else
+    const std::string folder = start_scratch_machine();
+    fs::create_directory(folder + "/replays");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{10, 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string error;
+        const bool started = record_new_run(0, error);
+        _exit(!started && error.find(std::strerror(EFBIG)) != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(names_in(folder + "/replays"), std::vector<std::string>{});
+#endif
 }
