@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "display/platform/replay.h"
+#include "display/recording/replay.h"
 #include "display/services.h"
 #include "scores/high_scores.h"
 #include "test_support.h"

@@ -12,7 +12,7 @@
 
 #include "display/backends/headless/headless.h"
 #include "display/file_system/file_system.h"
-#include "display/platform/replay_format.h"
+#include "display/formats/replay_format.h"
 
 namespace {
 
