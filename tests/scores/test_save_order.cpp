@@ -502,6 +502,61 @@ TEST(save_lock, where_the_file_system_keeps_no_locks_a_lock_file_excludes) {
     EXPECT_EQ(folder_listing(s.folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
 }
 
+// Where flock fails, what is left in the lock file's place and no copy
+// holds never blocks a save: a lock file dated in the future (left while
+// the clock was ahead) is stale and taken over; something that is not a
+// regular file, or a stale lock file that cannot be removed, is named as
+// the obstacle it is, not taken for another copy's lock.
+TEST(save_lock, a_lock_file_no_copy_holds_never_blocks_a_save) {
+    struct leftover_case {
+        const char* what;
+        std::function<void(const std::string& lock)> plant;
+        bool taken;
+        const char* says;  // for one that is not taken
+        bool immutable_folder = false;
+    };
+    const leftover_case cases[] = {
+        {"dated a day ahead",
+         [](const std::string& lock) {
+             write_file(lock, bytes_of("left while the clock was ahead"));
+             fs::last_write_time(lock, fs::last_write_time(lock) + std::chrono::hours(24));
+         },
+         true, nullptr},
+        {"a folder", [](const std::string& lock) { fs::create_directory(lock); }, false,
+         "is in the way (not a regular file)"},
+        {"a link", [](const std::string& lock) { fs::create_symlink("/nowhere/at/all", lock); },
+         false, "is in the way (not a regular file)"},
+        {"stale in a folder where it cannot be removed",
+         [](const std::string& lock) {
+             write_file(lock, bytes_of("left by a crash"));
+             fs::last_write_time(lock, fs::last_write_time(lock) - std::chrono::seconds(60));
+         },
+         false, "is in the way and cannot be removed", true},
+    };
+    for (const leftover_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const save_setup s = old_pair();
+        const std::string lock = s.folder + "/.zantik-lock";
+        c.plant(lock);
+        if (c.immutable_folder && !set_immutable(s.folder, true)) {
+            continue;  // not root, or no such flag here
+        }
+        record().no_flock = true;
+        const folder_lock held = lock_file_pair(names_file, scores_file, 5000);
+        record().no_flock = false;
+        const std::string error = last_file_error();
+        if (c.immutable_folder) {
+            set_immutable(s.folder, false);
+        }
+        EXPECT_EQ(static_cast<bool>(held), c.taken) << error;
+        if (!c.taken) {
+            EXPECT_NE(error.find(lock), std::string::npos) << error;
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            EXPECT_EQ(error.find("another copy"), std::string::npos) << error;
+        }
+    }
+}
+
 #else
 
 TEST(save_order, each_new_file_and_the_folder_are_on_the_disk_before_the_commit) {
