@@ -26,7 +26,8 @@ bool is_run_name(const std::string& name) {
 }
 
 bool read_bytes_of(const std::string& path, std::vector<uint8_t>& bytes, size_t limit) {
-    std::FILE* file = open_regular_file(path);
+    const std::string followed = final_path(path);
+    std::FILE* file = followed.empty() ? nullptr : open_regular_file(followed);
     if (file == nullptr) {
         return false;
     }
@@ -48,8 +49,16 @@ bool read_run(const std::string& path, const std::vector<int>& table, kept_run& 
               std::string& problem) {
     replay_recording recording;
     in_table = false;
+    // Another user's link in a folder everyone may write is not followed
+    // (as for the top ten's files).
+    const std::string file = final_path(path);
+    if (file.empty()) {
+        problem = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
     const replay_reading reading = open_recording(
-        path, recording, problem, [&run, &in_table, &table](const replay_event& event) {
+        file, recording, problem,
+        [&run, &in_table, &table](const replay_event& event) {
             if (event.call != replay_call::game_score) {
                 return;
             }
@@ -58,7 +67,8 @@ bool read_run(const std::string& path, const std::vector<int>& table, kept_run& 
             ++run.games;
             in_table = in_table ||
                        (score > 0 && std::find(table.begin(), table.end(), score) != table.end());
-        });
+        },
+        path);
     if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
         return false;
     }
@@ -174,9 +184,9 @@ std::string local_time_text(int64_t seconds, const char* format) {
 
 // The names of the kept runs, newest first: those named by a time in the
 // order of their times (as their names sort), then any other run-….zrp.
-std::vector<std::string> run_names() {
+std::vector<std::string> run_names(const std::string& folder) {
     std::vector<std::string> names;
-    for (const std::string& name : folder_entries(kept_runs_folder())) {
+    for (const std::string& name : folder_entries(folder)) {
         if (is_run_name(name)) {
             names.push_back(name);
         }
@@ -188,6 +198,18 @@ std::vector<std::string> run_names() {
     std::sort(names.begin(), names.end(),
               [&key](const std::string& a, const std::string& b) { return key(b) < key(a); });
     return names;
+}
+
+// The kept runs' folder, its link followed only where the top ten's would
+// be (never another user's link in a folder everyone may write); empty
+// with the reason when it may not be used.
+std::string followed_runs_folder(std::string& error) {
+    const std::string named = kept_runs_folder();
+    const std::string folder = final_path(named);
+    if (folder.empty()) {
+        error = "cannot use the folder " + named + ": " + std::strerror(errno);
+    }
+    return folder;
 }
 
 time_fields fields_of_local_time(int64_t seconds) {
@@ -209,7 +231,10 @@ std::string kept_runs_folder() {
 }
 
 bool record_new_run(int64_t now, std::string& error) {
-    const std::string folder = kept_runs_folder();
+    const std::string folder = followed_runs_folder(error);
+    if (folder.empty()) {
+        return false;
+    }
     const path_kind kind = kind_of_path(folder);
     if (kind == path_kind::regular) {
         error = "cannot use the folder " + folder + ": a file is in its place";
@@ -220,7 +245,7 @@ bool record_new_run(int64_t now, std::string& error) {
         return false;
     }
     const std::vector<int> table = table_scores();
-    const std::vector<std::string> names = run_names();
+    const std::vector<std::string> names = run_names(folder);
     for (size_t i = kept_last_runs - 1; i < names.size(); ++i) {
         const std::string path = folder + "/" + names[i];
         kept_run run;
@@ -257,11 +282,16 @@ bool record_new_run(int64_t now, std::string& error) {
 
 std::vector<kept_run> list_kept_runs() {
     std::vector<kept_run> runs;
-    for (const std::string& name : run_names()) {
+    std::string error;
+    const std::string folder = followed_runs_folder(error);
+    if (folder.empty()) {
+        return runs;
+    }
+    for (const std::string& name : run_names(folder)) {
         kept_run run;
         bool in_table = false;
         std::string problem;
-        if (read_run(kept_runs_folder() + "/" + name, {}, run, in_table, problem)) {
+        if (read_run(folder + "/" + name, {}, run, in_table, problem)) {
             runs.push_back(run);
         }
     }

@@ -405,3 +405,50 @@ TEST(hostile_recordings, a_start_on_a_full_disk_leaves_no_run_file) {
     EXPECT_EQ(names_in(folder + "/replays"), std::vector<std::string>{});
 #endif
 }
+
+// In a sticky folder everyone may write, another user's link named
+// "replays", or a link of theirs among the runs, is not followed: a start
+// records nothing into the folder it leads to and removes nothing there,
+// and the list does not read through it (as for the top ten's files).
+TEST(hostile_recordings, another_users_links_to_the_runs_are_not_followed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's sticky folder and link owners";
+#else
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can make a link another user owns";
+    }
+    const std::string folder = start_scratch_machine();
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    const std::string secret = make_scratch_folder();
+    for (int day = 1; day <= 25; ++day) {
+        write_file(secret + "/" + day_name(day), run_with_score(0));
+    }
+    const std::vector<std::string> secret_names = names_in(secret);
+    const std::string link = folder + "/replays";
+    fs::create_symlink(secret, link);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    std::string error;
+    EXPECT_FALSE(record_new_run(0, error));
+    stop_recording_and_replay();
+    EXPECT_NE(error.find(link), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EACCES)), std::string::npos) << error;
+    EXPECT_EQ(names_in(secret), secret_names);
+    EXPECT_TRUE(list_kept_runs().empty());
+
+    // The folder itself the player's own and everyone's to write, with
+    // another user's link to a private run among the runs.
+    fs::remove(link);
+    fs::create_directory(link);
+    ASSERT_EQ(chmod(link.c_str(), 01777), 0);
+    const std::string run_link = link + "/" + day_name(1);
+    fs::create_symlink(secret + "/" + day_name(2), run_link);
+    ASSERT_EQ(lchown(run_link.c_str(), 65534, 65534), 0);
+    EXPECT_TRUE(list_kept_runs().empty());
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(record_new_run(0, error)) << error;
+    stop_recording_and_replay();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fs::is_symlink(run_link));
+    EXPECT_EQ(names_in(secret), secret_names);
+#endif
+}
