@@ -142,3 +142,9 @@ bool next_replay_event(const replay_recording& recording, replay_cursor& cursor,
 std::vector<replay_event> all_replay_events(const replay_recording& recording);
 
 uint32_t crc32_of(const uint8_t* data, size_t size);
+
+// Text that came from a file (a recording's version text, a recorded file
+// name, a name in the kept runs' folder) as a line on a terminal may show
+// it: each control byte (below 32, and 127) as \xNN, so that none moves
+// the cursor, sets a title or begins a line of its own.
+std::string escaped_text(const std::string& text);

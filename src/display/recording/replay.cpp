@@ -179,7 +179,8 @@ const char* call_name(replay_call call) {
 }
 
 void say_of_replay(const std::string& what) {
-    std::fprintf(stderr, "zantik: %s: %s\n", seam().player.name.c_str(), what.c_str());
+    const std::string line = escaped_text(seam().player.name + ": " + what);
+    std::fprintf(stderr, "zantik: %s\n", line.c_str());
 }
 
 [[noreturn]] void end_replay(int status, const std::string& why) {

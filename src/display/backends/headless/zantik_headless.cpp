@@ -87,7 +87,7 @@ bool read_recording(const std::string& path, headless_options& options) {
     std::string error;
     const replay_reading reading = open_recording(path, options.recording, error);
     if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
-        std::fprintf(stderr, "zantik-headless: %s\n", error.c_str());
+        std::fprintf(stderr, "zantik-headless: %s\n", escaped_text(error).c_str());
         return false;
     }
     options.replay = true;

@@ -58,7 +58,7 @@ bool start_run_replay(const std::string& path) {
     replay_recording recording;
     const replay_reading reading = open_recording(path, recording, error);
     if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
-        std::fprintf(stderr, "zantik: %s\n", error.c_str());
+        std::fprintf(stderr, "zantik: %s\n", escaped_text(error).c_str());
         return false;
     }
     start_replay(std::move(recording), path, false);

@@ -254,7 +254,8 @@ bool record_new_run(int64_t now, std::string& error) {
         if (!read_run(path, table, run, in_table, problem)) {
             // Not a run of this format (a newer one, a damaged one, a file
             // of the player's): never removed.
-            std::fprintf(stderr, "zantik: %s; it is left in place\n", problem.c_str());
+            std::fprintf(stderr, "zantik: %s; it is left in place\n",
+                         escaped_text(problem).c_str());
         } else if (!in_table && kind_of_entry(path) == path_kind::regular) {
             remove_file(path);
         }
@@ -308,7 +309,7 @@ std::string kept_runs_text(const std::vector<kept_run>& runs) {
         std::snprintf(line, sizeof line, "%s  %2d %-5s  best %6d  ",
                       local_time_text(run.started, "%Y-%m-%d %H:%M:%S").c_str(), run.games,
                       run.games == 1 ? "game" : "games", run.best);
-        text += line + run.path + (run.whole ? "" : "  (cut short)") + "\n";
+        text += line + escaped_text(run.path) + (run.whole ? "" : "  (cut short)") + "\n";
     }
     return text;
 }

@@ -40,7 +40,7 @@ bool start_web_replay(const std::string& path, const std::string& name) {
         return true;
     }
     replay_problem = error;
-    std::fprintf(stderr, "zantik: %s\n", replay_problem.c_str());
+    std::fprintf(stderr, "zantik: %s\n", escaped_text(replay_problem).c_str());
     return false;
 }
 

@@ -452,3 +452,71 @@ TEST(hostile_recordings, another_users_links_to_the_runs_are_not_followed) {
     EXPECT_EQ(names_in(secret), secret_names);
 #endif
 }
+
+namespace {
+
+// No byte of the text is a control byte but the line feeds, and there are
+// `lines` of them.
+void expect_plain_lines(const std::string& text, long lines) {
+    EXPECT_EQ(count_lines(text), lines) << text;
+    EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char c) {
+        return c != '\n' && (c < 32 && c >= 0);
+    })) << text;
+    EXPECT_EQ(text.find('\x7f'), std::string::npos) << text;
+}
+
+}  // namespace
+
+// Text from a file reaches the terminal with its control bytes escaped: a
+// version text of escape sequences, a recorded file name holding a line
+// feed, a kept run's name holding both.
+TEST(hostile_recordings, a_files_text_is_shown_escaped) {
+    const std::string forged = "\nzantik: top ten saved";
+    const std::string version = "\x1b]0;owned\x07\x1b[2J\x7f";
+    struct text_case {
+        const char* what;
+        bytes file;
+        const char* says;
+    };
+    std::vector<text_case> cases;
+    {
+        bytes file = bytes_of("ZANTIKRP");
+        put_u32(file, 1);
+        put_u32(file, crc32_of(file.data(), file.size()));
+        bytes header = {static_cast<uint8_t>(version.size())};
+        header.insert(header.end(), version.begin(), version.end());
+        header.push_back(0);
+        add_chunk(file, 'H', header);
+        add_chunk(file, 'E', {1, 2, 1, 1});  // call 1: a poll where the game reads a file
+        cases.push_back({"a version text", file, "\\x1b]0;owned\\x07\\x1b[2J\\x7f"});
+    }
+    {
+        bytes file = recording_start();
+        const std::string name = "topnames.top" + forged;
+        bytes payload = {1, 5, 1, 1, static_cast<uint8_t>(name.size())};
+        payload.insert(payload.end(), name.begin(), name.end());
+        payload.push_back(0);
+        add_chunk(file, 'E', payload);
+        cases.push_back({"a recorded file name", file, "topnames.top\\x0azantik: top ten saved"});
+    }
+    for (const text_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = make_scratch_folder();
+        copy_game_art(folder);
+        const std::string path = folder + "/text.zrp";
+        write_file(path, c.file);
+        const std::string error_path = make_scratch_folder() + "/error";
+        process_options options;
+        options.error_file = error_path;
+        EXPECT_EQ(run_process({headless_binary, "--dir", folder, "--replay", path}, options), 2);
+        const bytes error_bytes = read_file(error_path);
+        const std::string error(error_bytes.begin(), error_bytes.end());
+        expect_plain_lines(error, 1);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+
+    const std::string machine = start_scratch_machine();
+    fs::create_directory(machine + "/replays");
+    write_file(machine + "/replays/run-\x1b[2J" + forged + ".zrp", run_with_score(3));
+    expect_plain_lines(kept_runs_text(list_kept_runs()), 1);
+}
