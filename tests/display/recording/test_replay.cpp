@@ -190,9 +190,9 @@ const char two_games[] =
 
 }  // namespace
 
-// A scripted run recorded, then replayed in a folder with another table:
-// the same log, final screen and top-ten files, whatever status it ended
-// with.
+// A scripted run recorded, then replayed in another folder holding the
+// table it began with: the same log, final screen and top-ten files,
+// whatever status it ended with.
 TEST(replay_headless, a_recorded_run_replays_byte_for_byte) {
     struct round_trip {
         const char* what;
@@ -220,9 +220,9 @@ TEST(replay_headless, a_recorded_run_replays_byte_for_byte) {
         const program_result first = run_headless_program(args);
         ASSERT_EQ(first.status, c.status) << first.error;
 
-        // The replay's folder holds another table: it must not be read.
-        const bytes other_scores(20, 1);
-        const run_folder replayed = folder_with_table("Zed\r\n", other_scores);
+        // The replay's folder holds the table the recorded run began with
+        // (a replay writes into no other), in files of its own.
+        const run_folder replayed = folder_with_table(a_table_names, a_table_scores);
         std::vector<std::string> replay_args = {"--dir",   replayed.dir, "--replay",
                                                 recording, "--shots",    replayed.shots,
                                                 "--log",   replayed.log};
@@ -242,8 +242,8 @@ TEST(replay_headless, a_recorded_run_replays_byte_for_byte) {
                       read_file(recorded.dir + "/topscore.top"));
             EXPECT_NE(read_file(recorded.dir + "/topnames.top"), bytes_of(a_table_names));
         } else {
-            EXPECT_EQ(read_file(replayed.dir + "/topnames.top"), bytes_of("Zed\r\n"));
-            EXPECT_EQ(read_file(replayed.dir + "/topscore.top"), other_scores);
+            EXPECT_EQ(read_file(replayed.dir + "/topnames.top"), bytes_of(a_table_names));
+            EXPECT_EQ(read_file(replayed.dir + "/topscore.top"), a_table_scores);
         }
     }
 }

@@ -24,7 +24,8 @@ struct headless_options {
     std::string record_path;  // empty: no recording
     bool replay = false;      // the keys and the clock come from `recording`
     replay_recording recording;
-    std::string recording_name;  // the file it came from, for the messages
+    std::string recording_name;       // the file it came from, for the messages
+    bool replay_writes_files = true;  // false: the top-ten saves write nothing
 };
 
 // What happened so far, for tests.

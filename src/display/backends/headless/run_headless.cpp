@@ -15,10 +15,11 @@ int run_headless(headless_options options) {
     const bool replay = options.replay;
     replay_recording recording = std::move(options.recording);
     const std::string recording_name = options.recording_name;
+    const bool writes_files = options.replay_writes_files;
     start_headless(std::move(options));
     stop_recording_and_replay();
     if (replay) {
-        start_replay(std::move(recording), recording_name, true);
+        start_replay(std::move(recording), recording_name, writes_files);
     }
     std::string error;
     if (!record_path.empty() && !start_recording(record_path, error)) {

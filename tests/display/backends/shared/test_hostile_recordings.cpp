@@ -520,3 +520,74 @@ TEST(hostile_recordings, a_files_text_is_shown_escaped) {
     write_file(machine + "/replays/run-\x1b[2J" + forged + ".zrp", run_with_score(3));
     expect_plain_lines(kept_runs_text(list_kept_runs()), 1);
 }
+
+// A replay into a folder whose top ten is not the one the recorded run
+// began with (an entry made since, or a table of its own) plays the same
+// run without reading that table, but replaces none of its files: one
+// line names the file that differs. Into a folder holding the starting
+// table, or no top-ten file at all, it writes the files as the run did.
+TEST(hostile_recordings, a_replay_never_replaces_a_table_it_did_not_start_from) {
+    const std::string recorded = make_scratch_folder();
+    copy_game_art(recorded);
+    const bytes start_names = bytes_of("Cleo\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    const bytes start_scores = {40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    write_file(recorded + "/topnames.top", start_names);
+    write_file(recorded + "/topscore.top", start_scores);
+    const std::string keys = make_scratch_folder() + "/keys.txt";
+    write_file(keys, bytes_of("  b4442<wait 3000>62566662<wait 200000><space>Ann<enter>e"));
+    const std::string recording = make_scratch_folder() + "/run.zrp";
+    const std::string recorded_log = make_scratch_folder() + "/log";
+    process_options quiet;
+    ASSERT_EQ(run_process({headless_binary, "--dir", recorded, "--keys", keys, "--record",
+                           recording, "--log", recorded_log},
+                          quiet),
+              0);
+    ASSERT_NE(read_file(recorded + "/topnames.top"), start_names);
+
+    struct folder_case {
+        const char* what;
+        bytes names, scores;
+        bool written;
+    };
+    const bytes later_names = bytes_of("Cleo\r\nMine\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    const bytes later_scores = {40, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const folder_case cases[] = {
+        {"the starting table", start_names, start_scores, true},
+        {"an entry made since", later_names, later_scores, false},
+        {"no table: nothing is replaced", {}, {}, true},
+        {"the names file alone", later_names, {}, false},
+    };
+    for (const folder_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_scratch_folder();
+        copy_game_art(dir);
+        if (!c.names.empty()) {
+            write_file(dir + "/topnames.top", c.names);
+        }
+        if (!c.scores.empty()) {
+            write_file(dir + "/topscore.top", c.scores);
+        }
+        const std::string log = make_scratch_folder() + "/log";
+        const std::string error_path = make_scratch_folder() + "/error";
+        process_options options;
+        options.error_file = error_path;
+        EXPECT_EQ(run_process({headless_binary, "--dir", dir, "--replay", recording, "--log", log},
+                              options),
+                  0);
+        const bytes error_bytes = read_file(error_path);
+        const std::string error(error_bytes.begin(), error_bytes.end());
+        EXPECT_EQ(read_file(log), read_file(recorded_log));
+        if (c.written) {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(read_file(dir + "/topnames.top"), read_file(recorded + "/topnames.top"));
+            EXPECT_EQ(read_file(dir + "/topscore.top"), read_file(recorded + "/topscore.top"));
+        } else {
+            EXPECT_EQ(count_lines(error), 1) << error;
+            EXPECT_NE(error.find(dir + "/topnames.top is not as the recorded run found it"),
+                      std::string::npos)
+                << error;
+            EXPECT_EQ(read_file(dir + "/topnames.top"), c.names);
+            EXPECT_EQ(file_exists(dir + "/topscore.top"), !c.scores.empty());
+        }
+    }
+}
