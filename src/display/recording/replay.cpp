@@ -178,8 +178,14 @@ const char* call_name(replay_call call) {
     return "?";
 }
 
+std::string& end_line() {
+    static std::string line;
+    return line;
+}
+
 void say_of_replay(const std::string& what) {
     const std::string line = escaped_text(seam().player.name + ": " + what);
+    end_line() = line;
     std::fprintf(stderr, "zantik: %s\n", line.c_str());
 }
 
@@ -374,7 +380,12 @@ void start_replay(replay_recording recording, const std::string& name, bool writ
     s.player.recording = std::move(recording);
     s.player.name = name;
     s.player.writes_files = writes_files;
+    end_line().clear();
     s.mode = seam_mode::replaying;
+}
+
+const std::string& replay_end_line() {
+    return end_line();
 }
 
 bool replay_leaves_files_alone() {

@@ -61,6 +61,9 @@ constexpr int64_t max_still_clock_reads = 200000000;
 // one line saying so; one whose game asks for something else than the
 // recording holds ends it with status 2 and one line.
 void start_replay(replay_recording recording, const std::string& name, bool writes_files);
+// The line a replay ended with when it did not end as recorded (it parted
+// from the game, or its recording was cut short); empty otherwise.
+const std::string& replay_end_line();
 // True while a replay leaves the top ten's files alone (file_pair.cpp).
 bool replay_leaves_files_alone();
 bool replaying();

@@ -72,8 +72,10 @@ EMSCRIPTEN_KEEPALIVE int web_replaying() {
 }
 
 // What was wrong with the recording given to play; empty when nothing.
+// What was wrong with the recording given, or the line its replay ended
+// with (parted from the game, cut short); empty when none.
 EMSCRIPTEN_KEEPALIVE const char* web_replay_problem() {
-    return replay_problem.c_str();
+    return replay_problem.empty() ? replay_end_line().c_str() : replay_problem.c_str();
 }
 
 }  // extern "C"
