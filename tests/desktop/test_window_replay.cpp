@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -261,8 +262,14 @@ TEST_F(window_replay, a_killed_run_replays_to_where_it_stopped) {
                              {"--record", recording, "--start-time", std::to_string(start_time)}))
         << window.problem;
     ASSERT_NO_FATAL_FAILURE(reach_the_game_screen(window));
+    // A chunk comes at least every 2^19 calls, a few seconds of play: a
+    // minute is ample on a busy machine, and ends well inside the test's
+    // own time limit with the fault named.
+    constexpr std::chrono::seconds growth_limit{60};
     const size_t written = read_file(recording).size();
-    ASSERT_TRUE(wait_until([&] { return read_file(recording).size() > written; }));
+    ASSERT_TRUE(wait_until([&] { return read_file(recording).size() > written; }, growth_limit))
+        << "the recording did not grow in " << growth_limit.count() << " s of play (" << written
+        << " bytes)";
     end_process(window.pid);
 
     const std::string replay_dir = make_scratch_folder();

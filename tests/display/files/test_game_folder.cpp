@@ -299,6 +299,27 @@ TEST(game_folder, the_data_folder_is_the_first_beside_the_program_holding_the_pa
     }
 }
 
+// A program found by a relative path: the installed folder's ".." goes
+// one further up after the program folder's own "..", never cancels it.
+TEST(game_folder, a_relative_data_folder_keeps_each_dot_dot_against_an_earlier_one) {
+    layout l;
+    const std::string below = l.root + "/x/y";
+    make_folder(below);
+    put_palette(l.root + "/share/zantik");
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(below);
+    folder_surroundings s = l.surroundings();
+    s.current = ".";
+    s.executable_folder = "..";
+    s.installed_data = "../share/zantik";
+    const folder_choice choice = choose_game_folders(s);
+    std::filesystem::current_path(was);
+    EXPECT_EQ(choice.folders.data, "../../share/zantik");
+    EXPECT_TRUE(choice.palette_found);
+    ASSERT_GE(choice.looked_in.size(), 2u);
+    EXPECT_EQ(choice.looked_in[choice.looked_in.size() - 1], "../../share/zantik");
+}
+
 TEST(game_folder, a_data_folder_without_the_palette_still_gives_the_pictures) {
     layout l;
     make_folder(l.game);

@@ -35,6 +35,7 @@ struct headless_counts {
     int64_t register_loads = 0;
     int64_t bells = 0;
     int64_t steps = 0;           // charged to the emulated processor
+    int replay_games = 0;        // the games a replay has reached (backend_replayed_clock)
     int64_t replayed_calls = 0;  // a replay's calls of the seam, every kind
 };
 
@@ -67,3 +68,7 @@ void set_poll_observer(std::function<void()> observer);
 void set_key_observer(std::function<void(int)> observer);
 // Adds key bytes at the end of the script.
 void add_script_keys(const std::string& script_text);
+// From now on every read tells the recorder that it halted the processor
+// for halted_us, as a read that waited for its key does in the window.
+// start_headless sets 0 (nothing here waits).
+void set_read_halt(int64_t halted_us);

@@ -29,6 +29,7 @@ struct headless_machine {
     size_t position = 0;  // next script item
     long wait_left = -1;  // polls left of the wait at `position`; -1: not begun
     headless_counts counts;
+    int64_t read_halt_us = 0;  // set_read_halt
     std::vector<std::string> log;
     std::unique_ptr<FILE, log_closer> log_file;
     std::string write_error;  // the first shot or log write that failed
@@ -189,9 +190,10 @@ int backend_read_line_key() {
     return backend_read_key();
 }
 
-// Nothing here waits for a key: no time passes in a blocking read.
+// Nothing here waits for a key: no time passes in a blocking read (unless
+// a test says otherwise).
 int64_t backend_halted_us() {
-    return 0;
+    return headless().read_halt_us;
 }
 
 void backend_replayed_poll() {
@@ -200,9 +202,11 @@ void backend_replayed_poll() {
     run_pending_shots();
 }
 
-void backend_replayed_clock(int) {
+void backend_replayed_clock(int games_begun) {
     count_replayed_call();
-    ++headless().counts.clock_reads;
+    auto& h = headless();
+    ++h.counts.clock_reads;
+    h.counts.replay_games = games_begun;
 }
 
 void backend_replayed_read(int key, int64_t) {
@@ -247,6 +251,7 @@ void start_headless(headless_options options) {
     h.position = 0;
     h.wait_left = -1;
     h.counts = headless_counts{};
+    h.read_halt_us = 0;
     h.log.clear();
     h.log_file.reset();
     h.write_error.clear();
@@ -304,6 +309,10 @@ void set_poll_observer(std::function<void()> observer) {
 
 void set_key_observer(std::function<void(int)> observer) {
     headless().on_key = std::move(observer);
+}
+
+void set_read_halt(int64_t halted_us) {
+    headless().read_halt_us = halted_us;
 }
 
 void add_script_keys(const std::string& script_text) {

@@ -4,7 +4,8 @@
 //
 // A host that sends the isolation headers itself needs nothing more. On a
 // plain static host the service worker isolation-worker.js adds them: the
-// first visit installs it and loads the page once more through it.
+// first visit installs it and loads the page once more through it. On
+// either, the worker keeps the site for a visit without the network.
 "use strict";
 
 const zantik_page = {
@@ -25,6 +26,10 @@ const zantik_page = {
     const tries_key = "zantik-isolating";
     if (window.crossOriginIsolated) {
       sessionStorage.removeItem(tries_key);
+      // The worker keeps the site for a visit without the network.
+      if (window.isSecureContext && "serviceWorker" in navigator) {
+        navigator.serviceWorker.register("isolation-worker.js").catch(() => {});
+      }
       return true;
     }
     if (!window.isSecureContext || !("serviceWorker" in navigator)) {
@@ -101,7 +106,7 @@ const zantik_page = {
     const module = this.module;
     zantik_present.start(module, this.canvas);
     zantik_keys.start(module, this.box);
-    zantik_touch.start(module);
+    zantik_touch.start(module, this.canvas);
     zantik_replay.start(module);
     this.say("");
     this.canvas.focus();
@@ -158,6 +163,7 @@ const zantik_page = {
   // returns; a key or a click plays again.
   finish() {
     this.running = false;
+    zantik_phone.finish();
     this.canvas.style.visibility = "hidden";
     const problem = zantik_replay.finish();
     this.say(problem || "The game has ended. Press a key or click to play again.");

@@ -8,6 +8,7 @@ const zantik_keys = {
     window.addEventListener("keydown", (event) => {
       // The name field gives its own text to the game (touch.js).
       if (event.target && event.target.id === "name-field") return;
+      if (zantik_touch.take_key(event)) return;
       zantik_bell.wake();
       if (this.handle(module, event, box)) event.preventDefault();
     });
