@@ -267,15 +267,6 @@ bytes run_with_score(int score) {
     return poll_recording(0, score);
 }
 
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string day_name(int day, const char* time = "120000") {
     return "run-202601" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "-" + time +
            ".zrp";
@@ -315,7 +306,7 @@ TEST(hostile_recordings, the_keeping_rule_removes_only_its_own_runs) {
     const std::string said = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(started) << error;
 
-    const std::vector<std::string> names = names_in(runs);
+    const std::vector<std::string> names = folder_listing(runs);
     for (const std::string& kept : {std::string("run-2026-notes.zrp"), day_name(1), day_name(2),
                                     day_name(4), day_name(29, "120001")}) {
         EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end()) << kept;
@@ -354,7 +345,7 @@ TEST(hostile_recordings, a_clock_set_back_never_loses_the_last_run) {
     stop_recording_and_replay();
     EXPECT_TRUE(file_exists(first));
     EXPECT_TRUE(file_exists(runs + "/" + day_name(21, "120002")));
-    EXPECT_EQ(names_in(runs).size(), 20u);
+    EXPECT_EQ(folder_listing(runs).size(), 20u);
 }
 
 // A name that is taken is never replaced: the exclusive start refuses it
@@ -402,7 +393,7 @@ TEST(hostile_recordings, a_start_on_a_full_disk_leaves_no_run_file) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(names_in(folder + "/replays"), std::vector<std::string>{});
+    EXPECT_EQ(folder_listing(folder + "/replays"), std::vector<std::string>{});
 #endif
 }
 
@@ -423,7 +414,7 @@ TEST(hostile_recordings, another_users_links_to_the_runs_are_not_followed) {
     for (int day = 1; day <= 25; ++day) {
         write_file(secret + "/" + day_name(day), run_with_score(0));
     }
-    const std::vector<std::string> secret_names = names_in(secret);
+    const std::vector<std::string> secret_names = folder_listing(secret);
     const std::string link = folder + "/replays";
     fs::create_symlink(secret, link);
     ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
@@ -432,7 +423,7 @@ TEST(hostile_recordings, another_users_links_to_the_runs_are_not_followed) {
     stop_recording_and_replay();
     EXPECT_NE(error.find(link), std::string::npos) << error;
     EXPECT_NE(error.find(std::strerror(EACCES)), std::string::npos) << error;
-    EXPECT_EQ(names_in(secret), secret_names);
+    EXPECT_EQ(folder_listing(secret), secret_names);
     EXPECT_TRUE(list_kept_runs().empty());
 
     // The folder itself the player's own and everyone's to write, with
@@ -449,7 +440,7 @@ TEST(hostile_recordings, another_users_links_to_the_runs_are_not_followed) {
     stop_recording_and_replay();
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fs::is_symlink(run_link));
-    EXPECT_EQ(names_in(secret), secret_names);
+    EXPECT_EQ(folder_listing(secret), secret_names);
 #endif
 }
 
