@@ -106,6 +106,7 @@ bytes poll_recording(size_t size, int score) {
     return file;
 }
 
+#ifndef _WIN32
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool memory_measured = false;
 #else
@@ -121,7 +122,6 @@ struct measured_run {
 // The program run in `folder`, its peak memory measured.
 measured_run run_measured(const std::vector<std::string>& args, const std::string& folder) {
     measured_run run;
-#ifndef _WIN32
     const std::string out_path = make_scratch_folder() + "/out";
     const std::string error_path = make_scratch_folder() + "/error";
     const pid_t child = fork();
@@ -148,12 +148,10 @@ measured_run run_measured(const std::vector<std::string>& args, const std::strin
     const bytes error = read_file(error_path);
     run.output.assign(out.begin(), out.end());
     run.error.assign(error.begin(), error.end());
-#else
-    (void)args;
-    (void)folder;
-#endif
     return run;
 }
+
+#endif
 
 long count_lines(const std::string& text) {
     return std::count(text.begin(), text.end(), '\n');
@@ -446,9 +444,15 @@ TEST(hostile_recordings, another_users_links_to_the_runs_are_not_followed) {
 
 namespace {
 
-// No byte of the text is a control byte but the line feeds, and there are
-// `lines` of them.
-void expect_plain_lines(const std::string& text, long lines) {
+// No byte of the text is a control byte but the line ends (CR LF on
+// Windows), and there are `lines` of them.
+void expect_plain_lines(const std::string& shown, long lines) {
+    std::string text;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (!(shown[i] == '\r' && i + 1 < shown.size() && shown[i + 1] == '\n')) {
+            text += shown[i];
+        }
+    }
     EXPECT_EQ(count_lines(text), lines) << text;
     EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char c) {
         return c != '\n' && (c < 32 && c >= 0);
