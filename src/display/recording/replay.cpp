@@ -84,7 +84,7 @@ bool write_out(std::FILE* file, const std::vector<uint8_t>& bytes, std::string& 
 // A write failed during the run: one line, and the run goes on unrecorded.
 void stop_recording_after(const std::string& why) {
     recorder_state& r = seam().recorder;
-    r.error = "cannot record to " + r.path + ": " + why;
+    r.error = "cannot record to " + path_as_shown(r.path) + ": " + why;
     std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", r.error.c_str());
     if (r.file != nullptr) {
         std::fclose(r.file);
@@ -184,7 +184,7 @@ std::string& end_line() {
 }
 
 void say_of_replay(const std::string& what) {
-    const std::string line = escaped_text(seam().player.name + ": " + what);
+    const std::string line = escaped_text(path_as_shown(seam().player.name) + ": " + what);
     end_line() = line;
     std::fprintf(stderr, "zantik: %s\n", line.c_str());
 }
@@ -282,7 +282,7 @@ bool start_recording_into(std::FILE* file, const std::string& path, std::string&
     start.insert(start.end(), chunk.begin(), chunk.end());
     std::string why;
     if (!write_out(file, start, why)) {
-        error = "cannot record to " + path + ": " + why;
+        error = "cannot record to " + path_as_shown(path) + ": " + why;
         std::fclose(file);
         remove_file(path);
         errno = 0;
@@ -302,16 +302,16 @@ bool start_recording(const std::string& path, std::string& error) {
     s.recorder = recorder_state{};
     const path_kind kind = kind_of_path(path);
     if (kind == path_kind::other) {
-        error = "cannot record to " + path + ": not a regular file";
+        error = "cannot record to " + path_as_shown(path) + ": not a regular file";
         return false;
     }
     if (kind == path_kind::regular && !remove_file(path)) {
-        error = "cannot record to " + path + ": " + std::strerror(errno);
+        error = "cannot record to " + path_as_shown(path) + ": " + std::strerror(errno);
         return false;
     }
     std::FILE* file = create_new_file(path);
     if (file == nullptr) {
-        error = "cannot record to " + path + ": " + std::strerror(errno);
+        error = "cannot record to " + path_as_shown(path) + ": " + std::strerror(errno);
         return false;
     }
     return start_recording_into(file, path, error);
@@ -324,7 +324,7 @@ bool start_recording_in_new_file(const std::string& path, std::string& error) {
     std::FILE* file = create_new_file(path);
     if (file == nullptr) {
         const int why = errno;
-        error = "cannot record to " + path + ": " + std::strerror(why);
+        error = "cannot record to " + path_as_shown(path) + ": " + std::strerror(why);
         errno = why;
         return false;
     }
@@ -366,6 +366,10 @@ bool give_way_recording() {
     std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", r.error.c_str());
     s.mode = seam_mode::direct;
     return true;
+}
+
+const std::string& recorded_path() {
+    return seam().recorder.path;
 }
 
 const std::string& recording_error() {

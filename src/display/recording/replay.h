@@ -38,6 +38,8 @@ void end_recording(int status);
 // file is removed to free its space, and one line says so. False when
 // nothing was being recorded.
 bool give_way_recording();
+// The file this run is being recorded into; empty when none was started.
+const std::string& recorded_path();
 // The first failed write, naming the file and the reason; empty when none.
 // The recording stopped there (with one line on standard error) and the
 // run went on unrecorded.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "display/backends/headless/headless.h"
+#include "display/file_system/file_system.h"
 #include "display/formats/replay_format.h"
 #include "display/recording/replay.h"
 #include "display/services.h"
@@ -513,7 +514,11 @@ TEST(replay_headless, a_damaged_recording_gives_its_line_and_status) {
             run_headless_program({"--dir", run.dir, "--replay", path, "--log", run.log});
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
-        EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+        // The player's line names it as the system shows a path; the
+        // runner's own refusal as it was given.
+        EXPECT_TRUE(result.error.find(path) != std::string::npos ||
+                    result.error.find(path_as_shown(path)) != std::string::npos)
+            << result.error;
         EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
         if (c.status == 3) {
             // It played what it holds: its log is the whole run's up to there.
@@ -553,7 +558,8 @@ TEST(replay_headless, a_recording_that_cannot_be_written) {
     const std::string missing = make_scratch_folder() + "/no/such/run.zrp";
     const program_result refused = run_headless_program({"--dir", run.dir, "--record", missing});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.error.find(missing), std::string::npos) << refused.error;
+    // Named as the system shows a path (backslashes on Windows).
+    EXPECT_NE(refused.error.find(path_as_shown(missing)), std::string::npos) << refused.error;
 #ifndef _WIN32
     // A file-size limit of 300 bytes: the header fits, the events do not.
     const std::string keys = make_scratch_folder() + "/keys.txt";

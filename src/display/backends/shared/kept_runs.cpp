@@ -59,6 +59,9 @@ bool read_run(const std::string& path, const std::vector<int>& table, kept_run& 
     const replay_reading reading = open_recording(
         file, recording, problem,
         [&run, &in_table, &table](const replay_event& event) {
+            // The clock is first read as a game begins, after the intro.
+            run.played = run.played || event.call == replay_call::clock ||
+                         event.call == replay_call::game_score;
             if (event.call != replay_call::game_score) {
                 return;
             }
@@ -169,6 +172,23 @@ std::string run_name_of(const time_fields& t) {
     return text;
 }
 
+// Whether a run stays, newest first: the last 20 that hold a game (the new
+// run not yet among them) and those in the top ten. A whole run with no
+// game goes at the next start. One cut short with no game may be another
+// copy's, still being played, and an unreadable file is no run to judge:
+// both stay while among the 20 newest files.
+bool keeps_run(bool readable, const kept_run& run, bool in_table, int& played, size_t position) {
+    if (readable && run.played) {
+        return ++played <= kept_last_runs || in_table;
+    }
+    if (readable && run.whole) {
+        return false;
+    }
+    return position < static_cast<size_t>(kept_last_runs);
+}
+
+}  // namespace
+
 std::string local_time_text(int64_t seconds, const char* format) {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm parts{};
@@ -181,6 +201,8 @@ std::string local_time_text(int64_t seconds, const char* format) {
     std::strftime(text, sizeof text, format, &parts);
     return text;
 }
+
+namespace {
 
 // The names of the kept runs, newest first: those named by a time in the
 // order of their times (as their names sort), then any other run-….zrp.
@@ -207,7 +229,7 @@ std::string followed_runs_folder(std::string& error) {
     const std::string named = kept_runs_folder();
     const std::string folder = final_path(named);
     if (folder.empty()) {
-        error = "cannot use the folder " + named + ": " + std::strerror(errno);
+        error = "cannot use the folder " + path_as_shown(named) + ": " + std::strerror(errno);
     }
     return folder;
 }
@@ -237,26 +259,31 @@ bool record_new_run(int64_t now, std::string& error) {
     }
     const path_kind kind = kind_of_path(folder);
     if (kind == path_kind::regular) {
-        error = "cannot use the folder " + folder + ": a file is in its place";
+        error = "cannot use the folder " + path_as_shown(folder) + ": a file is in its place";
         return false;
     }
     if (kind == path_kind::missing && !make_private_folder(folder) && errno != EEXIST) {
-        error = "cannot make the folder " + folder + ": " + std::strerror(errno);
+        error = "cannot make the folder " + path_as_shown(folder) + ": " + std::strerror(errno);
         return false;
     }
     const std::vector<int> table = table_scores();
     const std::vector<std::string> names = run_names(folder);
-    for (size_t i = kept_last_runs - 1; i < names.size(); ++i) {
+    int played = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
         const std::string path = folder + "/" + names[i];
         kept_run run;
         bool in_table = false;
         std::string problem;
         if (!read_run(path, table, run, in_table, problem)) {
             // Not a run of this format (a newer one, a damaged one, a file
-            // of the player's): never removed.
-            std::fprintf(stderr, "zantik: %s; it is left in place\n",
-                         escaped_text(problem).c_str());
-        } else if (!in_table && kind_of_entry(path) == path_kind::regular) {
+            // of the player's): never removed, and named once it is past
+            // the newest files, where a run would go.
+            if (i >= static_cast<size_t>(kept_last_runs)) {
+                std::fprintf(stderr, "zantik: %s; it is left in place\n",
+                             escaped_text(problem).c_str());
+            }
+        } else if (!keeps_run(true, run, in_table, played, i) &&
+                   kind_of_entry(path) == path_kind::regular) {
             remove_file(path);
         }
     }
@@ -277,7 +304,7 @@ bool record_new_run(int64_t now, std::string& error) {
             return false;
         }
     }
-    error = "no free name for a new run in " + folder;
+    error = "no free name for a new run in " + path_as_shown(folder);
     return false;
 }
 
@@ -301,7 +328,7 @@ std::vector<kept_run> list_kept_runs() {
 
 std::string kept_runs_text(const std::vector<kept_run>& runs) {
     if (runs.empty()) {
-        return "No runs kept in " + kept_runs_folder() + "\n";
+        return "No runs kept in " + path_as_shown(kept_runs_folder()) + "\n";
     }
     std::string text;
     for (const kept_run& run : runs) {
@@ -309,7 +336,8 @@ std::string kept_runs_text(const std::vector<kept_run>& runs) {
         std::snprintf(line, sizeof line, "%s  %2d %-5s  best %6d  ",
                       local_time_text(run.started, "%Y-%m-%d %H:%M:%S").c_str(), run.games,
                       run.games == 1 ? "game" : "games", run.best);
-        text += line + escaped_text(run.path) + (run.whole ? "" : "  (cut short)") + "\n";
+        text += line + escaped_text(path_as_shown(run.path)) + (run.whole ? "" : "  (cut short)") +
+                "\n";
     }
     return text;
 }

@@ -11,7 +11,7 @@
 namespace {
 
 const char help_text[] =
-    "usage: zantik [--start-time T] [--record FILE | --replay FILE | --replays]\n"
+    "usage: zantik [--start-time T] [--record FILE | [--replay] FILE | --replays]\n"
     "\n"
     "A falling-stone puzzle game in a window.\n"
     "\n"
@@ -27,13 +27,13 @@ const char help_text[] =
     "$XDG_DATA_HOME/zantik, by default ~/.local/share/zantik; the palette and\n"
     "pictures are read from there when present, else from the installed\n"
     "../share/zantik beside the program; shots go to ~/Pictures/zantik.\n"
-    "Every run is recorded into replays/ beside the top ten (--replays).\n"
+    "Every run is kept in replays/ beside the top ten: --replays, --replay.\n"
     "\n"
     "  --start-time T the clock's first reading, seconds since 1970: known stones\n"
     "  --record FILE  record this run into FILE instead\n"
     "  --replay FILE  show a recorded run again: p pauses, + and - change the\n"
     "                 speed (1x, 2x, 4x, 8x), n goes to the next game, X ends\n"
-    "  --replays      list the kept runs, newest first\n"
+    "  --replays      list the kept runs, newest first, with their files\n"
     "  --help, --version  this text; the version\n";
 
 }  // namespace
@@ -49,6 +49,12 @@ start_request read_command_line(int argc, const char* const* argv) {
         return request;
     };
     bool listing = false;
+    // A recording as the one argument (dropped on the program, or opened
+    // with it) is played.
+    if (argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0') {
+        request.replay_path = argv[1];
+        return request;
+    }
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const bool help = std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;

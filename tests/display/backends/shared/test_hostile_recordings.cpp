@@ -260,9 +260,17 @@ TEST(hostile_recordings, a_clock_that_never_changes_ends_the_replay) {
 
 namespace {
 
-// A whole run of one game with this score.
+// A whole run of one game with this score: the start, a clock reading,
+// the game's end.
 bytes run_with_score(int score) {
-    return poll_recording(0, score);
+    bytes file = recording_start();
+    bytes payload = {6};  // every call up to 6 answered
+    add_game_start(payload);
+    payload.insert(payload.end(), {1, 1, 0xD0, 0x0F, 6, 1});  // call 5: the clock; call 6: the end
+    put_number(payload, static_cast<uint64_t>(score) * 2);
+    add_chunk(file, 'E', payload);
+    add_chunk(file, 'Z', {7, 0});
+    return file;
 }
 
 std::string day_name(int day, const char* time = "120000") {
@@ -343,7 +351,6 @@ TEST(hostile_recordings, a_clock_set_back_never_loses_the_last_run) {
     stop_recording_and_replay();
     EXPECT_TRUE(file_exists(first));
     EXPECT_TRUE(file_exists(runs + "/" + day_name(21, "120002")));
-    EXPECT_EQ(folder_listing(runs).size(), 20u);
 }
 
 // A name that is taken is never replaced: the exclusive start refuses it

@@ -108,6 +108,8 @@ const zantik_page = {
     zantik_keys.start(module, this.box);
     zantik_touch.start(module, this.canvas);
     zantik_replay.start(module);
+    zantik_runs.start(module);
+    zantik_replay_bar.start(module);
     this.say("");
     this.canvas.focus();
     this.running = true;
@@ -160,16 +162,20 @@ const zantik_page = {
   },
 
   // The game left (End or X): the screen goes dark as the text display
-  // returns; a key or a click plays again.
+  // returns; a key or a click plays again. A recording that ended by
+  // itself keeps its last frame until then.
   finish() {
     this.running = false;
     zantik_phone.finish();
-    this.canvas.style.visibility = "hidden";
     const problem = zantik_replay.finish();
-    this.say(problem || "The game has ended. Press a key or click to play again.");
+    const ended_here = zantik_replay_bar.ended(problem);
+    if (!ended_here) this.canvas.style.visibility = "hidden";
+    this.say(problem || (ended_here
+      ? "The recording ends here. Press a key or click to leave it."
+      : "The game has ended. Press a key or click to play again."));
     // A click on a recording's link downloads it and plays no new game.
     const again = (event) => {
-      if (!zantik_replay.is_link(event.target)) window.location.reload();
+      if (!zantik_replay.is_link(event.target)) zantik_replay.leave();
     };
     window.addEventListener("keydown", again);
     window.addEventListener("click", again);

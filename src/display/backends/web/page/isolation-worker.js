@@ -11,7 +11,8 @@ const site_cache = "zantik-site";
 // The manifest's icons are kept once the browser asks for them: a visit
 // that installs nothing need not download them.
 const site_files = ["./", "zantik.css", "storage.js", "present.js", "bell.js", "keys.js",
-                    "favicon.js", "touch.js", "gestures.js", "phone.js", "replay.js", "boot.js",
+                    "favicon.js", "touch.js", "gestures.js", "phone.js", "replay.js", "runs.js",
+                    "replay_bar.js", "boot.js",
                     "zantik.js", "zantik.worker.js", "zantik.wasm", "zantik.data",
                     "zantik.webmanifest"];
 
