@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "zantik-headless: %s is not as the recorded run found it: the replay "
                          "writes no top-ten files\n",
-                         escaped_text(differs).c_str());
+                         escaped_text(path_as_shown(differs)).c_str());
         }
     }
     if (!keys_path.empty()) {

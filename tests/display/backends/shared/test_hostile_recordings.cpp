@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "display/backends/shared/kept_runs.h"
+#include "display/file_system/file_system.h"
 #include "display/formats/replay_format.h"
 #include "display/recording/replay.h"
 #include "display/services.h"
@@ -253,7 +254,7 @@ TEST(hostile_recordings, a_clock_that_never_changes_ends_the_replay) {
         EXPECT_EQ(count_lines(error), c.says == nullptr ? 0 : 1) << error;
         if (c.says != nullptr) {
             EXPECT_NE(error.find(c.says), std::string::npos) << error;
-            EXPECT_NE(error.find(path), std::string::npos) << error;
+            EXPECT_NE(error.find(path_as_shown(path)), std::string::npos) << error;
         }
     }
 }
@@ -585,7 +586,8 @@ TEST(hostile_recordings, a_replay_never_replaces_a_table_it_did_not_start_from) 
             EXPECT_EQ(read_file(dir + "/topscore.top"), read_file(recorded + "/topscore.top"));
         } else {
             EXPECT_EQ(count_lines(error), 1) << error;
-            EXPECT_NE(error.find(dir + "/topnames.top is not as the recorded run found it"),
+            EXPECT_NE(error.find(path_as_shown(dir + "/topnames.top") +
+                                 " is not as the recorded run found it"),
                       std::string::npos)
                 << error;
             EXPECT_EQ(read_file(dir + "/topnames.top"), c.names);
