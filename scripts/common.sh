@@ -82,6 +82,9 @@ ensure_npm() {
 
 build_site() {
     local dir="$root_dir/build/web"
+    # The build minifies the page's scripts with terser from npm
+    # (tools/minify).
+    ensure_npm || return 1
     # emcc's tools need Debian's node modules, whichever node runs them.
     NODE_PATH=/usr/share/nodejs emcmake cmake -S "$root_dir" -B "$dir" \
         "${compiler_launcher[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null &&

@@ -80,11 +80,11 @@ void copy_game_art(const std::string& folder) {
     }
 }
 
-std::vector<script_item> script_of(const std::string& text) {
-    std::vector<script_item> items;
+key_script script_of(const std::string& text) {
+    key_script script;
     std::string error;
-    EXPECT_TRUE(parse_key_script(text, items, error)) << error;
-    return items;
+    EXPECT_TRUE(parse_key_script(text, script, error)) << error;
+    return script;
 }
 
 std::string start_scratch_machine(const std::string& script, int ticks) {
@@ -96,7 +96,7 @@ std::string start_scratch_machine(const std::string& script, int ticks) {
     return options.dir;
 }
 
-int run_game(headless_options options) {
+int run_headless_game(headless_options options) {
     if (options.dir == ".") {
         options.dir = make_scratch_folder();
         copy_game_art(options.dir);

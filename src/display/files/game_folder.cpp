@@ -103,6 +103,10 @@ const game_folders& current_game_folders() {
     return folders_in_use();
 }
 
+const std::string& game_folder() {
+    return current_game_folders().own;
+}
+
 void set_game_folder(const char* path) {
     game_folders folders;
     folders.own = (path != nullptr && *path != '\0') ? path : ".";

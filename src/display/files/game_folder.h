@@ -21,6 +21,8 @@ struct game_folders {
 
 void use_game_folders(const game_folders& folders);
 const game_folders& current_game_folders();
+// The folder the player's files are written in: the own folder.
+const std::string& game_folder();
 
 // The path of a game file: the own folder's for a write and for anything
 // that is not art; for the art, the own folder's copy when there is one,

@@ -112,14 +112,12 @@ text_modifiers last_modifiers;
 // The time and the change counter are read before the push: once the key
 // is in the queue the game may answer it before the log would read them,
 // and the key would then wait for a later change.
-// A key in the queue makes the next change a frame at once.
-void deliver_key(const uint8_t* bytes, int count, present_state& present, int line_byte = -1) {
+void deliver_key(const uint8_t* bytes, int count, int line_byte = -1) {
     const int64_t time = microseconds_since_start();
     const uint32_t changes = machine().changes.load(std::memory_order_acquire);
-    if (!push_key(shared().keys, bytes, count, line_byte))
+    if (!push_key(threads().keys, bytes, count, line_byte))
         return;  // full: dropped, as on the PC
-    present.key_since_frame = true;
-    log_key(shared().log, time, changes, bytes, count);
+    log_key(threads().log, time, changes, bytes, count);
 }
 
 // Whether a keypad digit or point brings its character (Num Lock on). SDL
@@ -151,23 +149,23 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
     press.repeat = key.repeat != 0;
     key_result result = map_key_down(press);
     if (result.count > 0)
-        deliver_key(result.bytes, result.count, present);
+        deliver_key(result.bytes, result.count);
     if (result.action == window_action::toggle_fullscreen)
         toggle_fullscreen(parts, present);
     if (result.action == window_action::screenshot)
         show_in_title(parts, save_screenshot());
 }
 
-void handle_text(const char* text, present_state& present) {
+void handle_text(const char* text) {
     uint8_t chars[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int count = map_text_input(text, chars, static_cast<int>(sizeof chars));
     for (int i = 0; i < count; ++i) {
         typed_char typed = map_typed_char(chars[i], last_modifiers);
-        deliver_key(&typed.key, 1, present, typed.line);
+        deliver_key(&typed.key, 1, typed.line);
     }
 }
 
-void deliver_pad_bytes(const std::vector<uint8_t>& bytes, present_state& present) {
+void deliver_pad_bytes(const std::vector<uint8_t>& bytes) {
     for (uint8_t byte : bytes)
-        deliver_key(&byte, 1, present, not_for_line);
+        deliver_key(&byte, 1, not_for_line);
 }

@@ -42,12 +42,12 @@ std::atomic<std::thread::id> game_thread{};  // set by the game thread before it
     if (std::this_thread::get_id() != game_thread.load(std::memory_order_acquire)) {
         request_stop();
         const auto deadline = steady::now() + game_stop_limit;
-        while (!shared().game_done.load(std::memory_order_acquire) &&
-               !shared().game_waking.load(std::memory_order_acquire) && steady::now() < deadline) {
+        while (!threads().game_done.load(std::memory_order_acquire) &&
+               !threads().game_waking.load(std::memory_order_acquire) && steady::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    flush_latency_log(shared().log);
+    flush_latency_log(threads().log);
     std::fflush(stderr);
     std::_Exit(1);
 }
