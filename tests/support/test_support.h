@@ -19,7 +19,9 @@
 #define ZANTIK_EXE ""
 #endif
 
-// A new empty folder under the system's temporary folder.
+// A new empty folder under the system's temporary folder, removed with
+// all it holds once the test that made it has passed (kept, and named in
+// the test's output, when it failed).
 std::string make_scratch_folder();
 std::vector<uint8_t> read_file(const std::string& path);
 // The lines of a text file without their line feeds; none when it cannot
