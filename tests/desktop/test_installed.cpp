@@ -72,6 +72,7 @@ std::vector<std::string> installed_files(const std::string& programs_in, bool co
     std::vector<std::string> files = {
         programs_in + "/zantik",
         programs_in + "/zantik-pic",
+        "lib/zantik/zantik-headless",  // F10's clips are made by it
         "share/applications/zantik.desktop",
         "share/doc/zantik/README",
         "share/doc/zantik/copyright",
@@ -113,7 +114,7 @@ class installed : public ::testing::Test {
 
 TEST_F(installed, puts_every_file_where_a_desktop_looks) {
     EXPECT_EQ(files_below(prefix_), installed_files("bin", false, false));
-    for (const char* program : {"/bin/zantik", "/bin/zantik-pic"})
+    for (const char* program : {"/bin/zantik", "/bin/zantik-pic", "/lib/zantik/zantik-headless"})
         EXPECT_EQ(access((prefix_ + program).c_str(), X_OK), 0) << program;
 }
 
