@@ -2,8 +2,10 @@
 //
 // The recorder keeps the events of the chunk being filled and writes it
 // when it holds 4 KiB, at every read that waited for a key, and every 2^19
-// calls, so that a run ended from outside loses at most a few seconds. A
-// failed write stops the recording, never the game.
+// calls, so that a run ended from outside loses at most a few seconds;
+// also before a read that the back end says will wait, and at the end of
+// the call after another thread asked (the window's F10). A failed write
+// stops the recording, never the game.
 #include "display/recording/replay.h"
 
 #include <atomic>
