@@ -25,6 +25,7 @@
 #include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/sdl/wayland_keyboard.h"
+#include "display/backends/sdl/window_settings.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/formats/whole_file.h"
 #include "display/platform/game_folder.h"
@@ -253,6 +254,16 @@ int main(int argc, char** argv) {
         std::fputs(kept_runs_text(list_kept_runs()).c_str(), stdout);
         return 0;
     }
+    if (request.action == start_action::show_settings ||
+        request.action == start_action::write_settings) {
+        answer_in_the_parent_console();
+        find_game_folders();
+        load_window_settings();
+        if (request.action == start_action::write_settings)
+            return write_settings_file();
+        std::fputs(settings_report().c_str(), stdout);
+        return 0;
+    }
     if (request.action != start_action::play) {
         answer_in_the_parent_console();
         std::fputs(request.text.c_str(),
@@ -260,6 +271,7 @@ int main(int argc, char** argv) {
         return status_of(request);
     }
     find_game_folders();
+    load_window_settings();
     window_parts parts;
     if (!request.replay_path.empty()) {
         if (!start_run_replay(request.replay_path))
