@@ -298,6 +298,7 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return status;
     }
+    bind_pad_buttons(parts.pads.repeat, window_settings().keys);
     // Gamepads where the system has them; the keyboard in any case.
     with_quiet_stderr([] { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); });
     s.wake_event = SDL_RegisterEvents(1);

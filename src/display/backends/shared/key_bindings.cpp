@@ -278,3 +278,26 @@ int command_holding(const key_bindings& bindings, pad_button button) {
     }
     return -1;
 }
+
+key_result bind_key_result(const key_result& result, const key_press& press,
+                           const key_bindings& bindings) {
+    const int command = command_of_key(bindings, key_meant(press));
+    if (command < 0 || result.count == 0 || result.action != window_action::none)
+        return result;
+    key_result bound = result;
+    bound.line_bytes[0] = result.bytes[0];
+    bound.line_bytes[1] = result.bytes[1];
+    bound.line_count = result.count;
+    bound.bytes[0] = command_byte(static_cast<play_command>(command));
+    bound.bytes[1] = 0;
+    bound.count = 1;
+    return bound;
+}
+
+typed_char bind_typed_char(const typed_char& typed, const key_bindings& bindings) {
+    const int command = command_of_character(bindings, typed.key);
+    typed_char bound = typed;
+    if (command >= 0)
+        bound.key = command_byte(static_cast<play_command>(command));
+    return bound;
+}

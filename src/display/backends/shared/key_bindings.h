@@ -89,3 +89,11 @@ int command_of_button(const key_bindings& bindings, pad_button button);
 // (the same key twice is refused, so that a key does one thing).
 int command_holding(const key_bindings& bindings, const bound_key& key);
 int command_holding(const key_bindings& bindings, pad_button button);
+
+// A key-down's result (map_key_down's) with the bindings: a bound key
+// gives its command's byte, and the name entry its own bytes.
+key_result bind_key_result(const key_result& result, const key_press& press,
+                           const key_bindings& bindings);
+// A typed character with the bindings: a bound one gives its command's
+// byte to every read but the name entry's.
+typed_char bind_typed_char(const typed_char& typed, const key_bindings& bindings);

@@ -141,6 +141,12 @@ key_result action(window_action what, bool repeat) {
 
 }  // namespace
 
+key_id key_meant(const key_press& press) {
+    if (is_keypad_digit_or_period(press.key) && !press.num_lock)
+        return keypad_navigation(press.key);
+    return press.key;
+}
+
 key_result map_key_down(const key_press& press) {
     key_id key = press.key;
     switch (key) {

@@ -65,7 +65,15 @@ struct key_result {
     uint8_t bytes[2] = {0, 0};
     int count = 0;
     window_action action = window_action::none;
+    // What the name entry reads when that differs (a key the player bound
+    // to a command: the PC keyboard's bytes); line_count -1: the same.
+    uint8_t line_bytes[2] = {0, 0};
+    int line_count = -1;
 };
+
+// The key that a key-down stands for: a keypad digit or point with Num
+// Lock off as the key printed on it (kp_8 as up); the key itself else.
+key_id key_meant(const key_press& press);
 
 key_result map_key_down(const key_press& press);
 

@@ -1,0 +1,179 @@
+// The window with a settings file (settings.conf beside the game's art in
+// a scratch folder, HOME and XDG_CONFIG_HOME in scratch folders too, so
+// that no test reads or writes the user's own): "arrow keys play" plays a
+// game by the arrows alone, whose top ten equals the headless runner's
+// for the same moves given as 4 6 2 5; a bad line is one line on standard
+// error and the defaults; --settings tells the path and every value.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "test_support.h"
+#include "x_session.h"
+
+namespace {
+
+const std::string zantik_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik";
+const std::string headless_binary = std::string(ZANTIK_BINARY_DIR) + "/zantik-headless";
+
+constexpr size_t loads = 101;  // colour-register loads of one fade
+constexpr int64_t start_time = 1000000;
+
+// HOME and XDG_CONFIG_HOME of this test's own, for every program it starts.
+void use_scratch_home() {
+    const std::string home = make_scratch_folder();
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+}
+
+std::string text_of(const std::string& path) {
+    const std::vector<uint8_t> bytes = read_file(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class window_settings : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        use_scratch_home();
+        if (!window_session_started(x_, zantik_binary))
+            return;
+        folder_ = make_scratch_folder();
+        copy_game_art(folder_);
+    }
+
+    bool start(const std::string& settings_text, const std::vector<std::string>& arguments = {}) {
+        if (!settings_text.empty())
+            write_file(folder_ + "/settings.conf", bytes_of(settings_text));
+        return window_.start(zantik_binary, folder_, folder_ + "/output.txt",
+                             folder_ + "/timing.log", arguments);
+    }
+
+    void send(const std::string& keys, size_t lines) {
+        const size_t before = window_.log_count("key");
+        ASSERT_TRUE(window_.key(keys)) << keys;
+        ASSERT_TRUE(window_.wait_for_keys(before + lines))
+            << keys << ": " << window_.log_count("key") - before << " of " << lines;
+    }
+
+    x_session x_;
+    zantik_window window_;
+    std::string folder_;
+};
+
+TEST_F(window_settings, arrow_keys_play_ranks_a_game_as_the_digits_do_and_the_name_is_typed) {
+    ASSERT_TRUE(start("arrow_keys_play = yes\n", {"--start-time", std::to_string(start_time)}))
+        << window_.problem;
+    ASSERT_TRUE(window_.wait_for_loads(loads));
+    send("space", 1);
+    ASSERT_TRUE(wait_until([&] { return window_.log_count("read") >= 1; }));
+    // The second page's SPACE and every move of the game at once, before the game screen
+    // fades in: each stone then takes its keys at its first polls, before
+    // it falls a row, as the headless runner's stones take the script's.
+    // Fifteen moves fill the queue and stack the stones to the top; what
+    // the game over leaves is read by the SPACE wait of its picture.
+    const std::string moves =
+        "Left Down Left Right Down Up Down Down Down Down Down Down Down "
+        "Down Down";
+    send("space " + moves, 16);
+    ASSERT_LT(window_.log_count("load"), 3 * loads)
+        << "the moves reached the queue only after the game screen was up";
+    // The game over's picture, the congratulations: a, an arrow (the PC's
+    // 0 75, which the name entry passes over), b; Enter; End.
+    ASSERT_TRUE(window_.wait_for_loads(3 * loads));
+    ASSERT_TRUE(wait_until([&] { return window_.log_count("read") >= 2 + 15; }));
+    send("space", 1);
+    ASSERT_TRUE(window_.wait_for_loads(5 * loads));
+    for (const char* key : {"a", "Left", "b", "Return"})
+        send(key, 1);
+    ASSERT_TRUE(window_.wait_for_loads(7 * loads));  // the top ten
+    send("e", 1);
+    ASSERT_EQ(window_.wait_for_exit(), 0) << window_.output();
+    EXPECT_EQ(window_.output(), "");
+
+    const std::vector<std::string> keys = window_.key_bytes();
+    ASSERT_GE(keys.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(keys.begin() + 2, keys.begin() + 5),
+              (std::vector<std::string>{"52", "50", "52"}))
+        << "the arrows gave the bytes of 4 and 2 in play";
+
+    const std::string headless_dir = make_scratch_folder();
+    copy_game_art(headless_dir);
+    write_file(headless_dir + "/keys",
+               bytes_of("<space><space>424625222222222<space>a<left>b<enter>e"));
+    process_options options;
+    options.error_file = headless_dir + "/stderr";
+    ASSERT_EQ(run_process({headless_binary, "--dir", headless_dir, "--keys", headless_dir + "/keys",
+                           "--start-time", std::to_string(start_time)},
+                          options),
+              0)
+        << text_of(headless_dir + "/stderr");
+    for (const char* name : {"topnames.top", "topscore.top"}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> saved = read_file(folder_ + "/" + name);
+        ASSERT_FALSE(saved.empty());
+        EXPECT_EQ(saved, read_file(headless_dir + "/" + name));
+    }
+    EXPECT_EQ(text_of(folder_ + "/topnames.top").substr(0, 4), "ab\r\n");
+}
+
+TEST_F(window_settings, a_bad_line_is_one_line_on_standard_error_and_the_game_starts) {
+    // The file left as it was, and the arrows as the PC's keyboard gives
+    // them.
+    ASSERT_TRUE(start("arrow_keys_play = maybe\n")) << window_.problem;
+    ASSERT_TRUE(window_.wait_for_loads(loads));
+    send("Left", 1);
+    send("space", 1);
+    send("space", 1);
+    ASSERT_TRUE(window_.wait_for_loads(3 * loads));
+    send("X", 1);
+    ASSERT_EQ(window_.wait_for_exit(), 0) << window_.output();
+    EXPECT_EQ(window_.output(), "zantik: " + folder_ +
+                                    "/settings.conf:1: arrow_keys_play = maybe: not yes or no; "
+                                    "kept no\n");
+    const std::vector<std::string> keys = window_.key_bytes();
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0], "0 75");
+    EXPECT_EQ(text_of(folder_ + "/settings.conf"), "arrow_keys_play = maybe\n");
+}
+
+// Neither needs a desktop: --settings reads the file of the config folder
+// when the game has no folder of its own.
+TEST(window_settings_listing, tells_the_path_and_every_value_and_write_makes_the_file) {
+    use_scratch_home();
+    const std::string here = make_scratch_folder();
+    const std::string config = std::string(getenv("XDG_CONFIG_HOME")) + "/zantik";
+    process_options options;
+    options.folder = here;
+    options.output_file = here + "/out";
+    options.error_file = here + "/err";
+    ASSERT_EQ(run_process({zantik_binary, "--settings"}, options), 0);
+    const std::string listed = text_of(here + "/out");
+    EXPECT_EQ(listed.substr(0, listed.find('\n')), "# " + config + "/settings.conf");
+    EXPECT_NE(listed.find("\nbell_volume = 100\n"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("\nkeys.left =\n"), std::string::npos) << listed;
+    EXPECT_EQ(text_of(here + "/err"), "");
+    EXPECT_FALSE(file_exists(config + "/settings.conf")) << "--settings wrote the file";
+
+    ASSERT_EQ(run_process({zantik_binary, "--settings", "write"}, options), 0);
+    EXPECT_EQ(text_of(here + "/out"), config + "/settings.conf\n");
+    const std::string written = text_of(config + "/settings.conf");
+    EXPECT_NE(written.find("\n# The bell's volume"), std::string::npos) << written;
+
+    write_file(config + "/settings.conf",
+               bytes_of("bell_volume = 30\nbell_volume = 40\nsome.later.setting = 1\n"));
+    ASSERT_EQ(run_process({zantik_binary, "--settings"}, options), 0);
+    EXPECT_NE(text_of(here + "/out").find("\nbell_volume = 30\n"), std::string::npos);
+    EXPECT_EQ(text_of(here + "/err"),
+              "zantik: " + config +
+                  "/settings.conf:2: bell_volume is set on line 1 already; "
+                  "kept 30\n"
+                  "zantik: " +
+                  config +
+                  "/settings.conf:3: no setting is called \"some.later.setting\"; the "
+                  "line is kept as it is\n");
+}
+
+}  // namespace
