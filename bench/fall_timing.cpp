@@ -5,7 +5,7 @@
 // during it. Run by hand:
 //   build/bench/fall_timing [--record FILE]
 // With --record the polls and clock reads are recorded into FILE as a run
-// of the game records them (display/platform/replay.h), to show what that
+// of the game records them (display/recording/replay.h), to show what that
 // costs.
 // The polls go through the same service as in the game, against the null
 // back end (no key is waiting unless the benchmark pressed one), whose
@@ -20,8 +20,8 @@
 #include <string>
 
 #include "display/backends/null/null_backend.h"
-#include "display/platform/empty_steps.h"
-#include "display/platform/replay.h"
+#include "display/platform/processor_costs.h"
+#include "display/recording/replay.h"
 #include "display/services.h"
 #include "game/commands.h"
 #include "game/game_main.h"

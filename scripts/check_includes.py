@@ -3,22 +3,36 @@
 
   game/, scores/                 game
   display/screens/               screens
-  display/platform/              platform
+  display/platform/              the PC (machine, graphics, text, console,
+                                 the processor and its costs)
+  display/files/                 files (the game folder, the file service,
+                                 the save pair and the folder's lock)
+  display/recording/             recording (the recorder and the player)
   display/formats/               formats      (display/formats/png/: png)
   display/file_system/           file system
   display/backends/shared/       shared back end
+  display/backends/window/       the window's logic, free of SDL
+  display/backends/gamepad/      the window's game controllers (SDL)
   display/backends/NAME/         back end NAME
-  display/services.h, backend.h  the two seams, with the platform
+  display/services.h             the services, the game's seam
+  display/backend.h              the back end's seam
 
-Only the arrows the design allows are taken: game -> screens, platform,
-formats; screens -> platform, formats; platform, formats -> the file
-system; png -> formats, platform; a back end -> the shared back end, the
-platform, png, formats, the file system; the machine's sizes
-(platform/machine_sizes.h) for everyone. Also refused: a back end
-including another back end, SDL outside display/backends/sdl/, a source
-file outside every library's folder, and any circle between modules (a
-header and its source file). Prints each fault on a line of its own;
-status 1 if any."""
+Only the arrows the design allows are taken: game -> screens, the PC,
+formats, the services; screens -> the PC, formats, the services; the PC
+and the files -> recording, the services, the back end's seam, the file
+system; recording -> the back end's seam, formats, the file system
+(nothing above it); formats -> the file system; png -> formats, the PC;
+the shared back end -> the PC, files, recording, formats, the file system,
+the seams; the window's logic -> the shared back end, the PC, formats, the
+file system; the gamepad -> the window's logic; a back end -> the shared
+back end, the PC, files, recording, png, formats, the file system, the
+seams, and the window's back end also -> the window's logic and the
+gamepad. The machine's sizes (platform/machine_sizes.h) and the game's
+file names (files/file_names.h) for everyone. Also refused: a back end
+including another back end, SDL outside display/backends/sdl/ and
+display/backends/gamepad/, a source file outside every library's folder,
+and any circle between modules (a header and its source file). Prints each
+fault on a line of its own; status 1 if any."""
 import os
 import re
 import sys
@@ -30,21 +44,29 @@ folders = {
     "game": "game",
     "scores": "game",
     "display/screens": "screens",
-    "display/platform": "platform",
+    "display/platform": "PC",
+    "display/files": "files",
+    "display/recording": "recording",
     "display/formats": "formats",
     "display/formats/png": "png",
     "display/file_system": "file system",
     "display/backends/shared": "shared back end",
+    "display/backends/window": "window logic",
+    "display/backends/gamepad": "gamepad",
 }
-seams = {"display/services", "display/backend"}
+seams = {"display/services": "services.h", "display/backend": "backend.h"}
+# Constants every library may include.
+for_everyone = {"display/platform/machine_sizes", "display/files/file_names"}
 back_ends = {"headless", "null", "sdl", "web"}
+# The folders where SDL may be included.
+sdl_folders = ("display/backends/sdl/", "display/backends/gamepad/")
 
 
 def library(module):
     if module in seams:
-        return "platform"
-    if module == "display/platform/machine_sizes":
-        return "sizes"
+        return seams[module]
+    if module in for_everyone:
+        return "everyone's"
     folder = os.path.dirname(module)
     if folder in folders:
         return folders[folder]
@@ -54,17 +76,27 @@ def library(module):
     return None
 
 
+seam_libraries = {"services.h", "backend.h"}
 allowed = {
-    "game": {"screens", "platform", "formats"},
-    "screens": {"platform", "formats"},
-    "platform": {"file system"},
+    "game": {"screens", "PC", "formats", "services.h"},
+    "screens": {"PC", "formats", "services.h"},
+    "PC": {"recording", "file system"} | seam_libraries,
+    "files": {"recording", "file system"} | seam_libraries,
+    "recording": {"backend.h", "formats", "file system"},
     "formats": {"file system"},
     "file system": set(),
-    "png": {"formats", "platform"},
-    "shared back end": {"platform", "file system"},
+    "png": {"formats", "PC"},
+    "shared back end": {"PC", "files", "recording", "formats", "file system"} | seam_libraries,
+    "window logic": {"shared back end", "PC", "formats", "file system"},
+    "gamepad": {"window logic"},
+    "services.h": set(),
+    "backend.h": set(),
 }
 for name in back_ends:
-    allowed["back end " + name] = {"shared back end", "platform", "png", "formats", "file system"}
+    allowed["back end " + name] = {
+        "shared back end", "PC", "files", "recording", "png", "formats", "file system"
+    } | seam_libraries
+allowed["back end sdl"] |= {"window logic", "gamepad"}
 
 faults = []
 edges = {}
@@ -80,7 +112,7 @@ for folder, _, files in os.walk(root):
         edges.setdefault(module, set())
         with open(path, encoding="utf-8") as f:
             for target in include.findall(f.read()):
-                if target.startswith("SDL") and not rel.startswith("display/backends/sdl/"):
+                if target.startswith("SDL") and not rel.startswith(sdl_folders):
                     faults.append(f"{module} includes <{target}> outside the window's back end")
                 if os.path.exists(os.path.join(root, target)):
                     other = os.path.splitext(target)[0]
@@ -90,7 +122,7 @@ for folder, _, files in os.walk(root):
 for module, targets in sorted(edges.items()):
     for other in sorted(targets):
         a, b = library(module), library(other)
-        if a is None or b is None or a == b or b == "sizes":
+        if a is None or b is None or a == b or b == "everyone's":
             continue
         if a.startswith("back end") and b.startswith("back end"):
             faults.append(f"{module} ({a}) includes {other}: one back end includes another")

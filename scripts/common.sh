@@ -41,6 +41,13 @@ package_packages=(libsdl2-dev libwayland-dev dpkg-dev file binutils)
 # Parallel jobs for builds and tests; ZANTIK_JOBS on a shared machine.
 jobs=${ZANTIK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
+# ccache's launcher where ccache is installed: a build again after a
+# change, or in another folder, compiles only what changed.
+compiler_launcher=()
+if command -v ccache >/dev/null 2>&1; then
+    compiler_launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 # configure BUILD_DIR CMAKE_ARGS...: a new build folder uses Ninja; one
 # made earlier keeps its generator.
 configure() {
@@ -50,7 +57,7 @@ configure() {
     if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then
         generator=(-G Ninja)
     fi
-    cmake -S "$root_dir" -B "$dir" "${generator[@]}" "$@" >/dev/null
+    cmake -S "$root_dir" -B "$dir" "${generator[@]}" "${compiler_launcher[@]}" "$@" >/dev/null
 }
 
 # configure_and_build BUILD_DIR CMAKE_ARGS...: its status is the first
@@ -76,7 +83,8 @@ build_site() {
     local dir="$root_dir/build/web"
     # emcc's tools need Debian's node modules, whichever node runs them.
     NODE_PATH=/usr/share/nodejs emcmake cmake -S "$root_dir" -B "$dir" \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null && cmake --build "$dir" -j "$jobs"
+        "${compiler_launcher[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null &&
+        cmake --build "$dir" -j "$jobs"
 }
 
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 dpkg-dev)

@@ -16,7 +16,7 @@ struct program_stop {
     int status;
 };
 
-// Charges count steps to the emulated processor (display/platform/empty_steps.h). A
+// Charges count steps to the emulated processor (display/platform/processor_costs.h). A
 // back end in real time lets them take their emulated time; the headless
 // one only counts them.
 void backend_run_steps(int32_t count);
@@ -39,7 +39,7 @@ int32_t backend_current_time();
 // How long the processor was halted in the last read that waited for a
 // key, in microseconds (0 when a key was there): a recording keeps it.
 int64_t backend_halted_us();
-// While a replay (display/platform/replay.h) answers key_waiting, the
+// While a replay (display/recording/replay.h) answers key_waiting, the
 // reads and current_time from a recording, the back end is told of each
 // instead of being asked, and does what it does around an answer of its
 // own (counting polls, showing the screen, logging the key, leaving when

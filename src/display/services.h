@@ -85,7 +85,7 @@ void report_problem(const char* line);
 int32_t current_time();
 void seed_random(int seed);
 // A game has ended with this score: a recording of the run keeps it, for
-// the list of kept runs (display/platform/replay.h). Nothing else.
+// the list of kept runs (display/recording/replay.h). Nothing else.
 void note_game_score(int score);
 int random_number();
 

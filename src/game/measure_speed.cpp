@@ -2,7 +2,7 @@
 // second. The fall step is counted in keyboard polls against this figure.
 #include "game/measure_speed.h"
 
-#include "display/platform/empty_steps.h"
+#include "display/platform/processor_costs.h"
 #include "display/services.h"
 
 int32_t speed_count = 0;

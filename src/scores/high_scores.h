@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/platform/file_names.h"
+#include "display/files/file_names.h"
 
 // A name keeps at most 18 characters.
 constexpr int name_length = 18;

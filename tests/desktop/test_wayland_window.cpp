@@ -6,9 +6,9 @@
 // skipped; where sway cannot start at all, they are skipped saying why.
 //
 // Every step waits for what it needs up to wait_limit, which holds on a
-// slow machine under heavy load; none waits a fixed time. CTest runs them
-// one at a time with the X window tests (RESOURCE_LOCK), so that desktops
-// do not starve each other.
+// slow machine under heavy load; none waits a fixed time. Each test has a
+// sway of its own; CTest counts each as two of its jobs (PROCESSORS 2),
+// like the X window tests, so that desktops do not starve each other.
 #include <gtest/gtest.h>
 #include <signal.h>
 

@@ -7,8 +7,8 @@
 // up to wait_limit, which holds on a slow machine under heavy load; none
 // waits a fixed time. Each test has an X server of its own on a display
 // number Xvfb chooses (-displayfd), so tests and test runs side by side
-// never share one; CTest runs them one at a time (RESOURCE_LOCK), so that
-// they do not starve each other.
+// never share one; CTest runs several side by side, each counted as two
+// of its jobs (PROCESSORS 2), so that they do not starve each other.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

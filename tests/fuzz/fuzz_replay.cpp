@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/backends/headless/headless.h"
-#include "display/platform/replay_format.h"
+#include "display/formats/replay_format.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #
 # ZANTIK_FUZZ_BUILD   build folder (default: build/fuzz in the source tree)
 # ZANTIK_FUZZ_JOBS    processes per target (default 1)
+# ZANTIK_JOBS         parallel jobs of the build (default: the cores)
 #
 # New inputs go to the build folder's fuzz-corpus/, never into the seeds.
 # An input that crashes a target is kept in fuzz-crashes/ and the script
@@ -22,9 +23,14 @@ generator=""
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
     generator="-G Ninja"
 fi
-CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" $generator -DZANTIK_FUZZ=ON \
+# ccache, where it is installed, for the builds after the first.
+launcher=""
+if command -v ccache >/dev/null; then
+    launcher="-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache"
+fi
+CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build" $generator $launcher -DZANTIK_FUZZ=ON \
     -DZANTIK_WINDOW=OFF -DZANTIK_BENCH=OFF -DZANTIK_TESTS=ON -DZANTIK_WERROR=ON >/dev/null
-cmake --build "$build" --target fuzzers -j "$(nproc)" >/dev/null
+cmake --build "$build" --target fuzzers -j "${ZANTIK_JOBS:-$(nproc)}" >/dev/null
 
 # The longest input worth trying per target: a picture needs its 1540-byte
 # header before the first pixel, a palette file is read up to 1536 bytes.

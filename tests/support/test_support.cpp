@@ -38,6 +38,13 @@ std::string make_scratch_folder() {
     return "";
 }
 
+bool (*program_under_test_ended)() = nullptr;
+
+bool wait_is_over() {
+    return ::testing::Test::HasFatalFailure() ||
+           (program_under_test_ended != nullptr && program_under_test_ended());
+}
+
 std::vector<uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),

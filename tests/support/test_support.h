@@ -106,13 +106,21 @@ std::vector<uint8_t> sample_palette_file();
 // How long a test waits for one thing to happen before it fails: enough
 // for a slow machine under heavy load. What happens ends the wait at once.
 constexpr std::chrono::seconds wait_limit{180};
-// Asks holds() every 10 ms until it is true or limit has passed; whether it
-// held.
+// Set by the helpers that start a program under test (x_session.h): true
+// once such a program has ended on its own, which it has then reported as
+// a failure of the test with its status and the end of its output.
+extern bool (*program_under_test_ended)();
+// Whether a wait is over before its limit: the test has failed fatally
+// (a helper's ASSERT: the test is to end, not to wait on), or the program
+// under test has ended, so that nothing it was to do can come any more.
+bool wait_is_over();
+// Asks holds() every 10 ms until it is true or limit has passed or the
+// wait is over (wait_is_over); whether it held.
 template <typename condition>
 bool wait_until(condition holds, std::chrono::milliseconds limit = wait_limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!holds()) {
-        if (std::chrono::steady_clock::now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline || wait_is_over())
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

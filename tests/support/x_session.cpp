@@ -12,11 +12,74 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "display/formats/png/png_read.h"
 #include "test_support.h"
 
 const std::string x_tool = "timeout -k 5 60 ";
+
+namespace {
+
+// The windows started and not yet seen to end by the test: once one has
+// ended on its own, every wait is over (wait_is_over).
+std::vector<zantik_window*> watched_windows;
+
+// How long a wait goes on after the program it is about has ended: what
+// it waits for may still come from a server the program spoke to (its
+// window going away).
+constexpr std::chrono::seconds after_the_end{5};
+
+// The exit status of a program that has ended, as wait_for_exit gives it,
+// without taking it (the test may still ask); -1 while it runs.
+int status_if_ended(pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+        info.si_pid != pid) {
+        return -1;
+    }
+    return info.si_code == CLD_EXITED ? info.si_status : 128 + info.si_status;
+}
+
+// The last count lines of a program's output, for a failure.
+std::string last_lines(const std::string& text, size_t count) {
+    size_t start = text.size();
+    if (start > 0 && text[start - 1] == '\n')
+        --start;
+    while (start > 0 && count > 0) {
+        const size_t feed = text.rfind('\n', start - 1);
+        start = feed == std::string::npos ? 0 : feed;
+        --count;
+    }
+    return text.substr(start == 0 ? 0 : start + 1);
+}
+
+// program_under_test_ended for the windows: true once one of them has
+// ended on its own for after_the_end, reported once as a failure.
+bool watched_window_ended() {
+    for (zantik_window* window : watched_windows) {
+        if (window->pid <= 0)
+            continue;
+        if (window->end_reported)
+            return true;
+        const int status = status_if_ended(window->pid);
+        if (status < 0)
+            continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (window->ended_seen == std::chrono::steady_clock::time_point{})
+            window->ended_seen = now;
+        if (now - window->ended_seen < after_the_end)
+            continue;
+        window->end_reported = true;
+        ADD_FAILURE() << "zantik ended with status " << status
+                      << " while the test waited on it; the end of what it wrote:\n"
+                      << last_lines(window->output(), 20);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 int run_command(const std::string& command) {
     return run_process({"sh", "-c", command}, {}, std::chrono::minutes(5));
@@ -73,20 +136,21 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& folder,
     return pid;
 }
 
+// Not by wait_until: a program is waited for to its end even where the
+// test has failed (the X server, asked to end, takes its socket away).
 int wait_for_exit(pid_t pid, std::chrono::milliseconds limit) {
-    int status = -1;
     if (pid <= 0)
-        return status;
-    wait_until(
-        [&] {
-            int raw = 0;
-            if (waitpid(pid, &raw, WNOHANG) != pid)
-                return false;
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            return true;
-        },
-        limit);
-    return status;
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int raw = 0;
+        const pid_t done = waitpid(pid, &raw, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        if (done < 0 || std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 void end_process(pid_t& pid) {
@@ -292,6 +356,11 @@ bool zantik_window::start_program(const std::string& binary, const std::string& 
     std::vector<std::string> command = {binary};
     command.insert(command.end(), arguments.begin(), arguments.end());
     pid = spawn(command, folder, output_path);
+    ended_seen = {};
+    end_reported = false;
+    if (std::find(watched_windows.begin(), watched_windows.end(), this) == watched_windows.end())
+        watched_windows.push_back(this);
+    program_under_test_ended = watched_window_ended;
     // SDL may make the window anew for its renderer; the window that showed
     // the first frame is the one that stays.
     if (!wait_until([&] { return log_count("first_present") > 0 || !running(); })) {
@@ -428,6 +497,9 @@ bool zantik_window::capture(rgb_picture& picture) const {
 int zantik_window::wait_for_exit(std::chrono::milliseconds limit) {
     if (pid <= 0)
         return exit_status;
+    // A test that has failed fatally ends rather than waits.
+    if (::testing::Test::HasFatalFailure())
+        limit = std::chrono::milliseconds(0);
     const int status = ::wait_for_exit(pid, limit);
     if (status >= 0) {
         exit_status = status;
@@ -438,4 +510,6 @@ int zantik_window::wait_for_exit(std::chrono::milliseconds limit) {
 
 zantik_window::~zantik_window() {
     end_process(pid);
+    watched_windows.erase(std::remove(watched_windows.begin(), watched_windows.end(), this),
+                          watched_windows.end());
 }

@@ -130,6 +130,12 @@ struct zantik_window {
     std::string capture_path;
     std::string problem;   // what went wrong when start gave false
     int exit_status = -1;  // the status, once the program has ended
+    // When a wait first saw the program ended on its own, and whether that
+    // was reported as the test's failure: every wait under the session
+    // then ends (wait_is_over), the failure telling the program's status
+    // and the end of its output.
+    std::chrono::steady_clock::time_point ended_seen{};
+    bool end_reported = false;
 
     // Starts the program with its arguments in folder (stdout and stderr
     // into output) with its timing log at log, and waits until it has shown

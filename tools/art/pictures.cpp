@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "art.h"
-#include "display/platform/file_names.h"
+#include "display/files/file_names.h"
 #include "display/platform/standard_palette.h"
 #include "fonts.h"
 #include "pic_file.h"

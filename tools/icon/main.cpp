@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/backends/sdl/emblem.h"
-#include "display/backends/sdl/icon_image.h"
+#include "display/formats/emblem.h"
+#include "display/formats/icon_image.h"
 #include "display/formats/whole_file.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "display/backend.h"
-#include "display/platform/empty_steps.h"
-#include "display/platform/replay.h"
+#include "display/platform/processor_costs.h"
 #include "display/platform/service_state.h"
+#include "display/recording/replay.h"
 #include "display/services.h"
 
 void run_empty_steps(int16_t count) {

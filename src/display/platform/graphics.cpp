@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "display/backend.h"
-#include "display/platform/empty_steps.h"
 #include "display/platform/machine.h"
+#include "display/platform/processor_costs.h"
 #include "display/platform/service_state.h"
 #include "display/services.h"
 
@@ -35,7 +35,7 @@ int fill_span(int x1, int x2, int y, int colour) {
     return written;
 }
 
-// A drawing call takes its emulated time once it is done (empty_steps.h):
+// A drawing call takes its emulated time once it is done (processor_costs.h):
 // the call, and the pixels it wrote to and read from the screen.
 void charge_drawing(int64_t written, int64_t read = 0, int64_t buffer_bytes = 0) {
     backend_run_steps(static_cast<int32_t>(service_call_steps + written * pixel_write_steps +

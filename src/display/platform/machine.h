@@ -24,11 +24,6 @@ machine_memory& machine();
 void copy_screen(uint8_t* pixels_320x200);
 void copy_registers(uint8_t* block_768);
 
-// Each 6-bit intensity as an 8-bit one: (v * 255 + 31) / 63.
-inline uint8_t intensity_to_8bit(uint8_t v) {
-    return static_cast<uint8_t>((v * 255 + 31) / 63);
-}
-
 // Puts the machine into its power-on state: black screen, black registers,
 // drawing and text colour 0 and 15, text position (1, 1), no keys, seed 0.
 // Tests call it between cases; the back ends call it once at start.

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-#include "display/platform/empty_steps.h"
+#include "display/platform/processor_costs.h"
 
 constexpr int64_t max_lead_ns = 1'000'000;
 constexpr int64_t max_lag_ns = 100'000'000;

@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "display/backend.h"
-#include "display/platform/empty_steps.h"
 #include "display/platform/font.h"
 #include "display/platform/machine.h"
-#include "display/platform/replay.h"
+#include "display/platform/processor_costs.h"
 #include "display/platform/service_state.h"
+#include "display/recording/replay.h"
 #include "display/services.h"
 
 namespace {
@@ -28,7 +28,7 @@ void paint_cell(int row, int column, unsigned char c, int colour) {
 }
 
 // What a character costs the emulated processor: finding its glyph, then
-// its 64 pixels written (empty_steps.h).
+// its 64 pixels written (processor_costs.h).
 constexpr int32_t character_cost = character_steps + 64 * pixel_write_steps;
 
 // Moves the whole screen up by one text row and clears the bottom row:
@@ -105,7 +105,7 @@ void erase_last_text_cell() {
     backend_run_steps(character_cost);
 }
 
-// A key of the line input, with its cost (empty_steps.h).
+// A key of the line input, with its cost (processor_costs.h).
 int read_line_key() {
     const int key = answered_read_line_key() & 255;
     backend_run_steps(key_read_steps);

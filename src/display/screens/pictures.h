@@ -1,7 +1,7 @@
 // Picture and palette files: black palette, pictures, fades.
 #pragma once
 
-#include "display/platform/file_names.h"
+#include "display/files/file_names.h"
 
 void set_palette_black();
 void draw_picture(int x, int y, const char* file);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "display/platform/empty_steps.h"
 #include "display/platform/paced_processor.h"
+#include "display/platform/processor_costs.h"
 #include "display/services.h"
 #include "game/commands.h"
 #include "game/game_main.h"

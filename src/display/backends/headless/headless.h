@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/backends/headless/key_script.h"
-#include "display/platform/replay_format.h"
+#include "display/formats/replay_format.h"
 
 struct headless_options {
     std::string dir = ".";  // the game's folder

@@ -9,7 +9,7 @@
 #include <limits>
 #include <utility>
 
-#include "display/platform/pc_key_codes.h"
+#include "display/backends/shared/pc_key_codes.h"
 
 namespace {
 

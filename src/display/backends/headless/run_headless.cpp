@@ -6,7 +6,7 @@
 
 #include "display/backend.h"
 #include "display/backends/headless/headless.h"
-#include "display/platform/replay.h"
+#include "display/recording/replay.h"
 #include "display/services.h"
 
 // A recording, asked for, begins with the game and ends with its status.

@@ -12,8 +12,8 @@
 
 #include "display/backends/headless/headless.h"
 #include "display/file_system/file_system.h"
+#include "display/formats/replay_format.h"
 #include "display/formats/whole_file.h"
-#include "display/platform/replay_format.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "display/backend.h"
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/shared/paced_game_thread.h"
-#include "display/platform/empty_steps.h"
 #include "display/platform/machine.h"
+#include "display/platform/processor_costs.h"
 #include "display/services.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "display/backends/sdl/emblem.h"
-#include "display/backends/sdl/icon_image.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/files/file_names.h"
+#include "display/files/game_folder.h"
+#include "display/formats/emblem.h"
+#include "display/formats/icon_image.h"
 #include "display/formats/whole_file.h"
-#include "display/platform/file_names.h"
-#include "display/platform/game_folder.h"
 #include "display/platform/machine_sizes.h"
 #include "display/platform/standard_palette.h"
 

@@ -9,12 +9,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "display/backends/sdl/argb_pixels.h"
-#include "display/backends/sdl/frame_pacing.h"
-#include "display/backends/sdl/latency_log.h"
-#include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
-#include "display/backends/sdl/sharp_scale.h"
+#include "display/backends/window/frame_pacing.h"
+#include "display/backends/window/latency_log.h"
+#include "display/backends/window/scaling.h"
+#include "display/backends/window/sharp_scale.h"
+#include "display/formats/argb_pixels.h"
 #include "display/platform/machine.h"
 
 namespace {

@@ -20,18 +20,18 @@
 #include <thread>
 #include <vector>
 
-#include "display/backends/sdl/command_line.h"
 #include "display/backends/sdl/parent_console.h"
-#include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/sdl/wayland_keyboard.h"
-#include "display/backends/sdl/window_settings.h"
+#include "display/backends/shared/kept_runs.h"
 #include "display/backends/shared/paced_game_thread.h"
+#include "display/backends/window/command_line.h"
+#include "display/backends/window/scaling.h"
+#include "display/backends/window/window_settings.h"
+#include "display/files/game_folder.h"
 #include "display/formats/whole_file.h"
-#include "display/platform/game_folder.h"
-#include "display/platform/kept_runs.h"
 #include "display/platform/machine.h"
-#include "display/platform/replay.h"
+#include "display/recording/replay.h"
 #include "display/services.h"
 
 namespace {

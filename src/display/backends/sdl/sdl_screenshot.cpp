@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "display/backends/sdl/screenshot_image.h"
 #include "display/backends/sdl/sdl_window.h"
-#include "display/backends/sdl/shot_folder.h"
+#include "display/backends/window/screenshot_image.h"
+#include "display/backends/window/shot_folder.h"
 #include "display/file_system/file_system.h"
+#include "display/files/game_folder.h"
 #include "display/formats/png/png_write.h"
 #include "display/formats/whole_file.h"
-#include "display/platform/game_folder.h"
 #include "display/platform/machine.h"
 
 namespace {

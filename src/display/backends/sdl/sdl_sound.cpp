@@ -12,8 +12,8 @@
 #include <mutex>
 #include <thread>
 
-#include "display/backends/sdl/bell_wave.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/backends/window/bell_wave.h"
 
 namespace {
 

@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "display/backends/sdl/frame_pacing.h"
-#include "display/backends/sdl/latency_log.h"
-#include "display/backends/sdl/scaling.h"
-#include "display/backends/sdl/sdl_gamepad.h"
-#include "display/backends/sdl/sharp_scale.h"
+#include "display/backends/gamepad/sdl_gamepad.h"
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/shared/paced_game_thread.h"
+#include "display/backends/window/frame_pacing.h"
+#include "display/backends/window/latency_log.h"
+#include "display/backends/window/scaling.h"
+#include "display/backends/window/sharp_scale.h"
 #include "display/services.h"
 
 using steady = std::chrono::steady_clock;

@@ -8,8 +8,8 @@
 // on a desktop that tells no frame.
 #include <SDL.h>
 
-#include "display/backends/sdl/scaling.h"
 #include "display/backends/sdl/sdl_window.h"
+#include "display/backends/window/scaling.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "display/backends/shared/key_map.h"
 
-#include "display/platform/pc_key_codes.h"
+#include "display/backends/shared/pc_key_codes.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 //   start_pacing          run_paced_game, before the game's first call;
 //                         tests, to drive a paced_game without the game
 //   charge_paced_steps    backend_run_steps, with the steps the game spent
-//                         (display/platform/empty_steps.h); when true,
+//                         (display/platform/processor_costs.h); when true,
 //                         the back end may show what was drawn, then calls
 //   wait_for_real_clock   until the real clock reaches emulated time
 //   paced_key_waiting     backend_key_waiting
@@ -29,7 +29,7 @@
 //                         backend_read_line_key (key_reader::line)
 //   paced_clock_seconds   backend_current_time
 //   follow_replay_keys    backend_replayed_poll and backend_replayed_clock,
-//                         while a replay is shown (display/platform/replay.h);
+//                         while a replay is shown (display/recording/replay.h);
 //                         the latter sets games_begun first
 //   replay_paced_read     backend_replayed_read
 //   wait_for_change_moment  backend_run_steps of a back end that lets the

@@ -6,7 +6,7 @@
 
 #include "display/backend.h"
 #include "display/backends/shared/paced_game_thread.h"
-#include "display/platform/replay.h"
+#include "display/recording/replay.h"
 #include "display/services.h"
 
 int run_paced_game(paced_game& game, key_queue& keys, std::chrono::steady_clock::time_point start,

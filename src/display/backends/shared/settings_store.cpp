@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "display/file_system/durable_file.h"
 #include "display/file_system/file_system.h"
+#include "display/files/game_folder.h"
 
 namespace {
 
@@ -37,7 +39,27 @@ bool make_settings_folders(const std::string& folder, std::string& error) {
     }
 }
 
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 }  // namespace
+
+settings_surroundings settings_surroundings_of_process() {
+    settings_surroundings surroundings;
+    const game_folders& folders = current_game_folders();
+    surroundings.game_folder = folders.own == "." ? current_folder() : folders.own;
+    if (surroundings.game_folder.empty())
+        surroundings.game_folder = folders.own;
+    surroundings.game_folder_holds_the_art = folders.own_holds_the_art;
+    surroundings.xdg_config_home = environment("XDG_CONFIG_HOME");
+    surroundings.system_config = system_data_folder();
+    surroundings.home = environment("HOME");
+    if (!is_absolute_path(surroundings.home))
+        surroundings.home = home_folder_of_account();
+    return surroundings;
+}
 
 std::string choose_settings_path(const settings_surroundings& surroundings) {
     std::string folder;

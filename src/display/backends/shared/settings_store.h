@@ -22,6 +22,9 @@ struct settings_surroundings {
     std::string home;                        // the home folder; empty when none
 };
 
+// The surroundings of this process, once the game's folders are chosen.
+settings_surroundings settings_surroundings_of_process();
+
 // The game's own folder when it holds the art (as the top ten does); else
 // zantik/ in $XDG_CONFIG_HOME, %APPDATA% or ~/.config; the game's folder
 // when there is no home either. The path of settings.conf in it.

@@ -14,8 +14,8 @@
 #include "display/backend.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/web/web_state.h"
-#include "display/platform/empty_steps.h"
 #include "display/platform/paced_processor.h"
+#include "display/platform/processor_costs.h"
 
 web_state& web() {
     static web_state state;

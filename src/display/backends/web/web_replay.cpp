@@ -1,4 +1,4 @@
-// The browser's runs, recorded and replayed (display/platform/replay.h).
+// The browser's runs, recorded and replayed (display/recording/replay.h).
 // Every run is recorded into the kept runs of the stored folder, with the
 // window's rules for which are kept; the page stores them with the other
 // files and offers them for download. A page given a recording plays it
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "display/backends/shared/kept_runs.h"
 #include "display/backends/web/web_state.h"
 #include "display/formats/whole_file.h"
-#include "display/platform/kept_runs.h"
-#include "display/platform/replay.h"
+#include "display/recording/replay.h"
 
 namespace {
 

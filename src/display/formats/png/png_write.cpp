@@ -6,8 +6,9 @@
 #include <csetjmp>
 #include <vector>
 
+#include "display/formats/argb_pixels.h"
 #include "display/formats/whole_file.h"
-#include "display/platform/machine.h"
+#include "display/platform/machine_sizes.h"
 
 namespace {
 

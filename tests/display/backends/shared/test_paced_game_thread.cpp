@@ -14,7 +14,7 @@
 #include "display/backend.h"
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/shared/paced_game_thread.h"
-#include "display/platform/empty_steps.h"
+#include "display/platform/processor_costs.h"
 #include "key_wait.h"
 #include "test_support.h"
 

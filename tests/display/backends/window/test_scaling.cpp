@@ -1,0 +1,100 @@
+// Where the picture goes in a window: 4:3, centred, enlarged by whole
+// multiples, and the first window's size on the desktop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "display/backends/window/scaling.h"
+
+namespace {
+
+struct layout_case {
+    int width, height;
+    screen_rect shown;
+    int scale_x, scale_y;
+};
+
+TEST(scaling, the_picture_is_4_to_3_centred_and_enlarged_by_whole_multiples) {
+    const std::vector<layout_case> cases = {
+        {960, 720, {0, 0, 960, 720}, 3, 4},       {1920, 1080, {240, 0, 1440, 1080}, 5, 6},
+        {320, 240, {0, 0, 320, 240}, 1, 2},       {1600, 1200, {0, 0, 1600, 1200}, 5, 6},
+        {800, 400, {133, 0, 533, 400}, 2, 2},     {1000, 2000, {0, 625, 1000, 750}, 4, 4},
+        {2560, 1440, {320, 0, 1920, 1440}, 6, 8}, {1280, 1024, {0, 32, 1280, 960}, 4, 5},
+    };
+    for (const layout_case& c : cases) {
+        picture_layout layout = layout_picture(c.width, c.height);
+        std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        EXPECT_EQ(layout.shown.x, c.shown.x) << name;
+        EXPECT_EQ(layout.shown.y, c.shown.y) << name;
+        EXPECT_EQ(layout.shown.w, c.shown.w) << name;
+        EXPECT_EQ(layout.shown.h, c.shown.h) << name;
+        EXPECT_EQ(layout.scale_x, c.scale_x) << name;
+        EXPECT_EQ(layout.scale_y, c.scale_y) << name;
+    }
+}
+
+TEST(scaling, every_output_size_keeps_the_rules) {
+    for (int w = 320; w <= 4000; w += 37) {
+        for (int h = 240; h <= 3000; h += 41) {
+            picture_layout layout = layout_picture(w, h);
+            const screen_rect& r = layout.shown;
+            std::string name = std::to_string(w) + "x" + std::to_string(h);
+            ASSERT_TRUE(r.w == w || r.h == h) << name;  // fills one side
+            ASSERT_LE(r.x + r.w, w) << name;
+            ASSERT_LE(r.y + r.h, h) << name;
+            ASSERT_LE(std::abs((w - r.w) - 2 * r.x), 1) << name;  // centred
+            ASSERT_LE(std::abs((h - r.h) - 2 * r.y), 1) << name;
+            ASSERT_LE(std::abs(r.w * 3 - r.h * 4), 4) << name;  // 4:3 to a pixel
+            // The smallest whole multiple at least as large as shown: the
+            // smoothing step then only ever shrinks, by less than 2.
+            ASSERT_GE(320 * layout.scale_x, r.w) << name;
+            ASSERT_LT(320 * (layout.scale_x - 1), r.w) << name;
+            ASSERT_GE(200 * layout.scale_y, r.h) << name;
+            ASSERT_LT(200 * (layout.scale_y - 1), r.h) << name;
+        }
+    }
+}
+
+TEST(scaling, the_first_window_fits_the_desktop) {
+    struct size_case {
+        int usable_w, usable_h, w, h;
+    };
+    const std::vector<size_case> cases = {
+        {1920, 1040, 960, 720}, {960, 720, 960, 720}, {1024, 700, 640, 480},
+        {800, 600, 640, 480},   {639, 479, 320, 240}, {200, 100, 320, 240},
+    };
+    for (const size_case& c : cases) {
+        window_size size = initial_window_size(c.usable_w, c.usable_h);
+        EXPECT_EQ(size.w, c.w) << c.usable_w << "x" << c.usable_h;
+        EXPECT_EQ(size.h, c.h) << c.usable_w << "x" << c.usable_h;
+    }
+}
+
+TEST(scaling, the_first_window_fits_the_desktop_with_its_frame) {
+    struct frame_case {
+        screen_rect usable;
+        window_frame frame;
+        screen_rect place;
+    };
+    const std::vector<frame_case> cases = {
+        // 1280 x 720 under a 20-pixel title bar: 720 rows do not fit.
+        {{0, 0, 1280, 720}, {20, 1, 1, 1}, {320, 129, 640, 480}},
+        // A 1366 x 768 laptop with a 32-pixel panel at the top.
+        {{0, 32, 1366, 736}, {24, 2, 2, 2}, {363, 171, 640, 480}},
+        // Room enough: 960 x 720, centred with its frame.
+        {{0, 0, 1280, 1024}, {20, 1, 1, 1}, {160, 161, 960, 720}},
+        // Too small even for 320 x 240: that, centred, over the edges.
+        {{10, 20, 300, 200}, {20, 1, 1, 1}, {0, 10, 320, 240}},
+    };
+    for (const frame_case& c : cases) {
+        const screen_rect place = framed_window_place(c.usable, c.frame);
+        EXPECT_EQ(place.x, c.place.x) << c.usable.w << "x" << c.usable.h;
+        EXPECT_EQ(place.y, c.place.y) << c.usable.w << "x" << c.usable.h;
+        EXPECT_EQ(place.w, c.place.w) << c.usable.w << "x" << c.usable.h;
+        EXPECT_EQ(place.h, c.place.h) << c.usable.w << "x" << c.usable.h;
+    }
+}
+
+}  // namespace
