@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "display/backends/sdl/sdl_window.h"
-#include "display/backends/window/window_settings.h"
 #include "display/backends/shared/key_bindings.h"
 #include "display/backends/shared/key_map.h"
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/window/latency_log.h"
+#include "display/backends/window/window_settings.h"
 #include "display/platform/machine.h"
 
 namespace {
