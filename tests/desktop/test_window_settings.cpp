@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -137,6 +140,68 @@ TEST_F(window_settings, a_bad_line_is_one_line_on_standard_error_and_the_game_st
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[0], "0 75");
     EXPECT_EQ(text_of(folder_ + "/settings.conf"), "arrow_keys_play = maybe\n");
+}
+
+// The bell as SDL's disk driver writes it (48 kHz mono 16-bit samples,
+// as the window asks): BEEP on and five blocks along the floor ring it
+// twice; at the volume 50 the square wave swings to half the 6000 of the
+// bell as it always was, at 0 no sound device is opened at all.
+TEST_F(window_settings, the_bell_sounds_at_the_volume_set) {
+    for (const int volume : {50, 0}) {
+        SCOPED_TRACE(volume);
+        const std::string audio = folder_ + "/audio-" + std::to_string(volume) + ".raw";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+        write_file(folder_ + "/settings.conf",
+                   bytes_of("bell_volume = " + std::to_string(volume) + "\n"));
+        zantik_window window;
+        ASSERT_TRUE(window.start(zantik_binary, folder_, folder_ + "/output.txt",
+                                 folder_ + "/timing.log",
+                                 {"--start-time", std::to_string(five_block_start_time())}))
+            << window.problem;
+        auto send = [&](const std::string& keys, size_t lines) {
+            const size_t before = window.log_count("key");
+            ASSERT_TRUE(window.key(keys)) << keys;
+            ASSERT_TRUE(window.wait_for_keys(before + lines)) << keys;
+        };
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        ASSERT_TRUE(window.wait_for_loads(loads));
+        send("space", 1);
+        send("space", 1);
+        ASSERT_TRUE(window.wait_for_loads(3 * loads));
+        // As in the window's replay test: a pause in the middle, so that
+        // the second half is sent once the game has read the first.
+        send("b 4 4 4 4 2 4 4 2 p", 10);
+        ASSERT_TRUE(wait_until([&] { return window.log_count("read") >= 12; }));
+        send("p 2 6 6 2 6 6 6 6 2 5", 11);
+        ASSERT_TRUE(wait_until([&] { return window.log_count("read") >= 23; }));
+        // Two beeps of a third of a second, each sample 2 bytes.
+        const size_t two_beeps = 2 * 2 * 48000 / 3;
+        auto sounding = [&] {
+            const std::vector<uint8_t> bytes = read_file(audio);
+            size_t loud = 0;
+            int peak = 0;
+            for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+                const int sample = static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8));
+                loud += sample != 0 ? 2 : 0;
+                peak = std::max(peak, std::abs(sample));
+            }
+            return std::make_pair(loud, peak);
+        };
+        if (volume > 0) {
+            ASSERT_TRUE(wait_until([&] { return sounding().first >= two_beeps - 2 * 480; }))
+                << sounding().first << " bytes of sound";
+        }
+        send("X", 1);
+        ASSERT_EQ(window.wait_for_exit(), 0) << window.output();
+        if (volume > 0) {
+            EXPECT_EQ(sounding().second, 3000);
+        } else {
+            EXPECT_FALSE(file_exists(audio)) << "a sound device was opened";
+            EXPECT_EQ(sounding().second, 0);
+        }
+    }
 }
 
 // Neither needs a desktop: --settings reads the file of the config folder
