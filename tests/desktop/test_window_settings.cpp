@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,8 +124,7 @@ TEST_F(window_settings, arrow_keys_play_ranks_a_game_as_the_digits_do_and_the_na
 }
 
 TEST_F(window_settings, a_bad_line_is_one_line_on_standard_error_and_the_game_starts) {
-    // The file left as it was, and the arrows as the PC's keyboard gives
-    // them.
+    // The default kept, and the arrows as the PC's keyboard gives them.
     ASSERT_TRUE(start("arrow_keys_play = maybe\n")) << window_.problem;
     ASSERT_TRUE(window_.wait_for_loads(loads));
     send("Left", 1);
@@ -139,7 +139,8 @@ TEST_F(window_settings, a_bad_line_is_one_line_on_standard_error_and_the_game_st
     const std::vector<std::string> keys = window_.key_bytes();
     ASSERT_EQ(keys.size(), 4u);
     EXPECT_EQ(keys[0], "0 75");
-    EXPECT_EQ(text_of(folder_ + "/settings.conf"), "arrow_keys_play = maybe\n");
+    // The window remembers itself in the file; the player's line stays.
+    EXPECT_EQ(text_of(folder_ + "/settings.conf").substr(0, 24), "arrow_keys_play = maybe\n");
 }
 
 // The bell as SDL's disk driver writes it (48 kHz mono 16-bit samples,
@@ -202,6 +203,125 @@ TEST_F(window_settings, the_bell_sounds_at_the_volume_set) {
             EXPECT_EQ(sounding().second, 0);
         }
     }
+}
+
+struct geometry {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const geometry& o) const {
+        return x == o.x && y == o.y && w == o.w && h == o.h;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const geometry& g) {
+    return out << g.w << "x" << g.h << "+" << g.x << "+" << g.y;
+}
+
+geometry geometry_of(const std::string& window) {
+    const std::string out = output_of(x_tool + "xdotool getwindowgeometry --shell " + window);
+    geometry g;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string name = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (name == "X")
+            g.x = value;
+        if (name == "Y")
+            g.y = value;
+        if (name == "WIDTH")
+            g.w = value;
+        if (name == "HEIGHT")
+            g.h = value;
+    }
+    return g;
+}
+
+// The window where it was opened: closed as it is, it makes no file.
+TEST_F(window_settings, a_window_left_as_it_opened_makes_no_settings_file) {
+    ASSERT_TRUE(start("")) << window_.problem;
+    ASSERT_TRUE(window_.wait_for_loads(loads));
+    ASSERT_TRUE(window_.key("alt+F4"));
+    ASSERT_EQ(window_.wait_for_exit(), 0) << window_.output();
+    EXPECT_FALSE(file_exists(folder_ + "/settings.conf")) << text_of(folder_ + "/settings.conf");
+}
+
+// Resized, moved and closed, the window opens there again; closed in
+// fullscreen, it opens fullscreen and goes back to that size.
+TEST_F(window_settings, the_window_reopens_where_it_was_closed) {
+    ASSERT_TRUE(start("# mine\n")) << window_.problem;
+    ASSERT_TRUE(window_.wait_for_loads(loads));
+    const std::string first_window = window_.window;
+    ASSERT_EQ(run_command(x_tool + "xdotool windowsize " + first_window + " 800 600"), 0);
+    ASSERT_EQ(run_command(x_tool + "xdotool windowmove " + first_window + " 150 100"), 0);
+    geometry closed;
+    ASSERT_TRUE(wait_until([&] {
+        closed = geometry_of(first_window);
+        return closed.w == 800 && closed.h == 600 && closed.x >= 150 && closed.y >= 100;
+    })) << closed;
+    // The window has seen its new place once the settings it would write
+    // name it: closing writes what the window last heard from the desktop.
+    ASSERT_TRUE(window_.key("alt+F4"));
+    ASSERT_EQ(window_.wait_for_exit(), 0) << window_.output();
+    const std::string written = text_of(folder_ + "/settings.conf");
+    EXPECT_EQ(written.compare(0, 7, "# mine\n"), 0) << written;
+    EXPECT_NE(written.find("\nwindow.size = 800 600\n"), std::string::npos) << written;
+
+    zantik_window again;
+    ASSERT_TRUE(
+        again.start(zantik_binary, folder_, folder_ + "/output2.txt", folder_ + "/timing2.log"))
+        << again.problem;
+    geometry reopened;
+    EXPECT_TRUE(wait_until([&] {
+        reopened = geometry_of(again.window);
+        return reopened == closed;
+    })) << reopened
+        << " after " << closed;
+    ASSERT_TRUE(again.wait_for_loads(loads));
+    ASSERT_TRUE(again.key("F11"));
+    EXPECT_TRUE(wait_until([&] {
+        reopened = geometry_of(again.window);
+        return reopened.w == 1280 && reopened.h == 1024;
+    })) << reopened;
+    ASSERT_TRUE(again.key("alt+F4"));
+    ASSERT_EQ(again.wait_for_exit(), 0) << again.output();
+    EXPECT_NE(text_of(folder_ + "/settings.conf").find("\nwindow.fullscreen = yes\n"),
+              std::string::npos);
+
+    zantik_window third;
+    ASSERT_TRUE(
+        third.start(zantik_binary, folder_, folder_ + "/output3.txt", folder_ + "/timing3.log"))
+        << third.problem;
+    EXPECT_TRUE(wait_until([&] {
+        reopened = geometry_of(third.window);
+        return reopened.w == 1280 && reopened.h == 1024;
+    })) << "not fullscreen: "
+        << reopened;
+    ASSERT_TRUE(third.wait_for_loads(loads));
+    ASSERT_TRUE(third.key("F11"));
+    EXPECT_TRUE(wait_until([&] {
+        reopened = geometry_of(third.window);
+        return reopened.w == 800 && reopened.h == 600;
+    })) << reopened;
+    ASSERT_TRUE(third.key("alt+F4"));
+    ASSERT_EQ(third.wait_for_exit(), 0) << third.output();
+}
+
+// A place and size from screens that are no longer there: the window
+// opens inside the screen there is.
+TEST_F(window_settings, a_window_remembered_off_the_screen_opens_inside_it) {
+    ASSERT_TRUE(start("window.size = 3000 2000\nwindow.place = 4000 3000\n")) << window_.problem;
+    geometry opened;
+    EXPECT_TRUE(wait_until([&] {
+        opened = geometry_of(window_.window);
+        return opened.w > 0 && opened.x >= 0 && opened.y >= 0 && opened.x + opened.w <= 1280 &&
+               opened.y + opened.h <= 1024;
+    })) << opened;
+    ASSERT_TRUE(window_.wait_for_loads(loads));
+    ASSERT_TRUE(window_.key("alt+F4"));
+    ASSERT_EQ(window_.wait_for_exit(), 0) << window_.output();
 }
 
 // Neither needs a desktop: --settings reads the file of the config folder

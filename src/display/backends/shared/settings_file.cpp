@@ -84,7 +84,7 @@ std::vector<setting_facts> make_settings_table() {
          [](const settings& s) { return yes_no(s.keys.arrow_keys_play); }});
     for (int c = 0; c < play_command_count; ++c) {
         const auto command = static_cast<play_command>(c);
-        std::string explanation = std::string("Extra keys to ") + command_meaning(command) + ".";
+        std::string explanation = std::string("Extra keys for: ") + command_meaning(command) + ".";
         if (c == 0)
             explanation +=
                 "\nFor each command: keys besides its own, separated by spaces. A key is one\n"
@@ -100,7 +100,7 @@ std::vector<setting_facts> make_settings_table() {
     for (int c = 0; c < play_command_count; ++c) {
         const auto command = static_cast<play_command>(c);
         std::string explanation =
-            std::string("Extra gamepad buttons to ") + command_meaning(command) + ".";
+            std::string("Extra gamepad buttons for: ") + command_meaning(command) + ".";
         if (c == 0)
             explanation +=
                 "\nFor each command: buttons besides the pad's own (d-pad and left stick move\n"

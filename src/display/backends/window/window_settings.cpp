@@ -55,6 +55,10 @@ const std::string& window_settings_path() {
     return in_force().path;
 }
 
+bool window_settings_file_found() {
+    return !in_force().text.empty() || !in_force().may_rewrite;
+}
+
 void remember_window(const window_memory& memory) {
     if (same_window(memory, in_force().values.window))
         return;

@@ -13,6 +13,8 @@
 void load_window_settings();
 const settings& window_settings();
 const std::string& window_settings_path();
+// Whether there was a settings file to read.
+bool window_settings_file_found();
 
 // The window as it was closed: written into the file when it differs from
 // what the file gave (so that a window left as it opened writes nothing).
