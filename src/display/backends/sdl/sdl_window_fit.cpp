@@ -38,8 +38,8 @@ void start_placing_the_window(window_parts& parts, int x, int y) {
 // again, once: a window shown already is placed by its client area.
 void place_the_window_in_its_frame(window_parts& parts) {
     window_frame frame;
-    const bool told = SDL_GetWindowBordersSize(parts.window, &frame.top, &frame.left,
-                                               &frame.bottom, &frame.right) == 0;
+    const bool told = SDL_GetWindowBordersSize(parts.window, &frame.top, &frame.left, &frame.bottom,
+                                               &frame.right) == 0;
     if (told && frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0 &&
         steady::now() <= parts.fit_until)
         return;  // not known yet
