@@ -103,6 +103,8 @@ const zantik_page = {
     zantik_keys.start(module, this.box);
     zantik_touch.start(module);
     zantik_replay.start(module);
+    module._web_load_settings();
+    zantik_settings.start(module);
     this.say("");
     this.canvas.focus();
     this.running = true;

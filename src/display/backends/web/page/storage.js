@@ -94,6 +94,24 @@ const zantik_storage = {
     });
   },
 
+  // The page's own change of a stored file (the settings panel): under the
+  // lock, what other tabs stored is read in, work() changes this tab's
+  // copy, and the folder is stored; stored() follows.
+  with_lock(work, stored) {
+    const run = () => new Promise((done) => {
+      this.read_in(() => {
+        work();
+        this.FS.syncfs(false, (error) => {
+          if (error) console.warn("zantik: the settings could not be stored:", error);
+          else stored();
+          done();
+        });
+      });
+    });
+    if (navigator.locks) navigator.locks.request(this.lock_name, run);
+    else run();
+  },
+
   // Reads in every stored file that differs from this tab's copy, as the
   // file system's own read does, but keeps the files not stored yet (the
   // art before the first save) and this tab's copies of the recordings.
