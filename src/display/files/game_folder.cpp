@@ -95,6 +95,12 @@ const game_folders& current_game_folders() {
     return folders_in_use();
 }
 
+std::string own_folder_path() {
+    const std::string& own = folders_in_use().own;
+    const std::string here = own == "." ? current_folder() : own;
+    return here.empty() ? own : here;
+}
+
 void set_game_folder(const char* path) {
     game_folders folders;
     folders.own = (path != nullptr && *path != '\0') ? path : ".";

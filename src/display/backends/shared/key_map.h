@@ -77,6 +77,11 @@ key_id key_meant(const key_press& press);
 
 key_result map_key_down(const key_press& press);
 
+// The code point of the UTF-8 sequence at p (which ends with a 0 byte),
+// and its length; length 1 and no code point (0) for a byte that starts
+// no whole sequence.
+uint32_t next_code_point(const unsigned char* p, int& length);
+
 // The character the game reads for a typed one: printable ASCII 32..126
 // as it is, a letter with an accent as its plain letter (é as e, Ü as U:
 // the game's font and its top ten hold ASCII); 0 for anything else.

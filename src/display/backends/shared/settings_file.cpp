@@ -1,7 +1,10 @@
 #include "display/backends/shared/settings_file.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+
+#include "display/backends/shared/key_map.h"
 
 namespace {
 
@@ -209,41 +212,19 @@ int setting_index(const std::string& name) {
     return -1;
 }
 
+// Whole UTF-8 sequences only, none overlong, no surrogate, nothing past
+// U+10FFFF.
 bool is_utf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int more = 0;
-        unsigned long code = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-            code = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            code = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            code = lead & 0x07;
-        } else {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.c_str());
+    const auto* end = p + text.size();
+    while (p < end) {
+        int length = 1;
+        const uint32_t code = next_code_point(p, length);
+        if ((code == 0 && *p != 0) ||
+            (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
+            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
             return false;
-        }
-        if (i + more >= text.size())
-            return false;
-        for (int k = 1; k <= more; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, the surrogates and what lies past U+10FFFF.
-        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        i += more + 1;
+        p += length;
     }
     return true;
 }

@@ -49,9 +49,7 @@ std::string environment(const char* name) {
 settings_surroundings settings_surroundings_of_process() {
     settings_surroundings surroundings;
     const game_folders& folders = current_game_folders();
-    surroundings.game_folder = folders.own == "." ? current_folder() : folders.own;
-    if (surroundings.game_folder.empty())
-        surroundings.game_folder = folders.own;
+    surroundings.game_folder = own_folder_path();
     surroundings.game_folder_holds_the_art = folders.own_holds_the_art;
     surroundings.xdg_config_home = environment("XDG_CONFIG_HOME");
     surroundings.system_config = system_data_folder();
