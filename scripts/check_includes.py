@@ -8,7 +8,7 @@
   display/files/                 files (the game folder, the file service,
                                  the save pair and the folder's lock)
   display/recording/             recording (the recorder and the player)
-  display/formats/               formats      (display/formats/png/: png)
+  display/formats/               formats      (formats/png/: png, formats/gif/: gif)
   display/file_system/           file system
   display/backends/shared/       shared back end
   display/backends/window/       the window's logic, free of SDL
@@ -22,11 +22,12 @@ formats, the services; screens -> the PC, formats, the services; the PC
 and the files -> recording, the services, the back end's seam, the file
 system; recording -> the back end's seam, formats, the file system
 (nothing above it); formats -> the file system; png -> formats, the PC;
+gif -> formats;
 the shared back end -> the PC, files, recording, formats, the file system,
 the seams; the window's logic -> the shared back end, the PC, formats, the
 file system; the gamepad -> the window's logic; a back end -> the shared
-back end, the PC, files, recording, png, formats, the file system, the
-seams, and the window's back end also -> the window's logic and the
+back end, the PC, files, recording, png, gif, formats, the file system,
+the seams, and the window's back end also -> the window's logic and the
 gamepad. The machine's sizes (platform/machine_sizes.h) and the game's
 file names (files/file_names.h) for everyone. Also refused: a back end
 including another back end, SDL outside display/backends/sdl/ and
@@ -49,6 +50,7 @@ folders = {
     "display/recording": "recording",
     "display/formats": "formats",
     "display/formats/png": "png",
+    "display/formats/gif": "gif",
     "display/file_system": "file system",
     "display/backends/shared": "shared back end",
     "display/backends/window": "window logic",
@@ -86,6 +88,7 @@ allowed = {
     "formats": {"file system"},
     "file system": set(),
     "png": {"formats", "PC"},
+    "gif": {"formats"},
     "shared back end": {"PC", "files", "recording", "formats", "file system"} | seam_libraries,
     "window logic": {"shared back end", "PC", "formats", "file system"},
     "gamepad": {"window logic"},
@@ -94,7 +97,7 @@ allowed = {
 }
 for name in back_ends:
     allowed["back end " + name] = {
-        "shared back end", "PC", "files", "recording", "png", "formats", "file system"
+        "shared back end", "PC", "files", "recording", "png", "gif", "formats", "file system"
     } | seam_libraries
 allowed["back end sdl"] |= {"window logic", "gamepad"}
 

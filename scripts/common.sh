@@ -32,7 +32,8 @@ ensure_packages() {
 }
 
 # python3 and binutils' nm: the test of the calls between source files.
-build_packages=(cmake make ninja-build g++ pkg-config libpng-dev python3 binutils)
+# libgif-dev: the clips (zantik-headless --gif, the window's F10).
+build_packages=(cmake make ninja-build g++ pkg-config libpng-dev libgif-dev python3 binutils)
 # The window and the Debian package: CPack finds the dependencies with
 # dpkg-shlibdeps (dpkg-dev), the programs with file, and strips them. The
 # window asks a Wayland desktop itself for its keyboard (libwayland-dev).

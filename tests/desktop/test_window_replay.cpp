@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -91,6 +92,19 @@ void reach_the_game_screen(const zantik_window& window) {
     ASSERT_TRUE(window.send("space", 1));
     ASSERT_TRUE(window.wait_for_loads(3 * loads));
 }
+
+namespace {
+
+// The window's title, as the desktop has it.
+std::string window_title(const zantik_window& window) {
+    return output_of("xdotool getwindowname " + window.window);
+}
+
+bool title_holds(const zantik_window& window, const std::string& part) {
+    return wait_until([&] { return window_title(window).find(part) != std::string::npos; });
+}
+
+}  // namespace
 
 TEST_F(window_replay, a_window_run_replays_headless_and_in_the_window_the_same) {
     const std::string folder = make_scratch_folder();
@@ -180,6 +194,9 @@ TEST_F(window_replay, a_window_run_replays_headless_and_in_the_window_the_same) 
     zantik_window replay;
     ASSERT_TRUE(start_window(replay, watched, {"--replay", recording})) << replay.problem;
     ASSERT_EQ(run_command(x_tool + "xdotool type --delay 30 '+++'"), 0);
+    // At the recording's end its last frame stays until a key.
+    EXPECT_TRUE(title_holds(replay, "the recording ends here")) << window_title(replay);
+    ASSERT_TRUE(replay.key("space"));
     ASSERT_EQ(replay.wait_for_exit(), 0) << replay.output();
     const std::vector<std::string> replayed = load_screens(replay.log_lines("load"));
     ASSERT_EQ(replayed.size(), played.size());
@@ -243,8 +260,14 @@ TEST_F(window_replay, a_killed_run_replays_to_where_it_stopped) {
                              {"--record", recording, "--start-time", std::to_string(start_time)}))
         << window.problem;
     ASSERT_NO_FATAL_FAILURE(reach_the_game_screen(window));
+    // A chunk comes at least every 2^19 calls, a few seconds of play: a
+    // minute is ample on a busy machine, and ends well inside the test's
+    // own time limit with the fault named.
+    constexpr std::chrono::seconds growth_limit{60};
     const size_t written = read_file(recording).size();
-    ASSERT_TRUE(wait_until([&] { return read_file(recording).size() > written; }));
+    ASSERT_TRUE(wait_until([&] { return read_file(recording).size() > written; }, growth_limit))
+        << "the recording did not grow in " << growth_limit.count() << " s of play (" << written
+        << " bytes)";
     end_process(window.pid);
 
     const std::string replay_dir = make_scratch_folder();
@@ -259,4 +282,46 @@ TEST_F(window_replay, a_killed_run_replays_to_where_it_stopped) {
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 3),
               (std::vector<std::string>{"mode 19", "key 32", "key 32"}));
     EXPECT_EQ(lines.back(), "end 3");
+}
+
+// A replay of a run cut short (killed at the game screen): the title says
+// REPLAY with the run's date and file and follows the speed (+) and the
+// pause (p); where the recording ends, the title says so and the window
+// stays with its last frame until a key, which ends it with status 3.
+TEST_F(window_replay, a_replay_says_so_in_its_title_and_stays_at_its_end) {
+    const std::string folder = make_scratch_folder();
+    copy_game_art(folder);
+    const std::string recording = folder + "/run.zrp";
+    {
+        zantik_window window;
+        ASSERT_TRUE(start_window(window, folder, {"--record", recording})) << window.problem;
+        ASSERT_NO_FATAL_FAILURE(reach_the_game_screen(window));
+        const size_t written = read_file(recording).size();
+        ASSERT_TRUE(wait_until([&] { return read_file(recording).size() > written; }));
+        end_process(window.pid);
+    }
+    zantik_window replay;
+    ASSERT_TRUE(start_window(replay, folder, {"--replay", recording})) << replay.problem;
+    EXPECT_TRUE(title_holds(replay, "zantik: REPLAY of 20")) << window_title(replay);
+    EXPECT_TRUE(title_holds(replay, "(run.zrp), 1x")) << window_title(replay);
+    ASSERT_TRUE(replay.key("KP_Add"));
+    EXPECT_TRUE(title_holds(replay, "(run.zrp), 2x")) << window_title(replay);
+    ASSERT_TRUE(replay.key("p"));
+    EXPECT_TRUE(title_holds(replay, ", 2x, paused")) << window_title(replay);
+    ASSERT_TRUE(replay.key("p"));
+    EXPECT_TRUE(wait_until([&] {
+        return window_title(replay).find("paused") == std::string::npos;
+    })) << window_title(replay);
+    EXPECT_TRUE(title_holds(replay, "(run.zrp): the recording ends here")) << window_title(replay);
+    // The frame stays: the window has not ended by itself, and the game
+    // screen is still shown.
+    EXPECT_TRUE(replay.running());
+    rgb_picture picture;
+    EXPECT_TRUE(replay.capture_until(
+        picture, [](const rgb_picture& shown) { return picture_box(shown).w > shown.width / 2; }));
+    EXPECT_TRUE(replay.running());
+    ASSERT_TRUE(replay.key("space"));
+    EXPECT_EQ(replay.wait_for_exit(), 3);
+    EXPECT_NE(replay.output().find("the recording is cut short"), std::string::npos)
+        << replay.output();
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -532,6 +533,135 @@ TEST_F(high_scores, a_save_gives_up_after_5_seconds_of_another_copy_holding_the_
     EXPECT_EQ(table[0].score, 500);
     EXPECT_EQ(read_file(path(names_file)), names_before);
     EXPECT_EQ(read_file(path(scores_file)), scores_before);
+}
+
+namespace {
+
+// The browser's shared lock as the page keeps it (storage.js): a try that
+// fails stays queued with the browser, and is granted once the other tab
+// gives the lock back, unless it was withdrawn first.
+struct browser_lock_model {
+    bool other_tab_holds = false;
+    bool queued = false;
+    bool held = false;
+};
+
+browser_lock_model& browser_lock() {
+    static browser_lock_model model;
+    return model;
+}
+
+bool browser_try_lock() {
+    browser_lock_model& m = browser_lock();
+    if (m.held) {
+        return true;
+    }
+    if (m.other_tab_holds) {
+        m.queued = true;
+        return false;
+    }
+    m.queued = false;
+    m.held = true;
+    return true;
+}
+
+void browser_release() {
+    browser_lock().held = false;
+    browser_lock().queued = false;
+}
+
+}  // namespace
+
+// A save that gives up waiting for the browser's shared lock withdraws its
+// try: when the other tab gives the lock back, no tab is left holding it.
+TEST_F(high_scores, a_given_up_wait_for_the_browsers_lock_is_withdrawn) {
+    start();
+    write_files(falling, letters);
+    browser_lock() = browser_lock_model{};
+    browser_lock().other_tab_holds = true;
+    set_shared_folder_lock({browser_try_lock, browser_release});
+    {
+        const folder_lock lock = lock_file_pair(names_file, scores_file, 20);
+        EXPECT_FALSE(lock) << "taken while another tab held the lock";
+        EXPECT_NE(std::string(last_file_error()).find("another copy of the game held it"),
+                  std::string::npos)
+            << last_file_error();
+    }
+    // The other tab gives the lock back: a try still queued would get it
+    // now, and keep it for good.
+    browser_lock().other_tab_holds = false;
+    if (browser_lock().queued) {
+        browser_lock().held = true;
+    }
+    EXPECT_FALSE(browser_lock().held) << "the given-up try was granted the lock";
+    {
+        const folder_lock lock = lock_file_pair(names_file, scores_file, 20);
+        EXPECT_TRUE(lock) << last_file_error();
+        EXPECT_TRUE(browser_lock().held);
+    }
+    EXPECT_FALSE(browser_lock().held) << "the lock was not given back";
+    set_shared_folder_lock({nullptr, nullptr});
+}
+
+// ---- a save cut short -------------------------------------------------------------
+
+namespace {
+
+// The tie a save writes into its second file's new name: 64-bit FNV-1a of
+// the first file's new bytes, as 16 hexadecimal digits.
+std::string fnv1a_64(const std::vector<uint8_t>& bytes) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (const uint8_t b : bytes) {
+        hash = (hash ^ b) * 0x100000001b3ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+}  // namespace
+
+// What a save cut short left: its scores' new copy is the table's only
+// when the save had committed (the names' new copy gone into place). A
+// save whose new names equal the old ones ties to the names as they are,
+// committed or not: the names' new copy still there tells.
+TEST_F(high_scores, a_save_that_had_not_committed_never_counts_as_committed) {
+    struct cut_short {
+        const char* what;
+        bool names_copy_left;  // the commit had not happened
+        bool pending;          // the scores' new copy is the table's
+    };
+    const cut_short cases[] = {
+        {"committed: the scores' new copy left", false, true},
+        {"not committed: the names' new copy left too", true, false},
+    };
+    for (const cut_short& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        write_files(falling, letters);
+        const std::vector<uint8_t> names = read_file(path(names_file));
+        const std::vector<int> new_scores = {500, 90, 80, 70, 60, 50, 40, 30, 20, 10};
+        write_file(folder + "/.topscore.top.new-" + fnv1a_64(names) + "-Ab3dE9",
+                   word_bytes(new_scores));
+        if (c.names_copy_left) {
+            write_file(folder + "/.topnames.top.new-Qx7Tz2", names);
+        }
+        game_file pending = open_pending_second(names_file, scores_file, file_mode::read_bytes);
+        EXPECT_EQ(static_cast<bool>(pending), c.pending);
+        if (pending) {
+            uint8_t bytes[20];
+            EXPECT_EQ(read_bytes(pending, bytes, 20), 20);
+            EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 20), word_bytes(new_scores));
+            close_file(pending);
+        }
+        // The start finishes it: forward, or back.
+        testing::internal::CaptureStderr();
+        const high_score_table table = loaded();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(scores_of(table), c.pending ? new_scores : falling);
+        EXPECT_EQ(folder_listing(folder),
+                  (std::vector<std::string>{"pxqstnd.pal", "topnames.top", "topscore.top"}));
+    }
 }
 
 // ---- this run's entries ------------------------------------------------------------

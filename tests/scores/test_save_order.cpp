@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <stdio_ext.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -127,6 +128,9 @@ extern "C" int fsync(int fd) {
 
 extern "C" int flock(int fd, int operation) {
     static const auto real = next_of<int (*)(int, int)>("flock");
+    if (record().on && (operation & LOCK_EX) != 0) {
+        note("flock", path_of_descriptor(fd));
+    }
     if (record().no_flock) {
         errno = ENOLCK;
         return -1;
@@ -278,6 +282,44 @@ TEST(save_order, each_new_file_and_the_folder_are_on_the_disk_before_the_commit)
     EXPECT_EQ(folder_listing(s.folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
     EXPECT_EQ(read_file(s.names), bytes_of("NEW\r\n"));
     EXPECT_EQ(read_file(s.scores), new_scores());
+}
+
+// The scores file a link into another folder: that folder, which holds
+// the scores' new copy, is on the disk before the commit too.
+TEST(save_order, the_second_files_folder_is_on_the_disk_before_the_commit) {
+    const std::string parent = fs::canonical(make_scratch_folder()).string();
+    save_setup s;
+    s.folder = parent + "/game";
+    const std::string elsewhere = parent + "/elsewhere";
+    fs::create_directory(s.folder);
+    fs::create_directory(elsewhere);
+    s.names = s.folder + "/topnames.top";
+    s.scores = elsewhere + "/topscore.top";
+    write_file(s.names, bytes_of("OLD\r\n"));
+    write_file(s.scores, old_scores());
+    fs::create_symlink(s.scores, s.folder + "/topscore.top");
+    set_game_folder(s.folder.c_str());
+    call_record& r = record();
+    r.calls.clear();
+    r.folder = parent;
+    r.on = true;
+    const bool saved =
+        replace_file_pair(names_file, bytes_of("NEW\r\n"), scores_file, new_scores());
+    r.on = false;
+    ASSERT_TRUE(saved) << last_file_error();
+    const std::vector<file_call>& calls = r.calls;
+    const std::string shown = listing(calls);
+    const std::string scores_new = path_beginning(calls, elsewhere + "/.topscore.top.new-");
+    ASSERT_NE(scores_new, "") << shown;
+    const int commit = first_index(calls, "rename", s.names);
+    ASSERT_GE(commit, 0) << shown;
+    const int folder_synced =
+        first_index(calls, "fsync", elsewhere, last_index(calls, "write", scores_new));
+    EXPECT_TRUE(folder_synced >= 0 && folder_synced < commit)
+        << "the folder holding " << scores_new << " is not on the disk before the commit:\n"
+        << shown;
+    EXPECT_EQ(read_file(s.scores), new_scores());
+    EXPECT_EQ(folder_listing(elsewhere), (std::vector<std::string>{"topscore.top"}));
 }
 
 // The first new file was written; the second cannot be put on the disk.
@@ -440,6 +482,49 @@ TEST(save_commit, an_immutable_scores_file_is_found_before_the_commit) {
     EXPECT_EQ(read_file(s.names), bytes_of("OLD\r\n"));
     EXPECT_EQ(read_file(s.scores), old_scores());
     EXPECT_EQ(folder_listing(s.folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
+}
+
+// ---- the folders' locks ---------------------------------------------------------------
+
+// Two game folders, each with a top-ten file that is a link into the
+// other: whichever the copy's folder is, both folders are locked in the
+// same order, so that two copies never each hold one and wait for the
+// other.
+TEST(save_lock, folders_are_locked_in_one_order_whichever_is_the_game_folder) {
+    const std::string parent = fs::canonical(make_scratch_folder()).string();
+    const std::string a = parent + "/a";
+    const std::string b = parent + "/b";
+    fs::create_directory(a);
+    fs::create_directory(b);
+    write_file(a + "/names-of-b", bytes_of("B\r\n"));
+    write_file(a + "/topscore.top", old_scores());
+    fs::create_symlink(b + "/names-of-a", a + "/topnames.top");
+    write_file(b + "/names-of-a", bytes_of("A\r\n"));
+    write_file(b + "/topscore.top", old_scores());
+    fs::create_symlink(a + "/names-of-b", b + "/topnames.top");
+    std::vector<std::vector<std::string>> orders;
+    for (const std::string& game : {a, b}) {
+        SCOPED_TRACE(game);
+        set_game_folder(game.c_str());
+        call_record& r = record();
+        r.calls.clear();
+        r.folder = parent;
+        r.on = true;
+        {
+            const folder_lock lock = lock_file_pair(names_file, scores_file, 0);
+            EXPECT_TRUE(lock) << last_file_error();
+        }
+        r.on = false;
+        std::vector<std::string> order;
+        for (const file_call& c : r.calls) {
+            if (c.what == "flock") {
+                order.push_back(c.path);
+            }
+        }
+        EXPECT_EQ(order.size(), 2u) << listing(r.calls);
+        orders.push_back(order);
+    }
+    EXPECT_EQ(orders[0], orders[1]);
 }
 
 // ---- a file system without locks ----------------------------------------------------

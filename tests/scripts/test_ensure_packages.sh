@@ -30,17 +30,7 @@ run_as_user() {
     echo "status $?"
 }
 
-expect() {
-    local name=$1 found=$2 wanted=$3
-    if [ "$found" != "$wanted" ]; then
-        echo "FAILED: $name"
-        echo "  found:  $found"
-        echo "  wanted: $wanted"
-        status=1
-    else
-        echo "ok: $name"
-    fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/expect.sh"
 
 heading="zantik needs some Debian packages. Install them with:"
 expect "with sudo" "$(run_as_user yes)" \

@@ -180,8 +180,9 @@ test("a recording named by ?replay= or dropped on the page plays to the same fin
     assert.deepEqual(frame.indices, Array.from(headless_final.indices));
     assert.deepEqual(await stored_top_ten(page), []);
 
-    // A normal run's start removes the runs no longer kept (the last 20,
-    // none in a top ten here), and the browser's storage forgets them too.
+    // A normal run's start removes the runs no longer kept (the last 20
+    // with a game, the new one not yet counted; none in a top ten here),
+    // and the browser's storage forgets them too.
     await page.evaluate(async (bytes) => {
       const FS = zantik_page.module.FS;
       FS.mkdirTree("/zantik/replays");
@@ -205,10 +206,9 @@ test("a recording named by ?replay= or dropped on the page plays to the same fin
         keys.onerror = () => reject(keys.error);
       };
     }));
-    assert.equal(stored_runs.length, 20, JSON.stringify(stored_runs));
+    assert.equal(stored_runs.length, 21, JSON.stringify(stored_runs));
     assert.ok(!stored_runs.includes("/zantik/replays/run-20000101-000000.zrp"));
-    assert.ok(!stored_runs.includes("/zantik/replays/run-20000101-000001.zrp"));
-    assert.ok(stored_runs.includes("/zantik/replays/run-20000101-000002.zrp"));
+    assert.ok(stored_runs.includes("/zantik/replays/run-20000101-000001.zrp"));
 
     // Another site's recording is refused, with one line.
     await page.goto(`${origin}/?replay=${encodeURIComponent("http://localhost:9/run.zrp")}`);

@@ -1,7 +1,6 @@
-// zantik-icon EMBLEM.pic PALETTE.pal SIZE OUT.png: one of the desktop's
-// icons, a SIZE x SIZE PNG with transparency, for the install.
-#include <png.h>
-
+// zantik-icon EMBLEM.pic PALETTE.pal SIZE OUT.png: one of the game's icons,
+// a SIZE x SIZE PNG with transparency: the desktop's for the install, the
+// browser edition's for its web app manifest.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +9,7 @@
 #include "display/formats/emblem.h"
 #include "display/formats/icon_image.h"
 #include "display/formats/whole_file.h"
+#include "icon_png.h"
 
 namespace {
 
@@ -42,12 +42,7 @@ int main(int argc, char** argv) {
         return fail(std::string(argv[1]) + ": not a picture file");
     rgba_image icon = icon_from_emblem(emblem, size);
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(icon.width);
-    image.height = static_cast<png_uint_32>(icon.height);
-    image.format = PNG_FORMAT_RGBA;
-    if (png_image_write_to_file(&image, argv[4], 0, icon.rgba.data(), 0, nullptr) == 0)
-        return fail(std::string("cannot write ") + argv[4] + ": " + image.message);
+    if (!write_icon_png(argv[4], icon, error))
+        return fail(error);
     return 0;
 }

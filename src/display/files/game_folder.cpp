@@ -72,17 +72,25 @@ bool make_folders(const std::string& path, std::string& problem) {
     for (size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
         const std::string partial = path.substr(0, at);
         if (!make_private_folder(partial) && errno != EEXIST) {
-            problem = "cannot make the folder " + partial + ": " + std::strerror(errno);
+            problem =
+                "cannot make the folder " + path_as_shown(partial) + ": " + std::strerror(errno);
             return false;
         }
         if (at == std::string::npos)
             break;
     }
     if (!is_folder(path)) {
-        problem = "cannot use " + path + " as the game's folder: not a folder";
+        problem = "cannot use " + path_as_shown(path) + " as the game's folder: not a folder";
         return false;
     }
     return true;
+}
+
+// The installed data folder beside the program.
+std::string installed_data_of(const folder_surroundings& surroundings) {
+    return tidy(is_absolute_path(surroundings.installed_data)
+                    ? surroundings.installed_data
+                    : surroundings.executable_folder + "/" + surroundings.installed_data);
 }
 
 }  // namespace
@@ -141,6 +149,19 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
         }
     }
 
+    // A build tree's program beside its game/ folder (no installed art
+    // beside it): that folder is its own, as ./play's start there makes it.
+    if (!surroundings.executable_folder.empty()) {
+        const std::string build_game = tidy(surroundings.executable_folder + "/game");
+        if (!is_file(joined(installed_data_of(surroundings), palette_file)) &&
+            is_file(joined(build_game, palette_file))) {
+            choice.folders.own = build_game;
+            choice.folders.own_holds_the_art = true;
+            choice.palette_found = true;
+            return choice;
+        }
+    }
+
     std::string base;
     if (is_absolute_path(surroundings.xdg_data_home)) {
         base = surroundings.xdg_data_home;
@@ -169,13 +190,9 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
 
     if (surroundings.executable_folder.empty())
         return choice;
-    const std::string installed =
-        is_absolute_path(surroundings.installed_data)
-            ? surroundings.installed_data
-            : surroundings.executable_folder + "/" + surroundings.installed_data;
     std::string first_folder;
     for (const std::string& candidate :
-         {tidy(installed), tidy(surroundings.executable_folder + "/game")}) {
+         {installed_data_of(surroundings), tidy(surroundings.executable_folder + "/game")}) {
         choice.looked_in.push_back(candidate);
         if (is_file(joined(candidate, palette_file))) {
             choice.folders.data = candidate;
@@ -229,7 +246,7 @@ void find_game_folders() {
             if (!here.empty())
                 shown = here;
         }
-        places += (places.empty() ? "" : ", ") + shown;
+        places += (places.empty() ? "" : ", ") + path_as_shown(shown);
     }
     std::fprintf(stderr, "zantik: no %s in %s; the game goes on without its art\n", palette_file,
                  places.c_str());

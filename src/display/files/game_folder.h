@@ -57,7 +57,10 @@ struct folder_choice {
 // The rule: a current folder holding the palette file is the game's
 // folder for everything (a game started from its own folder, the build
 // tree's game/, the tests); so is the program's folder when it holds the
-// palette file (the Windows zip, started from anywhere). Otherwise the own folder is the player's,
+// palette file (the Windows zip, started from anywhere), and a build
+// tree's game/ beside the program when no installed art is beside it
+// (build/play/zantik started anywhere uses the folder ./play starts it
+// in). Otherwise the own folder is the player's,
 // $XDG_DATA_HOME/zantik or ~/.local/share/zantik, made (mode 700) when it
 // is missing; the data folder is the installed one beside the program
 // (../share/zantik) or the build tree's game/ beside it, the first that

@@ -79,7 +79,7 @@ bool write_out(std::FILE* file, const std::vector<uint8_t>& bytes, std::string& 
 // A write failed during the run: one line, and the run goes on unrecorded.
 void stop_recording_after(const std::string& why) {
     recorder_state& r = seam().recorder;
-    r.error = "cannot record to " + r.path + ": " + why;
+    r.error = "cannot record to " + path_as_shown(r.path) + ": " + why;
     std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", r.error.c_str());
     if (r.file != nullptr) {
         std::fclose(r.file);
@@ -174,7 +174,8 @@ const char* call_name(replay_call call) {
 }
 
 void say_of_replay(const std::string& what) {
-    std::fprintf(stderr, "zantik: %s: %s\n", seam().player.name.c_str(), what.c_str());
+    std::fprintf(stderr, "zantik: %s: %s\n", path_as_shown(seam().player.name).c_str(),
+                 what.c_str());
 }
 
 [[noreturn]] void end_replay(int status, const std::string& why) {
@@ -238,16 +239,16 @@ bool start_recording(const std::string& path, std::string& error) {
     s.recorder = recorder_state{};
     const path_kind kind = kind_of_path(path);
     if (kind == path_kind::other) {
-        error = "cannot record to " + path + ": not a regular file";
+        error = "cannot record to " + path_as_shown(path) + ": not a regular file";
         return false;
     }
     if (kind == path_kind::regular && !remove_file(path)) {
-        error = "cannot record to " + path + ": " + std::strerror(errno);
+        error = "cannot record to " + path_as_shown(path) + ": " + std::strerror(errno);
         return false;
     }
     std::FILE* file = create_new_file(path);
     if (file == nullptr) {
-        error = "cannot record to " + path + ": " + std::strerror(errno);
+        error = "cannot record to " + path_as_shown(path) + ": " + std::strerror(errno);
         return false;
     }
     recorder_state& r = s.recorder;
@@ -261,7 +262,7 @@ bool start_recording(const std::string& path, std::string& error) {
     start.insert(start.end(), chunk.begin(), chunk.end());
     std::string why;
     if (!write_out(file, start, why)) {
-        error = "cannot record to " + path + ": " + why;
+        error = "cannot record to " + path_as_shown(path) + ": " + why;
         std::fclose(file);
         r.file = nullptr;
         return false;

@@ -4,13 +4,20 @@
 // they are complete.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "display/files/file_checks.h"
 #include "display/services.h"
 #include "test_support.h"
 
@@ -172,6 +179,68 @@ TEST(open_file, gives_none_for_what_cannot_be_opened) {
     EXPECT_EQ(folder_listing(folder), (std::vector<std::string>{"present.pic", "sub"}));
     EXPECT_EQ(folder_listing(folder + "/sub"), (std::vector<std::string>{"inner.pic"}));
     EXPECT_EQ(read_file(folder + "/sub/inner.pic"), bytes_of("x"));
+}
+
+// A file in a folder this user may not search cannot be looked at
+// (EACCES): each check takes it for the obstacle it is, never for a
+// missing file that a save may put its own in place of. Run by a child
+// that is not root, which may look everywhere.
+TEST(file_checks, a_file_that_cannot_be_looked_at_is_an_obstacle_not_a_missing_file) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a POSIX system's folder permission bits";
+#else
+    const std::string folder = fresh_folder();
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    fs::create_directory(folder + "/closed");
+    write_file(folder + "/closed/topscore.top", bytes_of("scores"));
+    write_file(folder + "/present", bytes_of("here"));
+    ASSERT_EQ(chmod((folder + "/closed").c_str(), 0), 0);
+    struct check_case {
+        const char* name;
+        bool looked_at;  // true: a regular file or nothing
+    };
+    const check_case cases[] = {
+        {"closed/topscore.top", false},
+        {"missing", true},
+        {"present", true},
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(77);
+        }
+        // The exit status: 0, or the first check that went wrong.
+        int check = 0;
+        for (const check_case& c : cases) {
+            const std::string path = folder + "/" + c.name;
+            std::string file;
+            const std::function<bool()> checks[] = {
+                [&] { return follow_links(path, file); },
+                [&] { return file_or_nothing(path, path); },
+            };
+            for (const auto& looks : checks) {
+                ++check;
+                file_error().clear();
+                if (looks() != c.looked_at || (!c.looked_at && file_error().find(std::strerror(
+                                                                   EACCES)) == std::string::npos)) {
+                    _exit(check);
+                }
+            }
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod((folder + "/closed").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "cannot give up root here";
+    }
+    const int failed = WEXITSTATUS(status);
+    EXPECT_EQ(failed, 0) << (failed % 2 == 1 ? "follow_links" : "file_or_nothing") << " of "
+                         << cases[(failed - 1) / 2].name;
+#endif
 }
 
 TEST(close_file, a_reading_handle_reads_and_ends_only_its_own_file) {

@@ -272,7 +272,7 @@ TEST(game_folder, the_data_folder_is_the_first_beside_the_program_holding_the_pa
     };
     const std::vector<data_case> cases = {
         {"installed", true, false, false, "share", true},
-        {"build tree", false, true, false, "game", true},
+        {"build tree: its own folder, below", false, true, false, "", true},
         {"both: the installed one first", true, true, false, "share", true},
         {"none", false, false, false, "", false},
         {"only the player's own", false, false, true, "", true},
@@ -299,6 +299,58 @@ TEST(game_folder, the_data_folder_is_the_first_beside_the_program_holding_the_pa
     }
 }
 
+// A build tree's program started anywhere keeps its files in the build's
+// game/ folder, where ./play starts it (its kept runs, its top ten); an
+// installed art beside it puts the player's folder first again.
+TEST(game_folder, a_build_trees_game_folder_is_its_own_folder) {
+    struct build_case {
+        const char* name;
+        bool in_share;
+        const char* wanted_own;  // "game" or "player"
+    };
+    const std::vector<build_case> cases = {
+        {"build tree alone", false, "game"},
+        {"installed art beside it as well", true, "player"},
+    };
+    for (const build_case& c : cases) {
+        layout l;
+        put_palette(l.game);
+        if (c.in_share)
+            put_palette(l.share);
+        folder_choice choice = choose_game_folders(l.surroundings());
+        const bool game = std::string(c.wanted_own) == "game";
+        EXPECT_EQ(choice.folders.own, game ? l.game : l.home + "/.local/share/zantik") << c.name;
+        EXPECT_EQ(choice.folders.own_holds_the_art, game) << c.name;
+        EXPECT_EQ(choice.folders.data, game ? "" : l.share) << c.name;
+        EXPECT_TRUE(choice.palette_found) << c.name;
+        // Nothing is made in the home folder for the build tree.
+        if (game) {
+            EXPECT_EQ(folder_listing(l.home), std::vector<std::string>{}) << c.name;
+        }
+    }
+}
+
+// A program found by a relative path: the installed folder's ".." goes
+// one further up after the program folder's own "..", never cancels it.
+TEST(game_folder, a_relative_data_folder_keeps_each_dot_dot_against_an_earlier_one) {
+    layout l;
+    const std::string below = l.root + "/x/y";
+    make_folder(below);
+    put_palette(l.root + "/share/zantik");
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(below);
+    folder_surroundings s = l.surroundings();
+    s.current = ".";
+    s.executable_folder = "..";
+    s.installed_data = "../share/zantik";
+    const folder_choice choice = choose_game_folders(s);
+    std::filesystem::current_path(was);
+    EXPECT_EQ(choice.folders.data, "../../share/zantik");
+    EXPECT_TRUE(choice.palette_found);
+    ASSERT_GE(choice.looked_in.size(), 2u);
+    EXPECT_EQ(choice.looked_in[choice.looked_in.size() - 1], "../../share/zantik");
+}
+
 TEST(game_folder, a_data_folder_without_the_palette_still_gives_the_pictures) {
     layout l;
     make_folder(l.game);
@@ -321,7 +373,9 @@ TEST(game_folder, an_own_folder_that_cannot_be_made_is_said_so) {
     layout l;
     write_file(l.home + "/.local", {1});  // a file where a folder is needed
     folder_choice choice = choose_game_folders(l.surroundings());
-    EXPECT_NE(choice.problem.find(l.home + "/.local"), std::string::npos) << choice.problem;
+    // Named as the system shows a path (backslashes on Windows).
+    EXPECT_NE(choice.problem.find(path_as_shown(l.home + "/.local")), std::string::npos)
+        << choice.problem;
 }
 
 // ---- the paths the file service opens -----------------------------------------------
@@ -501,13 +555,23 @@ TEST_F(zantik_start, version_is_one_line_with_status_0) {
 }
 
 TEST_F(zantik_start, an_unknown_option_is_one_line_and_status_2) {
-    for (const char* arguments : {"--frobnicate", "game", "--help --frobnicate", "-x"}) {
+    for (const char* arguments : {"--frobnicate", "game other", "--help --frobnicate", "-x"}) {
         program_run run = run_zantik(zantik_binary, arguments, folder_, {{"DISPLAY", ""}});
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_EQ(run.out, "") << arguments;
         ASSERT_EQ(run.err.size(), 1u) << arguments;
         EXPECT_EQ(run.err[0].rfind("zantik: unknown option ", 0), 0u) << run.err[0];
     }
+}
+
+// A file as the one argument is a recording to play: one that cannot be
+// read is one line naming it, status 2, and no window.
+TEST_F(zantik_start, a_file_as_the_one_argument_is_played_or_its_fault_told) {
+    program_run run = run_zantik(zantik_binary, "missing.zrp", folder_, {{"DISPLAY", ""}});
+    EXPECT_EQ(run.status, 2);
+    ASSERT_EQ(run.err.size(), 1u);
+    EXPECT_EQ(run.err[0].rfind("zantik: cannot ", 0), 0u) << run.err[0];
+    EXPECT_NE(run.err[0].find("missing.zrp"), std::string::npos) << run.err[0];
 }
 
 // A copy of the program with no art beside it, started outside any game

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/platform/machine.h"
+#include "display/platform/processor_costs.h"
 #include "display/services.h"
 #include "test_support.h"
 
@@ -180,6 +181,40 @@ TEST(read_key, gives_character_keys_as_typed) {
     const int wanted[] = {'a', 'A', 32, 13, 27, 255};
     for (const int w : wanted) {
         EXPECT_EQ(read_key(), w);
+    }
+}
+
+// A key read costs its 400 steps once the key has come: a read that waits
+// halts the processor until then, and a cost charged before the wait
+// would be lost in the halt. The steps charged when each key is taken,
+// and after the read.
+TEST(read_key, costs_its_steps_after_the_key_came) {
+    struct read_case {
+        const char* what;
+        bool line;
+    };
+    for (const read_case c : {read_case{"read_key", false}, read_case{"read_line", true}}) {
+        SCOPED_TRACE(c.what);
+        start_with_keys("z<enter>");
+        std::vector<int64_t> at_key;
+        set_key_observer([&](int) { at_key.push_back(headless_counters().steps); });
+        const int64_t before = headless_counters().steps;
+        char buffer[8];
+        if (c.line) {
+            read_line(buffer, sizeof buffer);
+        } else {
+            EXPECT_EQ(read_key(), 'z');
+        }
+        ASSERT_GE(at_key.size(), 1u);
+        EXPECT_EQ(at_key[0], before) << "steps charged before the first key came";
+        if (!c.line) {
+            EXPECT_EQ(headless_counters().steps - at_key[0], key_read_steps);
+        } else {
+            ASSERT_EQ(at_key.size(), 2u);
+            // z's read and its echo, then Enter's read.
+            EXPECT_GE(at_key[1] - at_key[0], key_read_steps);
+            EXPECT_GE(headless_counters().steps - at_key[1], key_read_steps);
+        }
     }
 }
 

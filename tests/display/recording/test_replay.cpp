@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,12 +12,17 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "display/backends/headless/headless.h"
+#include "display/file_system/file_system.h"
 #include "display/formats/replay_format.h"
+#include "display/recording/replay.h"
+#include "display/services.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -82,6 +88,43 @@ std::vector<size_t> chunk_starts(const bytes& file) {
     }
     starts.push_back(file.size());
     return starts;
+}
+
+// A whole recording: the file start, a header chunk and the chunks given.
+bytes recording_of(const std::vector<bytes>& chunks) {
+    bytes file = file_start_by_hand(1);
+    const bytes header = chunk_by_hand('H', {3, '1', '.', '0', 0});
+    file.insert(file.end(), header.begin(), header.end());
+    for (const bytes& chunk : chunks) {
+        file.insert(file.end(), chunk.begin(), chunk.end());
+    }
+    return file;
+}
+
+// Decodes a file laid so that its last byte is the last of a page and the
+// next page cannot be read: a reader that runs past the file stops the
+// test there and then.
+replay_reading decode_at_a_page_end(const bytes& file, replay_recording& recording,
+                                    std::string& problem) {
+#ifdef _WIN32
+    return decode_recording(file.data(), file.size(), recording, problem);
+#else
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t pages = (file.size() + page - 1) / page;
+    void* area = mmap(nullptr, (pages + 1) * page, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) {
+        ADD_FAILURE() << "mmap: " << std::strerror(errno);
+        return replay_reading::empty;
+    }
+    uint8_t* const guard = static_cast<uint8_t*>(area) + pages * page;
+    EXPECT_EQ(mprotect(guard, page, PROT_NONE), 0);
+    std::copy(file.begin(), file.end(), guard - file.size());
+    const replay_reading reading =
+        decode_recording(guard - file.size(), file.size(), recording, problem);
+    munmap(area, (pages + 1) * page);
+    return reading;
+#endif
 }
 
 }  // namespace
@@ -156,6 +199,95 @@ TEST(replay_format, events_laid_out_by_hand_decode_to_their_calls) {
     EXPECT_EQ(recording.events[5].name, "ab");
 }
 
+// Numbers are LEB128, seven bits a byte: each boundary written in the
+// bytes it needs, and read back as written.
+TEST(replay_format, numbers_at_their_byte_boundaries_take_the_bytes_they_need) {
+    struct boundary {
+        replay_call call;
+        int64_t value;  // a read's halt, or a clock reading (a change from 0)
+        bytes encoded;  // the value's bytes in the event
+    };
+    const boundary cases[] = {
+        {replay_call::read_key, 0, {0}},
+        {replay_call::read_key, 127, {0x7F}},
+        {replay_call::read_key, 128, {0x80, 0x01}},
+        {replay_call::read_key, 129, {0x81, 0x01}},
+        {replay_call::read_key, 16383, {0xFF, 0x7F}},
+        {replay_call::read_key, 16384, {0x80, 0x80, 0x01}},
+        {replay_call::read_key, 2097152, {0x80, 0x80, 0x80, 0x01}},
+        {replay_call::read_key, INT64_MAX, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}},
+        // Signed as zigzag: 63 is 126, -64 is 127, 64 is 128, -65 is 129.
+        {replay_call::clock, 63, {0x7E}},
+        {replay_call::clock, -64, {0x7F}},
+        {replay_call::clock, 64, {0x80, 0x01}},
+        {replay_call::clock, -65, {0x81, 0x01}},
+        {replay_call::clock, 8192, {0x80, 0x80, 0x01}},
+        {replay_call::clock, INT32_MIN, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value));
+        replay_event event;
+        event.call = c.call;
+        event.number = 1;
+        bytes expected = {static_cast<uint8_t>(c.call), 1};
+        if (c.call == replay_call::read_key) {
+            event.value = 'a';
+            event.halted_us = c.value;
+            expected.push_back('a');
+        } else {
+            event.value = c.value;
+        }
+        expected.insert(expected.end(), c.encoded.begin(), c.encoded.end());
+        bytes payload;
+        replay_coder coder;
+        append_event(payload, coder, event);
+        EXPECT_EQ(payload, expected);
+
+        bytes events = {1};  // every call up to 1 answered
+        events.insert(events.end(), expected.begin(), expected.end());
+        const bytes file = recording_of({chunk_by_hand('E', events)});
+        replay_recording recording;
+        std::string problem;
+        ASSERT_EQ(decode_recording(file.data(), file.size(), recording, problem),
+                  replay_reading::cut_short)
+            << problem;
+        ASSERT_EQ(recording.events.size(), 1u);
+        EXPECT_EQ(c.call == replay_call::read_key ? recording.events[0].halted_us
+                                                  : recording.events[0].value,
+                  c.value);
+    }
+}
+
+// A length inside a payload that reaches past the payload's end is
+// refused; the reader never reads past it (the file ends at a page that
+// cannot be read).
+TEST(replay_format, a_length_past_its_chunks_end_is_refused) {
+    struct overlong {
+        const char* what;
+        char kind;
+        bytes payload;
+    };
+    const overlong cases[] = {
+        {"the header's version text", 'H', {200, '1', '.', '0', 0}},
+        {"a file's name", 'E', {1, 5, 1, 0, 200, 'a', 'b'}},
+        {"a file's bytes", 'E', {1, 5, 1, 0, 2, 'a', 'b', 0x80, 0x80, 0x04, 1, 2}},
+        {"a file's bytes, one too many", 'E', {1, 5, 1, 0, 2, 'a', 'b', 3, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bytes file = file_start_by_hand(1);
+        if (c.kind == 'E') {
+            file = recording_of({});
+        }
+        const bytes chunk = chunk_by_hand(c.kind, c.payload);
+        file.insert(file.end(), chunk.begin(), chunk.end());
+        replay_recording recording;
+        std::string problem;
+        EXPECT_EQ(decode_at_a_page_end(file, recording, problem), replay_reading::damaged);
+        EXPECT_NE(problem.find("impossible values"), std::string::npos) << problem;
+    }
+}
+
 namespace {
 
 // A folder of a recorded or replayed run: the art, a table, the outputs.
@@ -217,6 +349,20 @@ TEST(replay_headless, a_recorded_run_replays_byte_for_byte) {
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const program_result first = run_headless_program(args);
         ASSERT_EQ(first.status, c.status) << first.error;
+
+        // Recorded or not, the run is the same: the files it read reached
+        // the game whole.
+        const run_folder plain = folder_with_table(a_table_names, a_table_scores);
+        std::vector<std::string> plain_args = {"--dir",        plain.dir,   "--keys", keys,
+                                               "--shots",      plain.shots, "--log",  plain.log,
+                                               "--start-time", "13415"};
+        plain_args.insert(plain_args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(run_headless_program(plain_args).status, c.status);
+        EXPECT_EQ(read_file(recorded.log), read_file(plain.log));
+        for (const char* name : {"topnames.top", "topscore.top"}) {
+            EXPECT_EQ(read_file(recorded.dir + "/" + name), read_file(plain.dir + "/" + name))
+                << name;
+        }
 
         // The replay's folder holds another table: it must not be read.
         const bytes other_scores(20, 1);
@@ -295,6 +441,25 @@ TEST(replay_headless, a_damaged_recording_gives_its_line_and_status) {
     cases.push_back({"a chunk's kind changed", changed(events), 2, "damaged"});
     cases.push_back({"a chunk's length changed", changed(events + 1), 2, "damaged"});
     cases.push_back({"a length's complement changed", changed(events + 6), 2, "damaged"});
+    {
+        // The chunk's check made again over the changed complement: the
+        // complement alone tells.
+        bytes file = changed(events + 6);
+        const size_t crc_at = starts[2] - 4;
+        const uint32_t crc = crc32_of(file.data() + events, crc_at - events);
+        for (int i = 0; i < 4; ++i) {
+            file[crc_at + i] = static_cast<uint8_t>(crc >> (8 * i));
+        }
+        cases.push_back({"a length's complement changed, the check made to match", file, 2,
+                         "a chunk's length"});
+    }
+    {
+        // A length far past the file's end: without its complement it
+        // would pass for a chunk cut short.
+        bytes file = good;
+        file[events + 3] = 0x20;
+        cases.push_back({"a chunk's length past the file's end", file, 2, "a chunk's length"});
+    }
     cases.push_back({"the header's version text changed", changed(header + 10), 2, "damaged"});
     cases.push_back({"an event's byte changed", changed(events + 12), 2, "damaged"});
     cases.push_back({"a chunk's check changed", changed(starts[2] - 1), 2, "damaged"});
@@ -311,10 +476,15 @@ TEST(replay_headless, a_damaged_recording_gives_its_line_and_status) {
                      "cut short before its header"});
     for (size_t i = 1; i + 1 < starts.size(); ++i) {
         cases.push_back({"cut at the start of chunk " + std::to_string(i),
-                         bytes(good.begin(), good.begin() + starts[i]), 3, "cut short"});
+                         bytes(good.begin(), good.begin() + starts[i]), 3,
+                         "cut short (" + std::to_string(starts[i]) + " bytes of it are whole)"});
+        cases.push_back({"cut inside chunk " + std::to_string(i),
+                         bytes(good.begin(), good.begin() + starts[i] + 11), 3,
+                         "cut short (" + std::to_string(starts[i]) + " bytes of it are whole)"});
     }
     cases.push_back({"cut inside the first events chunk",
-                     bytes(good.begin(), good.begin() + events + 20), 3, "cut short"});
+                     bytes(good.begin(), good.begin() + events + 20), 3,
+                     "cut short (" + std::to_string(events) + " bytes of it are whole)"});
     cases.push_back({"bytes after its end",
                      [&] {
                          bytes file = good;
@@ -342,7 +512,11 @@ TEST(replay_headless, a_damaged_recording_gives_its_line_and_status) {
             run_headless_program({"--dir", run.dir, "--replay", path, "--log", run.log});
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
-        EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+        // The player's line names it as the system shows a path; the
+        // runner's own refusal as it was given.
+        EXPECT_TRUE(result.error.find(path) != std::string::npos ||
+                    result.error.find(path_as_shown(path)) != std::string::npos)
+            << result.error;
         EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
         if (c.status == 3) {
             // It played what it holds: its log is the whole run's up to there.
@@ -382,7 +556,8 @@ TEST(replay_headless, a_recording_that_cannot_be_written) {
     const std::string missing = make_scratch_folder() + "/no/such/run.zrp";
     const program_result refused = run_headless_program({"--dir", run.dir, "--record", missing});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.error.find(missing), std::string::npos) << refused.error;
+    // Named as the system shows a path (backslashes on Windows).
+    EXPECT_NE(refused.error.find(path_as_shown(missing)), std::string::npos) << refused.error;
 #ifndef _WIN32
     // A file-size limit of 300 bytes: the header fits, the events do not.
     const std::string keys = make_scratch_folder() + "/keys.txt";
@@ -416,4 +591,62 @@ TEST(replay_headless, a_recording_that_cannot_be_written) {
     EXPECT_NE(std::search(names.begin(), names.end(), "Bob", "Bob" + 3), names.end());
     EXPECT_LE(read_file(path).size(), 300u);
 #endif
+}
+
+namespace {
+
+// What the recording at path holds on the disk now.
+replay_recording recording_on_disk(const std::string& path) {
+    const bytes file = read_file(path);
+    replay_recording recording;
+    std::string problem;
+    const replay_reading reading = decode_recording(file.data(), file.size(), recording, problem);
+    EXPECT_TRUE(reading == replay_reading::cut_short || reading == replay_reading::complete)
+        << problem;
+    return recording;
+}
+
+}  // namespace
+
+// The recording is on the disk as the run goes: its start at once, and
+// each read that waited for its key (a run killed at a prompt keeps the
+// keys it read), before the game goes on.
+TEST(replay_recorder, a_read_that_waited_is_on_the_disk_before_the_game_goes_on) {
+    const std::string folder = start_scratch_machine("ab");
+    const std::string path = folder + "/run.zrp";
+    std::string error;
+    ASSERT_TRUE(start_recording(path, error)) << error;
+    EXPECT_TRUE(recording_on_disk(path).events.empty());
+    EXPECT_GT(read_file(path).size(), replay_file_start_size) << "the header is not on the disk";
+
+    EXPECT_EQ(read_key(), 'a');  // found at once: nothing written yet
+    set_read_halt(250'000);
+    EXPECT_EQ(read_key(), 'b');  // waited a quarter of a second for its key
+    const replay_recording recording = recording_on_disk(path);
+    stop_recording_and_replay();
+    ASSERT_EQ(recording.events.size(), 2u);
+    EXPECT_EQ(recording.covered, 2);
+    EXPECT_EQ(recording.events[0].value, 'a');
+    EXPECT_EQ(recording.events[0].halted_us, 0);
+    EXPECT_EQ(recording.events[1].call, replay_call::read_key);
+    EXPECT_EQ(recording.events[1].value, 'b');
+    EXPECT_EQ(recording.events[1].halted_us, 250'000);
+}
+
+// A replay tells the back end of every game it reaches (the window's n
+// runs on to the next one): two games played, two reached.
+TEST(replay_player, every_game_begun_is_counted) {
+    const bytes& file = two_games_recording();
+    headless_options options;
+    options.dir = make_scratch_folder();
+    copy_game_art(options.dir);
+    options.keep_log = false;
+    options.replay = true;
+    options.recording_name = "two games";
+    std::string problem;
+    ASSERT_EQ(decode_recording(file.data(), file.size(), options.recording, problem),
+              replay_reading::complete)
+        << problem;
+    EXPECT_EQ(run_headless(options), 0);
+    EXPECT_EQ(headless_counters().replay_games, 2);
 }

@@ -23,6 +23,14 @@ struct headless_options {
     bool replay = false;           // the keys and the clock come from `recording`
     replay_recording recording;
     std::string recording_name;  // the file it came from, for the messages
+    // An animated GIF of the run from gif_from_ns to gif_to_ns of its own
+    // time (display/formats/gif/screen_clip.h); empty: none.
+    std::string gif_path;
+    int64_t gif_from_ns = 0;
+    int64_t gif_to_ns = INT64_MAX;
+    // For tests: called with the run's own time (headless_own_ns) whenever
+    // it moves on, as the clip looks at the screen.
+    std::function<void(int64_t)> on_moment;
 };
 
 // What happened so far, for tests.
@@ -31,8 +39,14 @@ struct headless_counts {
     int64_t clock_reads = 0;
     int64_t register_loads = 0;
     int64_t bells = 0;
-    int64_t steps = 0;  // charged to the emulated processor
+    int64_t steps = 0;      // charged to the emulated processor
+    int64_t halted_us = 0;  // replayed reads: the processor halted as recorded
+    int replay_games = 0;   // the games a replay has reached (backend_replayed_clock)
 };
+
+// The run's own time so far, as a window's emulated PC counts it: the
+// steps run, each full register load's steps, and the halts of the reads.
+int64_t headless_own_ns();
 
 // Resets the machine and installs the options, without running the game:
 // tests then call services or game routines directly.
@@ -63,3 +77,7 @@ void set_poll_observer(std::function<void()> observer);
 void set_key_observer(std::function<void(int)> observer);
 // Adds key bytes at the end of the script.
 void add_script_keys(const std::string& script_text);
+// From now on every read tells the recorder that it halted the processor
+// for halted_us, as a read that waited for its key does in the window.
+// start_headless sets 0 (nothing here waits).
+void set_read_halt(int64_t halted_us);

@@ -14,8 +14,11 @@
 #include "display/backend.h"
 #include "display/backends/headless/headless.h"
 #include "display/file_system/file_system.h"
+#include "display/formats/gif/screen_clip.h"
 #include "display/formats/png/png_write.h"
 #include "display/platform/machine.h"
+#include "display/platform/paced_processor.h"
+#include "display/platform/processor_costs.h"
 #include "display/services.h"
 
 namespace {
@@ -29,12 +32,14 @@ struct headless_machine {
     size_t position = 0;  // next script item
     long wait_left = -1;  // polls left of the wait at `position`; -1: not begun
     headless_counts counts;
+    int64_t read_halt_us = 0;  // set_read_halt
     std::vector<std::string> log;
     std::unique_ptr<FILE, log_closer> log_file;
     std::string write_error;  // the first shot or log write that failed
     std::function<void()> on_register_load;
     std::function<void()> on_poll;
     std::function<void(int)> on_key;
+    screen_clip clip;  // with options.gif_path
 };
 
 headless_machine& headless() {
@@ -119,10 +124,58 @@ void log_key(int key) {
     }
 }
 
+// The clip's moments that the run's own time has reached, with the screen
+// as it stands.
+void look_for_clip() {
+    auto& h = headless();
+    if (h.options.on_moment) {
+        h.options.on_moment(headless_own_ns());
+    }
+    if (h.options.gif_path.empty()) {
+        return;
+    }
+    const int64_t now = headless_own_ns();
+    if (!screen_clip_due(h.clip, now)) {
+        return;
+    }
+    std::vector<uint8_t> pixels(screen_size);
+    uint8_t registers[register_block_size];
+    gif_palette palette;
+    copy_screen(pixels.data());
+    copy_registers(registers);
+    registers_to_rgb8(registers, palette.data());
+    add_screen_moment(h.clip, now, pixels.data(), palette);
+}
+
+void finish_clip() {
+    auto& h = headless();
+    if (h.options.gif_path.empty()) {
+        return;
+    }
+    const int64_t end = headless_own_ns();
+    end_screen_clip(h.clip, end);
+    if (h.clip.clip.frames.empty()) {
+        note_write_error("no clip written to " + h.options.gif_path + ": the run ends at " +
+                         std::to_string(end / 1'000'000) + " ms of its time, before the clip");
+        return;
+    }
+    std::string error;
+    if (!write_gif(h.options.gif_path, h.clip.clip, error)) {
+        note_write_error(error);
+    }
+}
+
 }  // namespace
+
+int64_t headless_own_ns() {
+    const headless_counts& counts = headless().counts;
+    return (counts.steps + counts.register_loads * register_load_steps) * ns_per_step +
+           counts.halted_us * 1000;
+}
 
 void backend_run_steps(int32_t count) {
     headless().counts.steps += count;
+    look_for_clip();
 }
 
 bool backend_key_waiting() {
@@ -179,9 +232,10 @@ int backend_read_line_key() {
     return backend_read_key();
 }
 
-// Nothing here waits for a key: no time passes in a blocking read.
+// Nothing here waits for a key: no time passes in a blocking read (unless
+// a test says otherwise).
 int64_t backend_halted_us() {
-    return 0;
+    return headless().read_halt_us;
 }
 
 void backend_replayed_poll() {
@@ -189,11 +243,15 @@ void backend_replayed_poll() {
     run_pending_shots();
 }
 
-void backend_replayed_clock(int) {
-    ++headless().counts.clock_reads;
+void backend_replayed_clock(int games_begun) {
+    auto& h = headless();
+    ++h.counts.clock_reads;
+    h.counts.replay_games = games_begun;
 }
 
-void backend_replayed_read(int key, int64_t) {
+void backend_replayed_read(int key, int64_t halted_us) {
+    headless().counts.halted_us += halted_us;
+    look_for_clip();
     run_pending_shots();
     log_key(key);
 }
@@ -220,6 +278,7 @@ int32_t backend_current_time() {
 void backend_registers_loaded() {
     auto& h = headless();
     ++h.counts.register_loads;
+    look_for_clip();
     if (h.on_register_load) {
         h.on_register_load();
     }
@@ -234,6 +293,7 @@ void start_headless(headless_options options) {
     h.position = 0;
     h.wait_left = -1;
     h.counts = headless_counts{};
+    h.read_halt_us = 0;
     h.log.clear();
     h.log_file.reset();
     h.write_error.clear();
@@ -246,6 +306,8 @@ void start_headless(headless_options options) {
             note_log_error(errno);
         }
     }
+    start_screen_clip(h.clip, screen_width, screen_height, h.options.gif_from_ns,
+                      h.options.gif_to_ns);
     reset_machine();
     set_game_folder(h.options.dir.c_str());
 }
@@ -255,6 +317,7 @@ int finish_headless(int status) {
     if (!h.options.shots_dir.empty()) {
         take_shot("final");
     }
+    finish_clip();
     if (!h.write_error.empty()) {
         status = 1;
     }
@@ -291,6 +354,10 @@ void set_poll_observer(std::function<void()> observer) {
 
 void set_key_observer(std::function<void(int)> observer) {
     headless().on_key = std::move(observer);
+}
+
+void set_read_halt(int64_t halted_us) {
+    headless().read_halt_us = halted_us;
 }
 
 void add_script_keys(const std::string& script_text) {

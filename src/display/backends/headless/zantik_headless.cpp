@@ -102,13 +102,43 @@ bool read_recording(const std::string& path, headless_options& options) {
     return true;
 }
 
+// Seconds as "12" or "12.25" (at most 9 decimals), 0 to 10^9, as
+// nanoseconds.
+bool parse_seconds(const char* text, int64_t& ns) {
+    int64_t whole = 0;
+    int64_t part = 0;
+    int64_t scale = 1'000'000'000;
+    const char* at = text;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        whole = whole * 10 + (*at - '0');
+        if (whole > 1'000'000'000) {
+            return false;
+        }
+    }
+    if (at == text) {
+        return false;
+    }
+    if (*at == '.') {
+        for (++at; *at >= '0' && *at <= '9'; ++at) {
+            if (scale == 1) {
+                return false;
+            }
+            scale /= 10;
+            part += (*at - '0') * scale;
+        }
+    }
+    ns = whole * 1'000'000'000 + part;
+    return *at == '\0';
+}
+
 // Above this the fall delay, 10 (N - 2), would not fit a 32-bit count.
 constexpr long long max_ticks = 200000000;
 
 const char usage[] =
     "usage: zantik-headless [--dir DIR] [--keys FILE] [--ticks N] [--start-time T]\n"
     "                       [--shots DIR] [--log FILE] [--max-polls N]\n"
-    "                       [--record FILE | --replay FILE]";
+    "                       [--record FILE | --replay FILE]\n"
+    "                       [--gif FILE [--from SECONDS] [--to SECONDS]]";
 
 }  // namespace
 
@@ -122,6 +152,7 @@ int main(int argc, char** argv) {
     std::string keys_path;
     std::string replay_path;
     bool poll_limit_given = false;
+    bool clip_part_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -156,6 +187,15 @@ int main(int argc, char** argv) {
             options.record_path = value;
         } else if (option == "--replay") {
             replay_path = value;
+        } else if (option == "--gif") {
+            options.gif_path = value;
+        } else if (option == "--from" || option == "--to") {
+            int64_t ns = 0;
+            if (!parse_seconds(value, ns)) {
+                return bad_arguments(option + " needs seconds of the run, like 12 or 12.5");
+            }
+            (option == "--from" ? options.gif_from_ns : options.gif_to_ns) = ns;
+            clip_part_given = true;
         } else if (option == "--max-polls") {
             if (!parse_integer(value, 0, number)) {
                 return bad_arguments("--max-polls needs a whole number, 0 or more");
@@ -168,6 +208,12 @@ int main(int argc, char** argv) {
     }
     if (!replay_path.empty() && (!keys_path.empty() || !options.record_path.empty())) {
         return bad_arguments("--replay plays a recording: it takes neither --keys nor --record");
+    }
+    if (clip_part_given && options.gif_path.empty()) {
+        return bad_arguments("--from and --to choose the part of a --gif clip");
+    }
+    if (options.gif_from_ns >= options.gif_to_ns) {
+        return bad_arguments("--to must come after --from");
     }
     if (!replay_path.empty() && !read_recording(replay_path, options)) {
         return 2;

@@ -26,8 +26,10 @@
 #include "display/backends/shared/kept_runs.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/window/command_line.h"
+#include "display/backends/window/replay_title.h"
 #include "display/backends/window/scaling.h"
 #include "display/backends/window/window_settings.h"
+#include "display/file_system/file_system.h"
 #include "display/files/game_folder.h"
 #include "display/formats/whole_file.h"
 #include "display/platform/machine.h"
@@ -52,23 +54,49 @@ void start_run_recording(const std::string& asked) {
     }
 }
 
+// A line on standard error; on Windows, where a program started from the
+// desktop (a recording dropped on it) has no console, in a message box too.
+void tell_the_player(const std::string& line) {
+    std::fprintf(stderr, "zantik: %s\n", line.c_str());
+#ifdef _WIN32
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "zantik", line.c_str(), nullptr);
+#endif
+}
+
 // --replay: the recording, checked whole before the window opens; false
-// after one line naming the file and what is wrong.
-bool start_run_replay(const std::string& path) {
+// after one line naming the file and what is wrong. started: when its run
+// began.
+bool start_run_replay(const std::string& path, int64_t& started) {
     std::vector<uint8_t> bytes;
     std::string error;
     replay_recording recording;
     if (!read_whole_file(path, bytes, error)) {
-        std::fprintf(stderr, "zantik: %s\n", error.c_str());
+        tell_the_player(error);
         return false;
     }
     const replay_reading reading = decode_recording(bytes.data(), bytes.size(), recording, error);
     if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
-        std::fprintf(stderr, "zantik: %s: %s\n", path.c_str(), error.c_str());
+        tell_the_player(path_as_shown(path) + ": " + error);
         return false;
     }
+    started = recording.header.started;
     start_replay(std::move(recording), path, false);
     return true;
+}
+
+// The replay's title, anew when its speed or pause changed.
+void follow_replay_in_title(window_parts& parts, const std::string& path, int64_t started,
+                            replay_view& shown) {
+    replay_view now;
+    now.speed = shared().game.replay_speed_shown.load(std::memory_order_relaxed);
+    now.paused = shared().game.replay_paused_shown.load(std::memory_order_relaxed);
+    now.ended = shown.ended;
+    if (now.speed == shown.speed && now.paused == shown.paused)
+        return;
+    shown = now;
+    parts.title = replay_title(path, started, shown);
+    if (!parts.title_shown)
+        SDL_SetWindowTitle(parts.window, parts.title.c_str());
 }
 
 // The game thread's body. The processor's real time 0 is the program's
@@ -335,6 +363,33 @@ int wait_for_game(std::thread& game) {
     return s.game_status.load(std::memory_order_relaxed);
 }
 
+// The recording has ended (at its end, or where it was cut short): its last
+// frame stays, shown again if the game had left the graphics mode, until
+// the player presses a key or closes the window.
+void keep_the_last_frame(window_parts& parts, present_state& present) {
+    SDL_ShowWindow(parts.window);
+    SDL_SetWindowTitle(parts.window, parts.title.c_str());
+    present.forced = true;
+    for (;;) {
+        int wait_ms = present_if_due(parts, present);
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, wait_ms) == 0)
+            continue;
+        do {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+                return;
+            if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+                (event.key.keysym.mod & (KMOD_ALT | KMOD_GUI)) == 0)
+                return;
+            if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET ||
+                event.type == SDL_RENDER_DEVICE_RESET)
+                handle_event(event, parts, present);
+        } while (SDL_PollEvent(&event) != 0);
+        fit_the_window_to_its_frame(parts);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -364,10 +419,12 @@ int main(int argc, char** argv) {
     find_game_folders();
     load_window_settings();
     window_parts parts;
+    int64_t replay_started = 0;
+    replay_view replay_shown;
     if (!request.replay_path.empty()) {
-        if (!start_run_replay(request.replay_path))
+        if (!start_run_replay(request.replay_path, replay_started))
             return 2;
-        parts.title = "zantik: replay of " + request.replay_path;
+        parts.title = replay_title(request.replay_path, replay_started, replay_shown);
     }
 
     shared_state& s = shared();
@@ -421,8 +478,16 @@ int main(int argc, char** argv) {
         follow_video_mode(parts, present, mode_shown);
         fit_the_window_to_its_frame(parts);
         show_report_in_title(parts);
+        if (!request.replay_path.empty())
+            follow_replay_in_title(parts, request.replay_path, replay_started, replay_shown);
     }
 
+    if (!request.replay_path.empty() && !s.stop.load(std::memory_order_acquire) &&
+        !s.game.replay_left.load(std::memory_order_relaxed)) {
+        replay_shown.ended = true;
+        parts.title = replay_title(request.replay_path, replay_started, replay_shown);
+        keep_the_last_frame(parts, present);
+    }
     request_stop();
     int status = wait_for_game(game);
     game_thread_ended();

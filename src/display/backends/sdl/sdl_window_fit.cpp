@@ -58,38 +58,30 @@ void fit_the_window_to_its_frame(window_parts& parts) {
         place_the_window_in_its_frame(parts);
     if (!parts.fitting)
         return;
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(parts.window, &w, &h);
-    const bool fullscreen = (SDL_GetWindowFlags(parts.window) & SDL_WINDOW_FULLSCREEN) != 0;
-    if (w != parts.first_w || h != parts.first_h || fullscreen || steady::now() > parts.fit_until) {
-        parts.fitting = false;
+    first_window_now now;
+    now.first = {parts.first_w, parts.first_h};
+    SDL_GetWindowSize(parts.window, &now.client.w, &now.client.h);
+    now.fullscreen = (SDL_GetWindowFlags(parts.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    now.waited_too_long = steady::now() > parts.fit_until;
+    window_frame& frame = now.frame;
+    now.frame_told = SDL_GetWindowBordersSize(parts.window, &frame.top, &frame.left, &frame.bottom,
+                                              &frame.right) == 0;
+    const window_fit_step step = first_window_fit_step(now);
+    if (step == window_fit_step::wait)
         return;
-    }
-    window_frame frame;
-    if (SDL_GetWindowBordersSize(parts.window, &frame.top, &frame.left, &frame.bottom,
-                                 &frame.right) != 0) {
-        parts.fitting = false;  // the desktop tells no frame
-        return;
-    }
-    if (frame.top == 0 && frame.left == 0 && frame.bottom == 0 && frame.right == 0)
-        return;  // not known yet
     parts.fitting = false;
+    if (step == window_fit_step::leave)
+        return;
     SDL_Rect area{};
     const int display = SDL_GetWindowDisplayIndex(parts.window);
     if (display < 0 || SDL_GetDisplayUsableBounds(display, &area) != 0)
         return;
     const screen_rect usable{area.x, area.y, area.w, area.h};
     const screen_rect place = framed_window_place(usable, frame);
-    int x = 0;
-    int y = 0;
-    SDL_GetWindowPosition(parts.window, &x, &y);
-    const bool inside = x - frame.left >= usable.x && y - frame.top >= usable.y &&
-                        x + w + frame.right <= usable.x + usable.w &&
-                        y + h + frame.bottom <= usable.y + usable.h;
-    parts.first_place.x = x;
-    parts.first_place.y = y;
-    if (inside && w == place.w && h == place.h)
+    SDL_GetWindowPosition(parts.window, &now.client.x, &now.client.y);
+    parts.first_place.x = now.client.x;
+    parts.first_place.y = now.client.y;
+    if (!window_off_its_place(now.client, frame, usable, place))
         return;
     SDL_SetWindowSize(parts.window, place.w, place.h);
     SDL_SetWindowPosition(parts.window, place.x, place.y);

@@ -57,6 +57,9 @@ bool read_run(const std::string& path, kept_run& run, std::vector<int>& scores) 
     run.started = recording.header.started;
     run.whole = reading == replay_reading::complete;
     for (const replay_event& event : recording.events) {
+        // The clock is first read as a game begins, after the intro.
+        run.played =
+            run.played || event.call == replay_call::clock || event.call == replay_call::game_score;
         if (event.call == replay_call::game_score) {
             scores.push_back(static_cast<int>(event.value));
             run.best = run.games == 0 ? scores.back() : std::max(run.best, scores.back());
@@ -90,6 +93,23 @@ std::vector<std::string> run_names() {
     return names;
 }
 
+// Whether a run stays, newest first: the last 20 that hold a game (the new
+// run not yet among them) and those in the top ten. A whole run with no
+// game goes at the next start. One cut short with no game may be another
+// copy's, still being played, and an unreadable file is no run to judge:
+// both stay while among the 20 newest files.
+bool keeps_run(bool readable, const kept_run& run, bool in_table, int& played, size_t position) {
+    if (readable && run.played) {
+        return ++played <= kept_last_runs || in_table;
+    }
+    if (readable && run.whole) {
+        return false;
+    }
+    return position < static_cast<size_t>(kept_last_runs);
+}
+
+}  // namespace
+
 std::string local_time_text(int64_t seconds, const char* format) {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm parts{};
@@ -102,8 +122,6 @@ std::string local_time_text(int64_t seconds, const char* format) {
     std::strftime(text, sizeof text, format, &parts);
     return text;
 }
-
-}  // namespace
 
 // Named in full when it is the current folder's, as messages show it.
 std::string kept_runs_folder() {
@@ -119,27 +137,28 @@ std::string path_for_new_run(int64_t now, std::string& error) {
     const std::string folder = kept_runs_folder();
     const path_kind kind = kind_of_path(folder);
     if (kind == path_kind::regular) {
-        error = "cannot use the folder " + folder + ": a file is in its place";
+        error = "cannot use the folder " + path_as_shown(folder) + ": a file is in its place";
         return {};
     }
     if (kind == path_kind::missing && !make_private_folder(folder) && errno != EEXIST) {
-        error = "cannot make the folder " + folder + ": " + std::strerror(errno);
+        error = "cannot make the folder " + path_as_shown(folder) + ": " + std::strerror(errno);
         return {};
     }
     const std::vector<int> table = table_scores();
     const std::vector<std::string> names = run_names();
-    for (size_t i = kept_last_runs - 1; i < names.size(); ++i) {
+    int played = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
         const std::string path = folder + "/" + names[i];
         kept_run run;
         std::vector<int> scores;
+        const bool readable = read_run(path, run, scores);
         bool in_table = false;
-        if (read_run(path, run, scores)) {
-            for (int score : scores) {
-                in_table = in_table || (score > 0 && std::find(table.begin(), table.end(), score) !=
-                                                         table.end());
-            }
+        for (int score : scores) {
+            in_table = in_table ||
+                       (score > 0 && std::find(table.begin(), table.end(), score) != table.end());
         }
-        if (!in_table && kind_of_entry(path) == path_kind::regular) {
+        if (!keeps_run(readable, run, in_table, played, i) &&
+            kind_of_entry(path) == path_kind::regular) {
             remove_file(path);
         }
     }
@@ -150,11 +169,11 @@ std::string path_for_new_run(int64_t now, std::string& error) {
             if (errno == ENOENT) {
                 return path;
             }
-            error = "cannot use the folder " + folder + ": " + std::strerror(errno);
+            error = "cannot use the folder " + path_as_shown(folder) + ": " + std::strerror(errno);
             return {};
         }
     }
-    error = "no free name for a new run in " + folder;
+    error = "no free name for a new run in " + path_as_shown(folder);
     return {};
 }
 
@@ -172,7 +191,7 @@ std::vector<kept_run> list_kept_runs() {
 
 std::string kept_runs_text(const std::vector<kept_run>& runs) {
     if (runs.empty()) {
-        return "No runs kept in " + kept_runs_folder() + "\n";
+        return "No runs kept in " + path_as_shown(kept_runs_folder()) + "\n";
     }
     std::string text;
     for (const kept_run& run : runs) {
@@ -180,7 +199,7 @@ std::string kept_runs_text(const std::vector<kept_run>& runs) {
         std::snprintf(line, sizeof line, "%s  %2d %-5s  best %6d  ",
                       local_time_text(run.started, "%Y-%m-%d %H:%M:%S").c_str(), run.games,
                       run.games == 1 ? "game" : "games", run.best);
-        text += line + run.path + (run.whole ? "" : "  (cut short)") + "\n";
+        text += line + path_as_shown(run.path) + (run.whole ? "" : "  (cut short)") + "\n";
     }
     return text;
 }

@@ -118,18 +118,26 @@ uint32_t next_code_point(const unsigned char* p, int& length) {
     const unsigned char lead = p[0];
     int more = 0;
     uint32_t code = 0;
+    unsigned char second_low = 0x80;  // the second byte's range
+    unsigned char second_high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         more = 1;
         code = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         more = 2;
         code = lead & 0x0F;
+        second_low = lead == 0xE0 ? 0xA0 : 0x80;
+        second_high = lead == 0xED ? 0x9F : 0xBF;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         more = 3;
         code = lead & 0x07;
+        second_low = lead == 0xF0 ? 0x90 : 0x80;
+        second_high = lead == 0xF4 ? 0x8F : 0xBF;
     } else {
         return lead < 0x80 ? lead : 0;
     }
+    if (p[1] < second_low || p[1] > second_high)
+        return 0;
     for (int i = 1; i <= more; ++i) {
         if ((p[i] & 0xC0) != 0x80)
             return 0;

@@ -79,7 +79,10 @@ key_result map_key_down(const key_press& press);
 
 // The code point of the UTF-8 sequence at p (which ends with a 0 byte),
 // and its length; length 1 and no code point (0) for a byte that starts
-// no whole sequence.
+// no whole sequence. Only the shortest form of a code point is one (C0
+// and C1 lead nothing, E0 and F0 need a second byte that adds bits), so
+// that no longer form of a letter passes for it; so are no surrogates
+// (ED A0 to ED BF) and nothing above U+10FFFF (F4 90 on).
 uint32_t next_code_point(const unsigned char* p, int& length);
 
 // The character the game reads for a typed one: printable ASCII 32..126

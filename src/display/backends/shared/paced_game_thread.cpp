@@ -60,6 +60,11 @@ bool wait_for_replay_clock(paced_game& game) {
     return false;
 }
 
+[[noreturn]] void leave_replay(paced_game& game) {
+    game.replay_left.store(true, std::memory_order_relaxed);
+    throw program_stop{0};
+}
+
 }  // namespace
 
 void follow_replay_keys(paced_game& game) {
@@ -70,13 +75,15 @@ void follow_replay_keys(paced_game& game) {
             const int key = wait_key_byte(*game.keys);
             const replay_control control = replay_control_of(key);
             if (key < 0 || control == replay_control::end)
-                throw program_stop{0};
+                leave_replay(game);
             apply_replay_control(speed, control, real_ns(game), emulated_ns(game.processor),
                                  game.games_begun);
+            game.replay_speed_shown.store(speed.speed, std::memory_order_relaxed);
+            game.replay_paused_shown.store(speed.paused, std::memory_order_relaxed);
         }
         game.pushes_seen = key_pushes(*game.keys);
         if (key_queue_stopped(*game.keys))
-            throw program_stop{0};
+            leave_replay(game);
         if (!speed.paused)
             return;
         wait_for_push(*game.keys, game.pushes_seen, steady::now() + std::chrono::hours(1));
@@ -90,7 +97,7 @@ void replay_paced_read(paced_game& game, int64_t halted_us) {
     game.replaying = true;
     resume_at(game.processor, emulated_ns(game.processor) + halted_us * 1000);
     if (halted_us > 0 && wait_for_replay_clock(game))
-        throw program_stop{0};
+        leave_replay(game);
 }
 
 // A key pushed after the last look ends the wait: the poll that follows

@@ -77,6 +77,12 @@ struct paced_game {
     bool replaying = false;
     replay_pace replay;
     int games_begun = 0;
+    // What a replay shows, for the back end's other threads (the window's
+    // title, the page's bar): its speed and pause, and whether the player
+    // left it (X, or the queue stopped) rather than seeing it to its end.
+    std::atomic<int> replay_speed_shown{1};
+    std::atomic<bool> replay_paused_shown{false};
+    std::atomic<bool> replay_left{false};
 };
 
 // run_paced_game.cpp: starts the pacing with real time 0 at `start` and

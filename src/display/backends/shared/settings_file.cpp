@@ -212,17 +212,13 @@ int setting_index(const std::string& name) {
     return -1;
 }
 
-// Whole UTF-8 sequences only, none overlong, no surrogate, nothing past
-// U+10FFFF.
+// Whole UTF-8 sequences only, in their shortest forms (next_code_point).
 bool is_utf8(const std::string& text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.c_str());
     const auto* end = p + text.size();
     while (p < end) {
         int length = 1;
-        const uint32_t code = next_code_point(p, length);
-        if ((code == 0 && *p != 0) ||
-            (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
+        if (next_code_point(p, length) == 0 && *p != 0)
             return false;
         p += length;
     }

@@ -41,11 +41,17 @@ EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int alt, int repeat) {
     return result.action == window_action::screenshot ? -1 : 0;
 }
 
+// The byte the game reads for a typed character (its code point), 0 for
+// none: the name field shows the name as the game takes it.
+EMSCRIPTEN_KEEPALIVE int web_game_char(int code_point) {
+    return code_point < 0 ? 0 : game_char_of(static_cast<uint32_t>(code_point));
+}
+
 // A typed character (its code point); printable ASCII reaches the game,
 // and a letter with an accent as its plain letter (game_char_of). Returns
 // 0 when delivered, -1 when not the game's.
 EMSCRIPTEN_KEEPALIVE int web_text_key(int code_point) {
-    const uint8_t byte = code_point < 0 ? 0 : game_char_of(static_cast<uint32_t>(code_point));
+    const uint8_t byte = static_cast<uint8_t>(web_game_char(code_point));
     if (byte == 0)
         return -1;
     typed_char typed;

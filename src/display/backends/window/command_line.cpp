@@ -11,7 +11,7 @@
 namespace {
 
 const char help_text[] =
-    "usage: zantik [--start-time T] [--record FILE | --replay FILE | --replays]\n"
+    "usage: zantik [--start-time T] [--record FILE | [--replay] FILE | --replays]\n"
     "       zantik --settings [write]\n"
     "A falling-stone puzzle game in a window.\n"
     "\n"
@@ -26,13 +26,13 @@ const char help_text[] =
     "Otherwise the top ten is kept in $XDG_DATA_HOME/zantik (~/.local/share/zantik)\n"
     "and the settings in $XDG_CONFIG_HOME/zantik (~/.config/zantik); the art is read\n"
     "from there when present, else from ../share/zantik beside the program; shots\n"
-    "go to ~/Pictures/zantik. Runs are recorded into replays/ beside the top ten.\n"
+    "go to ~/Pictures/zantik. Every run is kept in replays/ beside the top ten.\n"
     "\n"
     "  --start-time T the clock's first reading, seconds since 1970: known stones\n"
     "  --record FILE  record this run into FILE instead\n"
     "  --replay FILE  show a recorded run again: p pauses, + and - change the\n"
     "                 speed (1x, 2x, 4x, 8x), n goes to the next game, X ends\n"
-    "  --replays      list the kept runs, newest first\n"
+    "  --replays      list the kept runs, newest first, with their files\n"
     "  --settings     the settings file and every value in force (write: make it)\n"
     "  --help, --version  this text; the version\n";
 
@@ -49,6 +49,12 @@ start_request read_command_line(int argc, const char* const* argv) {
         return request;
     };
     bool listing = false;
+    // A recording as the one argument (dropped on the program, or opened
+    // with it) is played.
+    if (argc == 2 && argv[1][0] != '-' && argv[1][0] != '\0') {
+        request.replay_path = argv[1];
+        return request;
+    }
     start_action settings = start_action::play;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];

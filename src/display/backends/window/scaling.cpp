@@ -83,3 +83,21 @@ screen_rect framed_window_place(const screen_rect& usable, const window_frame& f
     return {usable.x + frame.left + (room_w - size.w) / 2,
             usable.y + frame.top + (room_h - size.h) / 2, size.w, size.h};
 }
+
+window_fit_step first_window_fit_step(const first_window_now& now) {
+    if (now.client.w != now.first.w || now.client.h != now.first.h || now.fullscreen ||
+        now.waited_too_long || !now.frame_told)
+        return window_fit_step::leave;
+    const window_frame& f = now.frame;
+    if (f.top == 0 && f.left == 0 && f.bottom == 0 && f.right == 0)
+        return window_fit_step::wait;
+    return window_fit_step::frame_known;
+}
+
+bool window_off_its_place(const screen_rect& client, const window_frame& frame,
+                          const screen_rect& usable, const screen_rect& place) {
+    const bool inside = client.x - frame.left >= usable.x && client.y - frame.top >= usable.y &&
+                        client.x + client.w + frame.right <= usable.x + usable.w &&
+                        client.y + client.h + frame.bottom <= usable.y + usable.h;
+    return !inside || client.w != place.w || client.h != place.h;
+}

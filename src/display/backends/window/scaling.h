@@ -60,3 +60,30 @@ struct window_frame {
 // 320k x 240k that fits the usable area with the frame (320 x 240 at
 // least), centred in it with the frame.
 screen_rect framed_window_place(const screen_rect& usable, const window_frame& frame);
+
+// The first window on a round of the main loop while its frame is awaited
+// (sdl_window_fit.cpp), as the desktop tells it.
+struct first_window_now {
+    window_size first;        // its size when it was made
+    screen_rect client;       // where it is now, without its frame
+    bool fullscreen = false;  // made fullscreen meanwhile
+    bool frame_told = true;   // false: the desktop tells no frame
+    window_frame frame;       // all 0 while not known yet
+    bool waited_too_long = false;
+};
+
+enum class window_fit_step {
+    wait,         // ask again on the next round
+    leave,        // the window stays as it is, for good
+    frame_known,  // fit it to its frame once (window_off_its_place)
+};
+
+// A window the player or the desktop has resized or made fullscreen is
+// left as it is, and so is one on a desktop that tells no frame or has
+// not told it within the wait.
+window_fit_step first_window_fit_step(const first_window_now& now);
+
+// Whether the window, with its frame, is elsewhere than place or reaches
+// out of the usable area: it is then given place.
+bool window_off_its_place(const screen_rect& client, const window_frame& frame,
+                          const screen_rect& usable, const screen_rect& place);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/backends/shared/kept_runs.h"
+#include "display/file_system/file_system.h"
 #include "display/formats/replay_format.h"
 #include "display/services.h"
 #include "test_support.h"
@@ -16,8 +17,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A whole recording whose games ended with these scores.
-std::vector<uint8_t> recording_with_scores(const std::vector<int>& scores, int64_t started) {
+// A recording whose games ended with these scores, with a game begun first
+// (a clock reading) when asked: whole, or cut short as a killed run leaves
+// it (no end, a part of a chunk last).
+std::vector<uint8_t> recording_with_scores(const std::vector<int>& scores, int64_t started,
+                                           bool whole = true, bool begun = false) {
     std::vector<uint8_t> file = replay_file_start();
     auto add = [&file](char kind, const std::vector<uint8_t>& payload) {
         const std::vector<uint8_t> chunk = replay_chunk(kind, payload);
@@ -28,17 +32,29 @@ std::vector<uint8_t> recording_with_scores(const std::vector<int>& scores, int64
     header.started = started;
     add('H', header_payload(header));
     std::vector<uint8_t> events;
-    begin_events_payload(events, static_cast<int64_t>(scores.size()));
+    const int64_t calls = static_cast<int64_t>(scores.size()) + (begun ? 1 : 0);
+    begin_events_payload(events, calls);
     replay_coder coder;
+    if (begun) {
+        replay_event clock;
+        clock.number = 1;
+        clock.value = started;
+        append_event(events, coder, clock);
+    }
     for (size_t i = 0; i < scores.size(); ++i) {
         replay_event event;
         event.call = replay_call::game_score;
-        event.number = static_cast<int64_t>(i) + 1;
+        event.number = static_cast<int64_t>(i) + (begun ? 2 : 1);
         event.value = scores[i];
         append_event(events, coder, event);
     }
     add('E', events);
-    add('Z', end_payload(static_cast<int64_t>(scores.size()) + 1, 0));
+    if (!whole) {
+        const std::vector<uint8_t> part = replay_chunk('E', events);
+        file.insert(file.end(), part.begin(), part.begin() + 7);
+        return file;
+    }
+    add('Z', end_payload(calls + 1, 0));
     return file;
 }
 
@@ -51,15 +67,24 @@ std::vector<std::string> names_in(const std::string& folder) {
     return names;
 }
 
+template <typename T>
+std::vector<T> joined(std::vector<T> front, const std::vector<T>& back) {
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+}
+
 std::string run_name(int day) {
     return "run-202601" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "-120000.zrp";
 }
 
 }  // namespace
 
-// 25 runs, days 1 to 25: the new one makes the 20th with days 7 to 25;
-// day 2's game (150 points) is still in the table and stays; day 3's
-// score is not; a file of the player's own is left alone.
+// 25 runs, days 1 to 25, each with a game: days 6 to 25 are the last 20
+// (the new one, with no game yet, is not counted); day 2's game (150
+// points) is still in the table and stays, and so does day 4's (40
+// points), though that run was cut short; day 3's score is not; a file of
+// the player's own is left alone. Day 25's run, the newest, was cut short
+// too: it is listed as such.
 TEST(kept_runs, the_last_20_and_those_in_the_top_ten_are_kept) {
     const std::string folder = start_scratch_machine();
     const std::string runs = folder + "/replays";
@@ -67,8 +92,10 @@ TEST(kept_runs, the_last_20_and_those_in_the_top_ten_are_kept) {
     for (int day = 1; day <= 25; ++day) {
         const std::vector<int> scores = day == 2   ? std::vector<int>{12, 150}
                                         : day == 3 ? std::vector<int>{77}
+                                        : day == 4 ? std::vector<int>{40}
                                                    : std::vector<int>{0};
-        write_file(runs + "/" + run_name(day), recording_with_scores(scores, day));
+        write_file(runs + "/" + run_name(day),
+                   recording_with_scores(scores, day, day != 4 && day != 25));
     }
     write_file(runs + "/notes.txt", bytes_of("mine"));
     std::vector<uint8_t> table(20, 0);
@@ -83,23 +110,127 @@ TEST(kept_runs, the_last_20_and_those_in_the_top_ten_are_kept) {
     EXPECT_EQ(path.substr(path.size() - 4), ".zrp");
     EXPECT_FALSE(file_exists(path));
 
-    std::vector<std::string> expected = {"notes.txt", run_name(2)};
-    for (int day = 7; day <= 25; ++day) {
+    std::vector<std::string> expected = {"notes.txt", run_name(2), run_name(4)};
+    for (int day = 6; day <= 25; ++day) {
         expected.push_back(run_name(day));
     }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names_in(runs), expected);
 
     const std::vector<kept_run> listed = list_kept_runs();
-    ASSERT_EQ(listed.size(), 20u);
+    ASSERT_EQ(listed.size(), 22u);
     EXPECT_EQ(listed.front().path, runs + "/" + run_name(25));
+    EXPECT_FALSE(listed.front().whole);
+    EXPECT_EQ(listed[20].path, runs + "/" + run_name(4));
+    EXPECT_FALSE(listed[20].whole);
+    EXPECT_EQ(listed[20].best, 40);
     EXPECT_EQ(listed.back().path, runs + "/" + run_name(2));
+    EXPECT_TRUE(listed.back().whole);
     EXPECT_EQ(listed.back().games, 2);
     EXPECT_EQ(listed.back().best, 150);
     EXPECT_EQ(listed.back().started, 2);
     const std::string text = kept_runs_text(listed);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 20);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 22);
     EXPECT_NE(text.find("2 games  best    150"), std::string::npos) << text;
+    EXPECT_NE(text.find(run_name(25) + "  (cut short)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(run_name(4) + "  (cut short)\n"), std::string::npos) << text;
+}
+
+// Which runs a start keeps, newest first (day 30 the newest): a run with a
+// game counts among the last 20, one with no game goes unless it is cut
+// short (another copy may be playing it) and among the 20 newest files.
+TEST(kept_runs, only_runs_holding_a_game_count_among_the_last_20) {
+    enum class kind { game, begun_cut_short, empty, empty_cut_short, in_table, not_a_run };
+    struct keep_case {
+        const char* name;
+        std::vector<kind> runs;  // day 30 first, then 29, ...
+        std::vector<bool> kept;  // the same order
+    };
+    const std::vector<kind> twenty_games(20, kind::game);
+    auto all = [](size_t n, bool value) { return std::vector<bool>(n, value); };
+    const std::vector<keep_case> cases = {
+        {"an empty run goes at the next start", {kind::empty, kind::game}, {false, true}},
+        {"a game quit before its end counts", {kind::begun_cut_short, kind::game}, {true, true}},
+        {"empty runs push no game out",
+         joined<kind>({kind::empty, kind::empty, kind::empty}, twenty_games),
+         joined<bool>(all(3, false), all(20, true))},
+        {"the 21st game goes, one in the top ten stays",
+         joined<kind>(twenty_games, {kind::game, kind::in_table}),
+         joined<bool>(all(20, true), {false, true})},
+        {"a cut-short empty run stays among the 20 newest files",
+         joined<kind>({kind::empty_cut_short}, joined<kind>(twenty_games, {kind::empty_cut_short})),
+         joined<bool>({true}, joined<bool>(all(20, true), {false}))},
+        {"a file that is no run stays among the 20 newest files",
+         joined<kind>({kind::not_a_run}, joined<kind>(twenty_games, {kind::not_a_run})),
+         joined<bool>({true}, joined<bool>(all(20, true), {false}))},
+    };
+    for (const keep_case& c : cases) {
+        ASSERT_EQ(c.runs.size(), c.kept.size()) << c.name;
+        const std::string folder = start_scratch_machine();
+        const std::string runs = folder + "/replays";
+        fs::create_directory(runs);
+        std::vector<uint8_t> table(20, 0);
+        table[0] = 200;
+        write_file(folder + "/topscore.top", table);
+        std::vector<std::string> expected;
+        for (size_t i = 0; i < c.runs.size(); ++i) {
+            const int64_t started = 1767268800 - static_cast<int64_t>(i) * 86400;
+            const std::string name = "run-2026" + std::to_string(1000 + 30 - i).substr(1) +
+                                     "01-120000.zrp";  // newest first by name
+            std::vector<uint8_t> bytes;
+            switch (c.runs[i]) {
+                case kind::game:
+                    bytes = recording_with_scores({40}, started);
+                    break;
+                case kind::begun_cut_short:
+                    bytes = recording_with_scores({}, started, false, true);
+                    break;
+                case kind::empty:
+                    bytes = recording_with_scores({}, started);
+                    break;
+                case kind::empty_cut_short:
+                    bytes = recording_with_scores({}, started, false, false);
+                    break;
+                case kind::in_table:
+                    bytes = recording_with_scores({200}, started);
+                    break;
+                case kind::not_a_run:
+                    bytes = bytes_of("no recording");
+                    break;
+            }
+            write_file(runs + "/" + name, bytes);
+            if (c.kept[i]) {
+                expected.push_back(name);
+            }
+        }
+        std::string error;
+        const std::string path = path_for_new_run(1767268800, error);
+        ASSERT_FALSE(path.empty()) << c.name << ": " << error;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(names_in(runs), expected) << c.name;
+    }
+}
+
+// 23 quick starts (the intro, then the window closed), then a game
+// played: at the next start that game's run is there, and none of the 23.
+TEST(kept_runs, quick_starts_then_a_game_keep_the_games_run) {
+    const std::string folder = start_scratch_machine();
+    std::string error;
+    std::string path;
+    for (int start = 0; start < 24; ++start) {
+        path = path_for_new_run(1767268800 + start, error);
+        ASSERT_FALSE(path.empty()) << error;
+        write_file(path,
+                   recording_with_scores(start == 23 ? std::vector<int>{57} : std::vector<int>{},
+                                         1767268800 + start, true, start == 23));
+    }
+    const std::string game_run = path;
+    ASSERT_FALSE(path_for_new_run(1767268900, error).empty()) << error;
+    const std::vector<kept_run> listed = list_kept_runs();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].path, game_run);
+    EXPECT_EQ(listed[0].games, 1);
+    EXPECT_EQ(listed[0].best, 57);
 }
 
 // The folder is made when it is missing; one that cannot be made is told.
@@ -114,5 +245,6 @@ TEST(kept_runs, the_folder_is_made_or_its_fault_told) {
     set_game_folder((folder + "/other").c_str());
     error.clear();
     EXPECT_TRUE(path_for_new_run(0, error).empty());
-    EXPECT_NE(error.find(folder + "/other/replays"), std::string::npos) << error;
+    // Named as the system shows a path (backslashes on Windows).
+    EXPECT_NE(error.find(path_as_shown(folder + "/other/replays")), std::string::npos) << error;
 }

@@ -109,6 +109,18 @@ TEST(key_map, text_input_keeps_printable_ascii_only) {
          "ab"},                        // the euro sign between two letters
         {"\t\x7f", ""},                // control characters
         {"x\xf0\x9f\x98\x80y", "xy"},  // four-byte character
+        // Longer forms than a character's own are no characters: "a" as
+        // C1 A1, space as C0 A0, "a" and e acute in three bytes, "a" in four.
+        {"x\xc1\xa1y", "xy"},
+        {"\xc0\xa0", ""},
+        {"\xc1\xbf\xc0\xa1", ""},
+        {"\xe0\x81\xa1", ""},
+        {"\xe0\x83\xa9", ""},
+        {"\xf0\x80\x81\xa1", ""},
+        // The shortest forms at the same bounds still are.
+        {"\xc2\xa0\xc3\x89", "E"},   // no-break space, E acute
+        {"\xe0\xa0\x80z", "z"},      // U+0800, then z
+        {"\xf0\x90\x80\x80z", "z"},  // U+10000, then z
     };
     for (const auto& c : cases)
         EXPECT_EQ(text_bytes(c.first), c.second) << c.first;

@@ -7,6 +7,7 @@
 // moment unless it answers a key.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -144,6 +145,35 @@ TEST(paced_game_thread, a_read_that_finds_its_key_keeps_emulated_time) {
     EXPECT_EQ(read_paced_key(game, key_reader::key), 'b');
     EXPECT_EQ(emulated_ns(game.processor), emulated_before);
     EXPECT_FALSE(paced_key_waiting(game));
+}
+
+// A suspension (a hidden page, a minimised window) halts the processor as
+// a read that waits does: once shown again it goes on from the moment it
+// was shown, with the PC's clock counting the hidden time, and nothing of
+// that time is given up as a stall or run to catch up.
+TEST(paced_game_thread, after_a_suspension_the_processor_goes_on_from_where_it_stood) {
+    key_queue queue;
+    paced_game game;
+    start_pacing(game, queue, steady::now(), 0);
+    charge_paced_steps(game, steps_per_second / 1000);
+    const int64_t before = emulated_ns(game.processor);
+    constexpr int64_t hidden_ns = 300'000'000;
+    std::atomic<bool> suspended{true};
+    std::atomic<int64_t> shown_at{-1};
+    std::thread shower([&] {
+        real_clock_past(game, before + hidden_ns);
+        shown_at = real_ns_of(game);
+        suspended.store(false, std::memory_order_release);
+    });
+    halt_while_suspended(game, suspended);
+    shower.join();
+    ASSERT_GE(shown_at.load(), before + hidden_ns);
+    EXPECT_GE(emulated_ns(game.processor), shown_at.load()) << "the processor did not go on";
+    EXPECT_GE(own_ns(game.processor), shown_at.load()) << "the clock lost the hidden time";
+    // The next look at the real clock finds it in step, not a stall.
+    charge_paced_steps(game, 1);
+    pace(game.processor, real_ns_of(game));
+    EXPECT_LT(game.processor.given_up_ns, hidden_ns) << "the hidden time was given up";
 }
 
 // A replayed read that waited in the recorded run answers once the real

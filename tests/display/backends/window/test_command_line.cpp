@@ -33,6 +33,9 @@ TEST(command_line, each_request_and_its_start_time) {
         {{"--record", "run.zrp", "--start-time", "7"}, start_action::play, 7, "run.zrp", ""},
         {{"--replay", "run.zrp"}, start_action::play, -1, "", "run.zrp"},
         {{"--replays"}, start_action::list_replays, -1, "", ""},
+        // A recording dropped on the program, or opened with it.
+        {{"run.zrp"}, start_action::play, -1, "", "run.zrp"},
+        {{"C:\\Users\\Ann\\run 1.zrp"}, start_action::play, -1, "", "C:\\Users\\Ann\\run 1.zrp"},
         {{"--version", "--start-time", "5"}, start_action::version, -1, "", ""},
         {{"--settings"}, start_action::show_settings, -1, "", ""},
         {{"--settings", "write"}, start_action::write_settings, -1, "", ""},
@@ -47,6 +50,16 @@ TEST(command_line, each_request_and_its_start_time) {
         EXPECT_EQ(request.start_time, c.start_time);
         EXPECT_EQ(request.record_path, c.record);
         EXPECT_EQ(request.replay_path, c.replay);
+    }
+}
+
+// Only as the one argument: beside another it is no option.
+TEST(command_line, a_bare_file_beside_another_argument_is_refused) {
+    for (const std::vector<const char*>& arguments :
+         {std::vector<const char*>{"run.zrp", "other.zrp"}, {"--replays", "run.zrp"}}) {
+        const start_request request = read(arguments);
+        EXPECT_EQ(request.action, start_action::bad_usage) << arguments[0];
+        EXPECT_EQ(status_of(request), 2);
     }
 }
 

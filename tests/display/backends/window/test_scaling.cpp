@@ -97,6 +97,93 @@ TEST(scaling, the_first_window_fits_the_desktop_with_its_frame) {
     }
 }
 
+// On each round until its frame is known, the first window waits for it,
+// or is left as the player or the desktop made it.
+TEST(scaling, the_first_window_waits_for_its_frame_unless_it_was_changed) {
+    struct step_case {
+        const char* name;
+        window_size size;  // now; it was made 960 x 720
+        bool fullscreen, frame_told;
+        window_frame frame;
+        bool waited_too_long;
+        window_fit_step step;
+    };
+    const window_frame none{};
+    const window_frame title_bar{20, 1, 1, 1};
+    const std::vector<step_case> cases = {
+        {"no frame yet", {960, 720}, false, true, none, false, window_fit_step::wait},
+        {"the frame told", {960, 720}, false, true, title_bar, false, window_fit_step::frame_known},
+        {"resized by the player",
+         {800, 600},
+         false,
+         true,
+         title_bar,
+         false,
+         window_fit_step::leave},
+        // Fullscreen before the frame was known: the size may not have
+        // changed yet when the frame comes.
+        {"made fullscreen, its size still the first",
+         {960, 720},
+         true,
+         true,
+         title_bar,
+         false,
+         window_fit_step::leave},
+        {"made fullscreen, no frame yet",
+         {960, 720},
+         true,
+         true,
+         none,
+         false,
+         window_fit_step::leave},
+        {"a desktop that tells no frame",
+         {960, 720},
+         false,
+         false,
+         none,
+         false,
+         window_fit_step::leave},
+        {"no frame within the wait", {960, 720}, false, true, none, true, window_fit_step::leave},
+    };
+    for (const step_case& c : cases) {
+        first_window_now now;
+        now.first = {960, 720};
+        now.client = {100, 100, c.size.w, c.size.h};
+        now.fullscreen = c.fullscreen;
+        now.frame_told = c.frame_told;
+        now.frame = c.frame;
+        now.waited_too_long = c.waited_too_long;
+        EXPECT_EQ(first_window_fit_step(now), c.step) << c.name;
+    }
+}
+
+// Once the frame is known the window is given its place unless it is
+// there already: of the place's size and, with its frame, wholly inside
+// the usable area.
+TEST(scaling, the_first_window_is_placed_unless_it_fits_already) {
+    struct place_case {
+        const char* name;
+        screen_rect client;
+        bool moved;
+    };
+    const screen_rect usable{0, 32, 1366, 736};
+    const window_frame frame{24, 2, 2, 2};
+    const screen_rect place = framed_window_place(usable, frame);  // 640 x 480
+    const std::vector<place_case> cases = {
+        {"in its place", place, false},
+        {"its size, elsewhere inside", {100, 100, 640, 480}, false},
+        {"its size, the title bar above the area", {100, 40, 640, 480}, true},
+        {"its size, off the left edge", {1, 100, 640, 480}, true},
+        {"its size, off the right edge", {725, 100, 640, 480}, true},
+        {"its size, off the bottom", {100, 287, 640, 480}, true},
+        {"its size, just inside at the bottom right", {724, 286, 640, 480}, false},
+        {"too large, where the desktop put it", {2, 56, 960, 720}, true},
+    };
+    for (const place_case& c : cases) {
+        EXPECT_EQ(window_off_its_place(c.client, frame, usable, place), c.moved) << c.name;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -18,6 +18,7 @@ const zantik_bell = {
   next_free: 0,      // audio time when the next tone may begin
   sounding: 0,       // tones begun and not yet ended
   tones: [],         // {start, stop, ended} in audio seconds (tests)
+  on_ring: null,     // called for every bell rung, sound or not (phone.js)
 
   // On every key: make the sound output, or wake it for tones waiting.
   wake() {
@@ -37,6 +38,7 @@ const zantik_bell = {
     if (rung - this.played > this.backlog) this.played = rung - this.backlog;
     while (this.played < rung) {
       this.played++;
+      if (this.on_ring) this.on_ring();
       this.ring();
     }
   },

@@ -4,7 +4,8 @@
 //
 // A host that sends the isolation headers itself needs nothing more. On a
 // plain static host the service worker isolation-worker.js adds them: the
-// first visit installs it and loads the page once more through it.
+// first visit installs it and loads the page once more through it. On
+// either, the worker keeps the site for a visit without the network.
 "use strict";
 
 const zantik_page = {
@@ -25,6 +26,10 @@ const zantik_page = {
     const tries_key = "zantik-isolating";
     if (window.crossOriginIsolated) {
       sessionStorage.removeItem(tries_key);
+      // The worker keeps the site for a visit without the network.
+      if (window.isSecureContext && "serviceWorker" in navigator) {
+        navigator.serviceWorker.register("isolation-worker.js").catch(() => {});
+      }
       return true;
     }
     if (!window.isSecureContext || !("serviceWorker" in navigator)) {
@@ -101,8 +106,10 @@ const zantik_page = {
     const module = this.module;
     zantik_present.start(module, this.canvas);
     zantik_keys.start(module, this.box);
-    zantik_touch.start(module);
+    zantik_touch.start(module, this.canvas);
     zantik_replay.start(module);
+    zantik_runs.start(module);
+    zantik_replay_bar.start(module);
     module._web_load_settings();
     zantik_settings.start(module);
     this.say("");
@@ -157,15 +164,20 @@ const zantik_page = {
   },
 
   // The game left (End or X): the screen goes dark as the text display
-  // returns; a key or a click plays again.
+  // returns; a key or a click plays again. A recording that ended by
+  // itself keeps its last frame until then.
   finish() {
     this.running = false;
-    this.canvas.style.visibility = "hidden";
+    zantik_phone.finish();
     const problem = zantik_replay.finish();
-    this.say(problem || "The game has ended. Press a key or click to play again.");
+    const ended_here = zantik_replay_bar.ended(problem);
+    if (!ended_here) this.canvas.style.visibility = "hidden";
+    this.say(problem || (ended_here
+      ? "The recording ends here. Press a key or click to leave it."
+      : "The game has ended. Press a key or click to play again."));
     // A click on a recording's link downloads it and plays no new game.
     const again = (event) => {
-      if (!zantik_replay.is_link(event.target)) window.location.reload();
+      if (!zantik_replay.is_link(event.target)) zantik_replay.leave();
     };
     window.addEventListener("keydown", again);
     window.addEventListener("click", again);

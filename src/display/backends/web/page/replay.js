@@ -18,8 +18,8 @@ const zantik_replay = {
     const dropped = sessionStorage.getItem(this.drop_key);
     if (dropped !== null) {
       sessionStorage.removeItem(this.drop_key);
-      const { name, data } = JSON.parse(dropped);
-      this.given = { name, bytes: Uint8Array.from(atob(data), (c) => c.charCodeAt(0)) };
+      const { name, data, kept } = JSON.parse(dropped);
+      this.given = { name, kept, bytes: Uint8Array.from(atob(data), (c) => c.charCodeAt(0)) };
       return;
     }
     const asked = new URLSearchParams(window.location.search).get("replay");
@@ -127,14 +127,45 @@ const zantik_replay = {
       zantik_page.say(`${file.name}: too large to be a recording of zantik`);
       return;
     }
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    this.play_bytes(file.name, new Uint8Array(await file.arrayBuffer()), false);
+  },
+
+  // Plays a recording by a new load of the page (which takes it before any
+  // ?replay=); kept: it is one of the kept runs already.
+  async play_bytes(name, bytes, kept = true) {
     let data = "";
     for (let i = 0; i < bytes.length; i += 32768) {
       data += String.fromCharCode(...bytes.subarray(i, i + 32768));
     }
-    sessionStorage.setItem(this.drop_key, JSON.stringify({ name: file.name, data: btoa(data) }));
+    sessionStorage.setItem(this.drop_key, JSON.stringify({ name, kept, data: btoa(data) }));
     if (!this.given) await this.store();
     window.location.reload();
+  },
+
+  // The recording played joins the kept runs, under a run's name of its
+  // own (run-....zrp, or "kept-" and a number before it when that is
+  // taken); false when it cannot be written.
+  keep_given(FS) {
+    const folder = zantik_storage.replays;
+    let name = this.given.name.slice(this.given.name.lastIndexOf("/") + 1);
+    if (!/^run-[0-9-]+\.zrp$/.test(name)) name = `run-kept-${Date.now()}.zrp`;
+    try {
+      if (!FS.analyzePath(folder).exists) FS.mkdir(folder);
+      if (FS.analyzePath(folder + name).exists) return true;
+      FS.writeFile(folder + name, this.given.bytes);
+    } catch (error) {
+      return false;
+    }
+    this.given.kept = true;
+    this.store();
+    return true;
+  },
+
+  // Leaves a replay for a game of the player's (the address without its
+  // ?replay=), or plays again.
+  leave() {
+    if (this.given) window.location.replace(window.location.pathname);
+    else window.location.reload();
   },
 
   // Stores the stored folder's files under the site's lock of them (as a
