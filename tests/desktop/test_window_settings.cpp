@@ -6,6 +6,7 @@
 // error and the defaults; --settings tells the path and every value.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -325,16 +326,20 @@ TEST_F(window_settings, a_window_remembered_off_the_screen_opens_inside_it) {
 }
 
 // Neither needs a desktop: --settings reads the file of the config folder
-// when the game has no folder of its own.
+// when the game has no folder of its own (a copy of the program away from
+// the build's game folder, as an installed one is).
 TEST(window_settings_listing, tells_the_path_and_every_value_and_write_makes_the_file) {
     use_scratch_home();
     const std::string here = make_scratch_folder();
+    const std::string program = here + "/zantik";
+    write_file(program, read_file(zantik_binary));
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
     const std::string config = std::string(getenv("XDG_CONFIG_HOME")) + "/zantik";
     process_options options;
     options.folder = here;
     options.output_file = here + "/out";
     options.error_file = here + "/err";
-    ASSERT_EQ(run_process({zantik_binary, "--settings"}, options), 0);
+    ASSERT_EQ(run_process({program, "--settings"}, options), 0);
     const std::string listed = text_of(here + "/out");
     EXPECT_EQ(listed.substr(0, listed.find('\n')), "# " + config + "/settings.conf");
     EXPECT_NE(listed.find("\nbell_volume = 100\n"), std::string::npos) << listed;
@@ -342,14 +347,14 @@ TEST(window_settings_listing, tells_the_path_and_every_value_and_write_makes_the
     EXPECT_EQ(text_of(here + "/err"), "");
     EXPECT_FALSE(file_exists(config + "/settings.conf")) << "--settings wrote the file";
 
-    ASSERT_EQ(run_process({zantik_binary, "--settings", "write"}, options), 0);
+    ASSERT_EQ(run_process({program, "--settings", "write"}, options), 0);
     EXPECT_EQ(text_of(here + "/out"), config + "/settings.conf\n");
     const std::string written = text_of(config + "/settings.conf");
     EXPECT_NE(written.find("\n# The bell's volume"), std::string::npos) << written;
 
     write_file(config + "/settings.conf",
                bytes_of("bell_volume = 30\nbell_volume = 40\nsome.later.setting = 1\n"));
-    ASSERT_EQ(run_process({zantik_binary, "--settings"}, options), 0);
+    ASSERT_EQ(run_process({program, "--settings"}, options), 0);
     EXPECT_NE(text_of(here + "/out").find("\nbell_volume = 30\n"), std::string::npos);
     EXPECT_EQ(text_of(here + "/err"),
               "zantik: " + config +

@@ -403,7 +403,9 @@ int main(int argc, char** argv) {
     if (request.action == start_action::show_settings ||
         request.action == start_action::write_settings) {
         answer_in_the_parent_console();
-        find_game_folders();
+        // The folders chosen as for a game, without a word on the art,
+        // which the settings do not need.
+        use_game_folders(choose_game_folders(surroundings_of_process()).folders);
         load_window_settings();
         if (request.action == start_action::write_settings)
             return write_settings_file();
