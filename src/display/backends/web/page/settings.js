@@ -27,6 +27,9 @@ const zantik_settings = {
     this.apply();
     this.button.hidden = false;
     this.button.addEventListener("click", () => this.toggle());
+    // During the touch name entry only the name field is there to tap.
+    new MutationObserver(() => this.follow_naming())
+      .observe(document.body, { attributes: true, attributeFilter: ["class"] });
     this.panel.addEventListener("keydown", (event) => {
       if (event.key === "Escape") this.toggle();
     });
@@ -64,6 +67,12 @@ const zantik_settings = {
     const value = this.value(field.dataset.setting);
     if (field.type === "checkbox") field.checked = value === "yes";
     else field.value = value;
+  },
+
+  follow_naming() {
+    const naming = document.body.classList.contains("naming");
+    if (naming && !this.panel.hidden) this.toggle();
+    this.button.hidden = naming;
   },
 
   toggle() {
