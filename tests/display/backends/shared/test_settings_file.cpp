@@ -3,7 +3,6 @@
 // lines kept; the file on the disk read with care.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <fstream>
@@ -267,10 +266,12 @@ TEST(settings_store, a_fifo_a_folder_and_a_large_file_are_refused_without_waitin
     std::string problem;
     EXPECT_EQ(read_settings_file(folder + "/missing.conf", problem), "");
     EXPECT_EQ(problem, "");
+#ifndef _WIN32  // no named pipes in the file system there
     ASSERT_EQ(::mkfifo((folder + "/fifo.conf").c_str(), 0600), 0);
     EXPECT_EQ(read_settings_file(folder + "/fifo.conf", problem), "");
     EXPECT_EQ(problem, "cannot read " + folder + "/fifo.conf: not a regular file");
     problem.clear();
+#endif
     EXPECT_EQ(read_settings_file(folder, problem), "");
     EXPECT_EQ(problem, "cannot read " + folder + ": not a regular file");
     problem.clear();
@@ -291,9 +292,11 @@ TEST(settings_store, a_save_makes_the_folders_and_a_second_save_keeps_the_player
     values.bell_volume = 20;
     std::string error;
     ASSERT_TRUE(save_settings(path, values, "", error)) << error;
+#ifndef _WIN32  // no mode bits there
     struct stat facts {};
     ASSERT_EQ(::stat((folder + "/a/b").c_str(), &facts), 0);
     EXPECT_EQ(facts.st_mode & 0777, 0700u);
+#endif
     std::string text;
     bool may_rewrite = false;
     EXPECT_EQ(load_settings(path, text, may_rewrite).bell_volume, 20);
