@@ -14,8 +14,11 @@ server through the DAMAGE extension.
 
 Then it measures key -> changed pixels on the X server (DAMAGE) for the
 bare SDL2 program (bench/bare_sdl.cpp), the new and the old game, keys
-interleaved in one run, and start -> first visible frame for all three,
-and prints the ratios to the bare program.
+interleaved in one run, quiet and then with a busy process on every core:
+key -> first changed pixels and key -> whole answer (the last change in
+the answer's rows before 40 ms without any), and start -> first visible
+frame for all three, and prints the ratios to the bare program. The game
+thread's wake-ups a second come from its schedstat (periods on a core).
 
     bench/pacing_report.py [--old-commit C] [--old BUILD] [--new BUILD]
 
@@ -109,14 +112,15 @@ class load:
 
 # ---- processor time ---------------------------------------------------------------------
 
-def task_times(pid):
-    """Nanoseconds on a processor for every thread of pid."""
+def task_times(pid, field=0):
+    """Nanoseconds on a processor for every thread of pid (field 2: the
+    periods it ran, one per wake-up)."""
     times = {}
     try:
         for tid in os.listdir('/proc/%d/task' % pid):
             try:
                 with open('/proc/%d/task/%s/schedstat' % (pid, tid)) as f:
-                    times[int(tid)] = int(f.read().split()[0])
+                    times[int(tid)] = int(f.read().split()[field])
             except OSError:
                 pass
     except OSError:
@@ -130,6 +134,16 @@ def shares(pid, before, after, seconds):
         return (after.get(tid, 0) - before.get(tid, 0)) / 1e9 / seconds * 100
     others = [used(t) for t in after if t != pid]
     return used(pid), max(others) if others else 0.0
+
+
+def game_wakes(pid, before, after, seconds):
+    """Wake-ups a second of the busiest thread but the main one (the game's)
+    from the (time, periods) pairs of task_times."""
+    others = [t for t in after[0] if t != pid]
+    if not others:
+        return 0.0
+    game = max(others, key=lambda t: after[0][t] - before[0].get(t, 0))
+    return (after[1].get(game, 0) - before[1].get(game, 0)) / seconds
 
 
 # ---- the X server -----------------------------------------------------------------------
@@ -451,12 +465,13 @@ def run_situation(name, builds, screens, busy):
     idle(screens, 0.3)
 
     # Level 1: the stone falls, no key.
-    before = {label: task_times(g.pid) for label, g in games.items()}
+    before = {label: (task_times(g.pid), task_times(g.pid, 2)) for label, g in games.items()}
     level_1_seconds = 14
     idle(screens, level_1_seconds)
     for label, game in games.items():
-        figures[label]['play'] = shares(game.pid, before[label], task_times(game.pid),
-                                        level_1_seconds)
+        after = (task_times(game.pid), task_times(game.pid, 2))
+        figures[label]['play'] = shares(game.pid, before[label][0], after[0], level_1_seconds)
+        figures[label]['wakes'] = game_wakes(game.pid, before[label], after, level_1_seconds)
     # Keys that change the screen at once: NEXT and BEEP in turn.
     for i in range(KEYS_IN_PLAY):
         for game in games.values():
@@ -489,7 +504,7 @@ def run_situation(name, builds, screens, busy):
 
 # ---- key -> changed pixels on the X server -----------------------------------------------
 
-def run_damage_latency(builds, bare, screens, presses):
+def run_damage_latency(builds, bare, screens, presses, busy):
     log('key -> changed pixels: bare, ' + ', '.join(label for label, _ in builds))
     starts = {'bare': []}
     for label, _ in builds:
@@ -519,23 +534,43 @@ def run_damage_latency(builds, bare, screens, presses):
     if not wait_until(lambda: all(g.loads() >= 303 for g in games), screens):
         raise RuntimeError('the game did not start')
     idle(screens, 0.5)
-    latencies = {label: [] for label, _, _ in targets}
-    for i in range(presses):
-        order = list(targets)
-        random.shuffle(order)
-        for label, target, rows in order:
-            keysym = 'n' if i % 2 == 0 else 'b'
-            sent = target.screen.key(target.window, keysym)
-            deadline = sent + 0.3
-            answer = []
-            while not answer and time.monotonic() < deadline:
-                target.screen.pump(0.001)
-                answer = target.damage_after(sent, rows)
-            latencies[label].append((answer[0] - sent) * 1000 if answer else float('nan'))
-            idle(screens, random.uniform(0.02, 0.05))
+    latencies = {}
+    for loaded in (False, True):
+        if loaded:
+            busy.start()
+            idle(screens, 1)
+        for label, _, _ in targets:
+            latencies[(label, loaded)] = ([], [])
+        for i in range(presses):
+            order = list(targets)
+            random.shuffle(order)
+            for label, target, rows in order:
+                keysym = 'n' if i % 2 == 0 else 'b'
+                first, whole = key_answer(target, keysym, rows)
+                latencies[(label, loaded)][0].append(first)
+                latencies[(label, loaded)][1].append(whole)
+                idle(screens, random.uniform(0.02, 0.05))
+        busy.stop()
+    latencies['loadavg'] = open('/proc/loadavg').read().split()[0]
     for _, target, _ in targets:
         target.stop()
     return latencies, starts
+
+
+def key_answer(target, keysym, rows, quiet_gap=0.04, limit=0.3):
+    """Key -> first and last changed pixels of its answer, in ms: the last
+    is the last change in rows before quiet_gap without any."""
+    sent = target.screen.key(target.window, keysym)
+    deadline = sent + limit
+    answer = []
+    while time.monotonic() < deadline:
+        target.screen.pump(0.001)
+        answer = target.damage_after(sent, rows)
+        if answer and time.monotonic() - answer[-1] >= quiet_gap:
+            break
+    if not answer:
+        return float('nan'), float('nan')
+    return (answer[0] - sent) * 1000, (answer[-1] - sent) * 1000
 
 
 # ---- the report ---------------------------------------------------------------------------
@@ -569,6 +604,7 @@ def print_report(situations, latencies, starts, labels):
     row('level 10 step median s', lambda f: '%.4f' % median(f['level 10']))
     row('level 10 median / 0.08 s', lambda f: '%.3f' % (median(f['level 10']) / LEVEL_10_STEP))
     row('game thread, play %', lambda f: '%.2f' % f['play'][1])
+    row('game thread, play wakes/s', lambda f: '%.0f' % f['wakes'])
     row('presenting thread, play %', lambda f: '%.2f' % f['play'][0])
     row('game thread, key wait %', lambda f: '%.2f' % f['waiting'][1])
     row('presenting, key wait %', lambda f: '%.2f' % f['waiting'][0])
@@ -580,21 +616,27 @@ def print_report(situations, latencies, starts, labels):
     row('start -> visible ms (X)', lambda f: '%.1f' % (f['start'] * 1000))
     row('load average at the end', lambda f: f['loadavg'])
 
-    print('\n== key -> changed pixels on the X server (DAMAGE), quiet, interleaved')
-    bare = [v for v in latencies['bare'] if v == v]
-    print('%-10s %8s %8s %8s %8s %10s %10s %14s' % ('program', 'keys', 'p50 ms', 'p99 ms',
-                                                    'max ms', 'p50/bare', 'p99/bare',
-                                                    'start ms'))
-    for label in ['bare'] + labels:
-        values = [v for v in latencies[label] if v == v] or [float('nan')]
-        start = statistics.median([s for s in starts[label] if s]) * 1000
-        print('%-10s %8d %8.2f %8.2f %8.2f %10.2f %10.2f %14.1f' % (
-            label, len(values), percentile(values, 50), percentile(values, 99), max(values),
-            percentile(values, 50) / percentile(bare, 50),
-            percentile(values, 99) / percentile(bare, 99), start))
-    for label in ['bare'] + labels:
-        values = sorted(v for v in latencies[label] if v == v)
-        print('%-5s slowest keys ms: %s' % (label, ' '.join('%.1f' % v for v in values[-5:])))
+    for loaded in (False, True):
+        print('\n== key -> changed pixels on the X server (DAMAGE), %s, interleaved' %
+              ('every core busy (load average %s at the end)' % latencies['loadavg']
+               if loaded else 'quiet'))
+        print('%-10s %6s %9s %9s %9s %9s %9s %9s %9s %9s' % (
+            'program', 'keys', 'first p50', 'first p99', 'whole p50', 'whole p99', 'whole max',
+            'p50/bare', 'p99/bare', 'start ms'))
+        bare_whole = [v for v in latencies[('bare', loaded)][1] if v == v]
+        for label in ['bare'] + labels:
+            first = [v for v in latencies[(label, loaded)][0] if v == v] or [float('nan')]
+            whole = [v for v in latencies[(label, loaded)][1] if v == v] or [float('nan')]
+            start = statistics.median([s for s in starts[label] if s]) * 1000
+            print('%-10s %6d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.1f' % (
+                label, len(whole), percentile(first, 50), percentile(first, 99),
+                percentile(whole, 50), percentile(whole, 99), max(whole),
+                percentile(whole, 50) / percentile(bare_whole, 50),
+                percentile(whole, 99) / percentile(bare_whole, 99), start))
+        for label in ['bare'] + labels:
+            values = sorted(v for v in latencies[(label, loaded)][1] if v == v)
+            print('%-5s slowest whole answers ms: %s' % (label,
+                                                         ' '.join('%.1f' % v for v in values[-5:])))
     bare_start = statistics.median([s for s in starts['bare'] if s])
     for label in labels:
         start = statistics.median([s for s in starts[label] if s])
@@ -606,7 +648,7 @@ def main():
     parser.add_argument('--old-commit', default='142fdf3')
     parser.add_argument('--old')
     parser.add_argument('--new')
-    parser.add_argument('--presses', type=int, default=400,
+    parser.add_argument('--presses', type=int, default=200,
                         help='keys for each program in the DAMAGE comparison')
     parser.add_argument('--situations', default='quiet,before,during,after',
                         help='which of the four to run (for a quick look)')
@@ -628,7 +670,7 @@ def main():
         for name in SHORT:
             if SHORT[name] in wanted:
                 situations[name] = run_situation(name, builds, screens[:2], busy)
-        latencies, starts = run_damage_latency(builds, bare, screens, args.presses)
+        latencies, starts = run_damage_latency(builds, bare, screens, args.presses, busy)
     finally:
         busy.stop()
         for screen in screens:

@@ -23,6 +23,19 @@ function sizes() {
   const all = Buffer.concat(page.map((name) => fs.readFileSync(path.join(site, name))));
   console.log(`${"page (html/css/js)".padEnd(18)} ${String(all.length).padStart(8)} bytes, ` +
               `gzip -9 ${String(zlib.gzipSync(all, { level: 9 }).length).padStart(7)}`);
+  // What a first visit loads, each file gzipped as a server sends it: the
+  // page, its style, its manifest, every script it lists, the service
+  // worker, the game.
+  const html = fs.readFileSync(path.join(site, "index.html"), "utf8");
+  const listed = [...html.matchAll(/<(?:script[^>]*src|link rel="(?:stylesheet|manifest)"[^>]*href)="([^"]+)"/g)]
+    .map((match) => match[1]).filter((name) => fs.existsSync(path.join(site, name)));
+  const visit = [...new Set(["index.html", ...listed, "isolation-worker.js", "zantik.js",
+                             "zantik.wasm", "zantik.worker.js", "zantik.data"])];
+  let total = 0;
+  for (const name of visit)
+    total += zlib.gzipSync(fs.readFileSync(path.join(site, name)), { level: 9 }).length;
+  console.log(`a visit loads ${visit.length} files: ${total} bytes gzipped (gzip -9 each; ` +
+              `target at most 100000)`);
 }
 
 // Milliseconds from the start of the navigation asked for to the first

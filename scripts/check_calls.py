@@ -8,11 +8,13 @@ file-local ones.
 
     scripts/check_calls.py [BUILD]
 
-BUILD is a CMake build folder of the native build; without one, the first
-of build/dev and build/test-normal that holds object files. With none
-there is nothing to check: it says so and passes. NM names another nm
-(NM=llvm-nm for the browser's build in build/web). Prints each circle on a
-line of its own; status 1 if any."""
+BUILD is a CMake build folder: the native build, the browser's (build/web)
+or the Windows cross-build (build/test-windows); without one, the first of
+build/dev and build/test-normal that holds object files. With none there
+is nothing to check: it says so and passes. The symbols are read with the
+build's own nm (CMAKE_NM in its CMakeCache.txt: emscripten's llvm-nm,
+mingw's nm), or the one NM names, or nm. Prints each circle on a line of
+its own; status 1 if any."""
 import os
 import subprocess
 import sys
@@ -27,7 +29,8 @@ def source_of(build, obj):
     head, sep, tail = rel.partition("/CMakeFiles/")
     if not sep or "/" not in tail:
         return None
-    source = tail.split("/", 1)[1][: -len(".o")]
+    source = tail.split("/", 1)[1]
+    source = source[: source.rindex(".")]
     path = source if head == "." else head + "/" + source
     if not path.startswith("src/") or not os.path.exists(os.path.join(root, path)):
         return None
@@ -38,7 +41,7 @@ def object_files(build):
     found = {}
     for folder, _, files in os.walk(build):
         for name in files:
-            if name.endswith(".o"):
+            if name.endswith((".o", ".obj")):
                 obj = os.path.join(folder, name)
                 source = source_of(build, obj)
                 if source is not None:
@@ -46,10 +49,24 @@ def object_files(build):
     return found
 
 
-def symbols(objs):
+def nm_of(build):
+    """NM, else the nm the build was configured with, else nm."""
+    if os.environ.get("NM"):
+        return os.environ["NM"]
+    cache = os.path.join(build, "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("CMAKE_NM:"):
+                    nm = line.split("=", 1)[1].strip()
+                    if nm:
+                        return nm
+    return "nm"
+
+
+def symbols(nm, objs):
     """(defined, needed): a file's strong global symbols and its undefined ones."""
     defined, needed = set(), set()
-    nm = os.environ.get("NM", "nm")
     out = subprocess.run([nm, "-P"] + objs, check=True, capture_output=True, text=True).stdout
     for line in out.splitlines():
         parts = line.split()
@@ -77,8 +94,9 @@ def main():
         return 0
     definers = {}
     needs = {}
+    nm = nm_of(build)
     for source, objs in sources.items():
-        defined, needed = symbols(objs)
+        defined, needed = symbols(nm, objs)
         needs[source] = needed
         for name in defined:
             definers.setdefault(name, set()).add(source)

@@ -43,10 +43,15 @@ package_packages=(libsdl2-dev libwayland-dev dpkg-dev file binutils)
 jobs=${ZANTIK_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # ccache's launcher where ccache is installed: a build again after a
-# change, or in another folder, compiles only what changed.
+# change, or in another build folder of this checkout, compiles only what
+# changed. Paths below the checkout count relative to it, and the build
+# folder (which -g would add) not at all, so that the folders share hits;
+# the sources' own paths in the debug information stay those of this
+# checkout.
 compiler_launcher=()
 if command -v ccache >/dev/null 2>&1; then
     compiler_launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root_dir} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 fi
 
 # configure BUILD_DIR CMAKE_ARGS...: a new build folder uses Ninja; one
@@ -82,6 +87,9 @@ ensure_npm() {
 
 build_site() {
     local dir="$root_dir/build/web"
+    # The build minifies the page's scripts with terser from npm
+    # (tools/minify).
+    ensure_npm || return 1
     # emcc's tools need Debian's node modules, whichever node runs them.
     NODE_PATH=/usr/share/nodejs emcmake cmake -S "$root_dir" -B "$dir" \
         "${compiler_launcher[@]}" -DCMAKE_BUILD_TYPE=Release >/dev/null &&

@@ -7,6 +7,7 @@
 #include "display/screens/recolour.h"
 #include "display/services.h"
 #include "game/measure_speed.h"
+#include "game/points_and_levels.h"
 #include "game/score.h"
 #include "game/well.h"
 
@@ -39,9 +40,7 @@ void skip_level(game_state& game) {
     if (game.level >= 10) {
         return;
     }
-    game.level = static_cast<int16_t>(game.level + 1);
-    game.fall_delay -= speed_count;
-    game.level_lines = static_cast<int16_t>(game.level_lines - 10);
+    raise_level(game);
     draw_level_figure(game.level);
 }
 

@@ -8,6 +8,12 @@
 #include "game/measure_speed.h"
 #include "game/score.h"
 
+void raise_level(game_state& game) {
+    game.level_lines = static_cast<int16_t>(game.level_lines - 10);
+    game.level = static_cast<int16_t>(game.level + 1);
+    game.fall_delay -= speed_count;
+}
+
 void finish_stone(game_state& game) {
     const int landing = game.next_shown == 1 ? 3 : 5;
     add_points(game, landing);
@@ -16,9 +22,7 @@ void finish_stone(game_state& game) {
     }
     clear_full_lines(game);
     if (game.level_lines >= 10) {
-        game.level_lines = static_cast<int16_t>(game.level_lines - 10);
-        game.level = static_cast<int16_t>(game.level + 1);
-        game.fall_delay -= speed_count;
+        raise_level(game);
     }
     if (game.level > 10) {
         game.level = static_cast<int16_t>(game.level - 1);

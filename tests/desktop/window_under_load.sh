@@ -5,7 +5,8 @@
 #
 #   tests/desktop/window_under_load.sh BUILD_DIR [CTEST_ARGS...]
 #
-# Without CTEST_ARGS: -R window --repeat until-fail:20 --output-on-failure.
+# Without CTEST_ARGS: every desktop test 20 times over, side by side:
+# -L desktop -j 8 --repeat until-fail:20 --output-on-failure.
 # ZANTIK_LOAD_PROCESSES sets how many busy processes (the cores' count).
 set -euo pipefail
 
@@ -16,7 +17,7 @@ fi
 build_dir=$1
 shift
 ctest_args=("$@")
-[ ${#ctest_args[@]} -eq 0 ] && ctest_args=(-R window --repeat until-fail:20 --output-on-failure)
+[ ${#ctest_args[@]} -eq 0 ] && ctest_args=(-L desktop -j 8 --repeat until-fail:20 --output-on-failure)
 
 load_pids=()
 ctest_group=""

@@ -1,10 +1,12 @@
 // parse_key_script on any text. A script that parses gives key bytes
 // 0..255, waits of 0 or more polls and shots with plain names, and writing
 // the items back as tokens parses to the same items; a text without "<" is
-// its own bytes but 9, 10 and 13. A script that does not parse leaves the
-// items as they were and says why.
+// its own bytes but 9, 10 and 13; the script holds at most 2 bytes per
+// script byte. A script that does not parse leaves the script as it was
+// and says why.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/backends/headless/key_script.h"
@@ -35,7 +37,7 @@ std::string as_tokens(const std::vector<script_item>& items) {
                 text += "<wait " + std::to_string(item.value) + ">";
                 break;
             case script_kind::shot:
-                text += "<shot " + item.name + ">";
+                text += "<shot " + std::string(item.name) + ">";
                 break;
         }
     }
@@ -69,11 +71,14 @@ void check_item(const script_item& item) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const std::vector<script_item> sentinel = {{script_kind::wait, 17, {}}};
-    std::vector<script_item> items = sentinel;
+    key_script script;
     std::string error;
-    if (!parse_key_script(text, items, error)) {
-        if (error.empty() || !same_items(items, sentinel)) {
+    if (!parse_key_script("<wait 17>", script, error)) {
+        fuzz_fail("the sentinel script was refused");
+    }
+    const std::vector<script_item> sentinel = script_items(script);
+    if (!parse_key_script(text, script, error)) {
+        if (error.empty() || !same_items(script_items(script), sentinel)) {
             fuzz_fail("a refused script changed the items or gave no reason");
         }
         if (text.find('<') == std::string::npos) {
@@ -81,8 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         return 0;
     }
+    const std::vector<script_item> items = script_items(script);
     for (const auto& item : items) {
         check_item(item);
+    }
+    const size_t held =
+        script.keys.size() + script.marks.size() * sizeof(script_mark) + script.names.size();
+    if (held > 2 * size) {
+        fuzz_fail("the script holds more than 2 bytes per script byte");
     }
     if (text.find('<') == std::string::npos) {
         std::vector<script_item> bytes;
@@ -96,8 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz_fail("a script without tokens is not its own bytes");
         }
     }
-    std::vector<script_item> again;
-    if (!parse_key_script(as_tokens(items), again, error) || !same_items(items, again)) {
+    key_script again;
+    if (!parse_key_script(as_tokens(items), again, error) ||
+        !same_items(items, script_items(again))) {
         fuzz_fail("the items written back as tokens parse differently");
     }
     return 0;

@@ -205,7 +205,7 @@ TEST(play_golden, a_restart_skips_the_intro_and_resets_the_options) {
     copy_game_art(options.dir);
     options.shots_dir = options.dir;
     options.script = script_of("<space><space>bsn<shot switched>t<space>r<shot restarted>X");
-    ASSERT_EQ(run_game(options), 0);
+    ASSERT_EQ(run_headless_game(options), 0);
 
     const auto switched = read_shot_pixels(options.dir + "/switched.png");
     const auto restarted = read_shot_pixels(options.dir + "/restarted.png");

@@ -833,7 +833,7 @@ TEST(random_play, whole_games_with_restarts_keep_the_top_ten_files_whole) {
         options.script = script_of(script);
         options.ticks = 3 + percent(rng) % 10;
         options.start_time = 1000000 + static_cast<int32_t>(rng() % 100000);
-        const int status = run_game(options);
+        const int status = run_headless_game(options);
         ++runs;
         ASSERT_EQ(status, 0) << "run " << runs << ", seed " << seed;
         long started = 0;

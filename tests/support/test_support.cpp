@@ -19,6 +19,53 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The scratch folders of each test, removed when it has passed or was
+// skipped, kept and named when it failed; those made outside every test
+// (a suite's set-up) likewise at the end of the program.
+struct scratch_keeper : ::testing::EmptyTestEventListener {
+    std::vector<std::string> of_test;
+    std::vector<std::string> of_program;
+
+    static void settle(std::vector<std::string>& folders, bool failed, const std::string& whose) {
+        if (failed && !folders.empty()) {
+            std::string names;
+            for (const std::string& folder : folders)
+                names += "\n  " + folder;
+            std::printf("The scratch folders of %s, kept:%s\n", whose.c_str(), names.c_str());
+            std::fflush(stdout);
+        } else {
+            for (const std::string& folder : folders) {
+                std::error_code ignored;
+                fs::remove_all(folder, ignored);
+            }
+        }
+        folders.clear();
+    }
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        settle(of_test, test.result()->Failed(),
+               std::string(test.test_suite_name()) + "." + test.name());
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
+        settle(of_program, unit.Failed(), "the test program");
+    }
+};
+
+// Where a new scratch folder is noted: the keeper, made with the first
+// folder, belongs to the tests' listeners.
+void note_scratch_folder(const std::string& folder) {
+    static scratch_keeper* const keeper = [] {
+        auto* made = new scratch_keeper;
+        ::testing::UnitTest::GetInstance()->listeners().Append(made);
+        return made;
+    }();
+    const bool in_test = ::testing::UnitTest::GetInstance()->current_test_info() != nullptr;
+    (in_test ? keeper->of_test : keeper->of_program).push_back(folder);
+}
+
+}  // namespace
+
 std::string make_scratch_folder() {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     static std::random_device random;
@@ -31,7 +78,9 @@ std::string make_scratch_folder() {
         std::error_code error;
         if (fs::create_directory(base / name, error)) {
             // Forward slashes on every system, as the tests join names.
-            return (base / name).generic_string();
+            const std::string folder = (base / name).generic_string();
+            note_scratch_folder(folder);
+            return folder;
         }
     }
     ADD_FAILURE() << "cannot make a scratch folder";
@@ -80,11 +129,11 @@ void copy_game_art(const std::string& folder) {
     }
 }
 
-std::vector<script_item> script_of(const std::string& text) {
-    std::vector<script_item> items;
+key_script script_of(const std::string& text) {
+    key_script script;
     std::string error;
-    EXPECT_TRUE(parse_key_script(text, items, error)) << error;
-    return items;
+    EXPECT_TRUE(parse_key_script(text, script, error)) << error;
+    return script;
 }
 
 std::string start_scratch_machine(const std::string& script, int ticks) {
@@ -96,7 +145,7 @@ std::string start_scratch_machine(const std::string& script, int ticks) {
     return options.dir;
 }
 
-int run_game(headless_options options) {
+int run_headless_game(headless_options options) {
     if (options.dir == ".") {
         options.dir = make_scratch_folder();
         copy_game_art(options.dir);

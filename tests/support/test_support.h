@@ -19,7 +19,9 @@
 #define ZANTIK_EXE ""
 #endif
 
-// A new empty folder under the system's temporary folder.
+// A new empty folder under the system's temporary folder, removed with
+// all it holds once the test that made it has passed (kept, and named in
+// the test's output, when it failed).
 std::string make_scratch_folder();
 std::vector<uint8_t> read_file(const std::string& path);
 // The lines of a text file without their line feeds; none when it cannot
@@ -33,9 +35,9 @@ void copy_game_art(const std::string& folder);
 std::string start_scratch_machine(const std::string& script = "", int ticks = 100);
 // Runs the whole game headless; options.dir defaults to a scratch folder
 // holding the game's art.
-int run_game(headless_options options);
+int run_headless_game(headless_options options);
 // Parses a script or fails the test.
-std::vector<script_item> script_of(const std::string& text);
+key_script script_of(const std::string& text);
 // The screen as 64000 indices.
 std::vector<uint8_t> screen_pixels();
 // The palette indices of an 8-bit indexed 320 x 200 PNG (a shot), row by

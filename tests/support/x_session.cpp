@@ -71,9 +71,12 @@ bool watched_window_ended() {
         if (now - window->ended_seen < after_the_end)
             continue;
         window->end_reported = true;
+        const std::string said = last_lines(window->output(), 20);
         ADD_FAILURE() << "zantik ended with status " << status
-                      << " while the test waited on it; the end of what it wrote:\n"
-                      << last_lines(window->output(), 20);
+                      << (status > 128 ? " (signal " + std::to_string(status - 128) + ")" : "")
+                      << " while the test waited on it; the end of what it wrote ("
+                      << window->output_path << "):\n"
+                      << (said.empty() ? "(nothing)" : said);
         return true;
     }
     return false;

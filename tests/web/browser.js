@@ -222,5 +222,40 @@ function base64(rgba) {
   return Buffer.from(rgba).toString("base64");
 }
 
+// How many rounds of a test file run at once in its browser, each on an
+// origin (and where it needs one, a browser context) of its own: half
+// the jobs the run gives the browser tests (ZANTIK_JOBS, else the
+// cores), at least 1, at most 4, as the other test files run beside.
+function rounds_at_once() {
+  const jobs = Number(process.env.ZANTIK_JOBS) || os.availableParallelism();
+  return Math.max(1, Math.min(4, Math.floor(jobs / 2)));
+}
+
+// A queue that runs the tasks given to it (async functions) at most
+// rounds_at_once() at a time: run(task) is task's promise.
+function round_queue() {
+  const limit = rounds_at_once();
+  const waiting = [];
+  let running = 0;
+  const next = () => {
+    while (running < limit && waiting.length > 0) {
+      const { task, resolve, reject } = waiting.shift();
+      running++;
+      Promise.resolve().then(task).then(resolve, reject).finally(() => {
+        running--;
+        next();
+      });
+    }
+  };
+  return {
+    run(task) {
+      return new Promise((resolve, reject) => {
+        waiting.push({ task, resolve, reject });
+        next();
+      });
+    },
+  };
+}
+
 module.exports = { start_browser, stop_browser, browser_for_tests, start_server, isolation_headers, open_game, wait_running,
-                   type_keys, base64 };
+                   type_keys, base64, round_queue };

@@ -1,7 +1,7 @@
 // The page starts the game however it is opened again: the browser's
 // reload, a reload that bypasses the cache, back and forward, a second tab;
-// each many times, each time from a fresh profile (a new browser context)
-// and a new origin, with the site's service worker giving the isolation,
+// each many times, each time from a fresh profile (a new browser context
+// of the one browser; a few side by side) and a new origin, with the site's service worker giving the isolation,
 // and once more on a host that sends the isolation headers itself.
 //
 // Needs ZANTIK_SITE, ZANTIK_HEADLESS and ZANTIK_ART as web.test.js.
@@ -10,7 +10,7 @@
 const { test, before } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("fs");
-const { browser_for_tests, start_server, isolation_headers, wait_running, base64 } =
+const { browser_for_tests, start_server, isolation_headers, wait_running, base64, round_queue } =
   require("./browser.js");
 const { game_folder, play_headless } = require("./headless.js");
 
@@ -91,17 +91,43 @@ async function open_again(way, server_of) {
   }
 }
 
+// Each way's visits, from each kind of host: every test's visits start
+// together with the first test, a few at a time (round_queue), each from
+// its own profile and origin; each test waits for its own.
+const hosts = {
+  "from a fresh profile": () => start_server(site),
+  "on a host that isolates the site": () => start_server(site, isolation_headers),
+};
+const visits = new Map();
+function visits_of(way, host) {
+  if (visits.size === 0) {
+    const queue = round_queue();
+    for (const each_way of Object.keys(ways)) {
+      for (const [each_host, server_of] of Object.entries(hosts)) {
+        // A test's visits stop at its first failure, as a loop would.
+        let failed = false;
+        const visit = () => failed ? null : open_again(each_way, server_of).catch((error) => {
+          failed = true;
+          throw error;
+        });
+        const done = Promise.all(Array.from({ length: repeats }, () => queue.run(visit)));
+        done.catch(() => {});  // told by its test
+        visits.set(`${each_way} ${each_host}`, done);
+      }
+    }
+  }
+  return visits.get(`${way} ${host}`);
+}
+
 for (const way of Object.keys(ways)) {
   test(`${way} starts the game, ${repeats} times from a fresh profile`,
        { timeout: 600000 }, async (t) => {
     if (browser.skipped(t)) return;
-    for (let i = 0; i < repeats; i++) await open_again(way, () => start_server(site));
+    await visits_of(way, "from a fresh profile");
   });
   test(`${way} starts the game on a host that isolates the site, ${repeats} times`,
        { timeout: 600000 }, async (t) => {
     if (browser.skipped(t)) return;
-    for (let i = 0; i < repeats; i++) {
-      await open_again(way, () => start_server(site, isolation_headers));
-    }
+    await visits_of(way, "on a host that isolates the site");
   });
 }

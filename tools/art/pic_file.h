@@ -1,6 +1,6 @@
 // The tools' side of the palette and picture files (the format is in
-// display/picture_format.h): pictures being drawn to file bytes and back,
-// and the strict checks the tools make of what they read.
+// display/formats/picture_format.h): pictures being drawn to file bytes
+// and back, and the strict checks the tools make of what they read.
 #pragma once
 
 #include <cstdint>

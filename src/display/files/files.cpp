@@ -1,10 +1,12 @@
 // Reading handles of the game's files.
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "display/file_system/file_system.h"
-#include "display/files/file_checks.h"
+#include "display/files/file_pair.h"
 #include "display/files/game_folder.h"
+#include "display/files/path_checks.h"
 #include "display/recording/replay.h"
 #include "display/services.h"
 
@@ -163,7 +165,16 @@ int read_byte(game_file& file) {
     return c == EOF ? end_of_file : c;
 }
 
+// Bytes come in one read of the stream; text goes character by character.
 int read_bytes(game_file& file, uint8_t* buffer, int count) {
+    if (file && file->mode == file_mode::read_bytes && count > 0) {
+        const size_t got = std::fread(buffer, 1, static_cast<size_t>(count), file->stream);
+        if (got < static_cast<size_t>(count) && std::ferror(file->stream) &&
+            file->read_error == 0) {
+            file->read_error = errno != 0 ? errno : EIO;
+        }
+        return static_cast<int>(got);
+    }
     int done = 0;
     while (done < count) {
         const int c = read_byte(file);

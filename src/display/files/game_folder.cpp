@@ -103,6 +103,10 @@ const game_folders& current_game_folders() {
     return folders_in_use();
 }
 
+const std::string& game_folder() {
+    return current_game_folders().own;
+}
+
 std::string own_folder_path() {
     const std::string& own = folders_in_use().own;
     const std::string here = own == "." ? current_folder() : own;

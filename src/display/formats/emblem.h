@@ -11,7 +11,7 @@ struct emblem_picture {
     std::vector<uint32_t> argb;  // rows top first, 0xAARRGGBB
 };
 
-// A picture file (display/picture_format.h) shown through the 6-bit colour
+// A picture file (display/formats/picture_format.h) shown through the 6-bit colour
 // registers. False for a short or empty picture.
 bool decode_emblem(const std::vector<uint8_t>& picture, const uint8_t* registers_768,
                    emblem_picture& out);

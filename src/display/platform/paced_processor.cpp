@@ -1,5 +1,7 @@
 #include "display/platform/paced_processor.h"
 
+#include <algorithm>
+
 namespace {
 
 int64_t steps_at(int64_t ns) {
@@ -40,6 +42,10 @@ void resume_at(paced_processor& p, int64_t now_ns) {
     if (emulated_ns(p) < now_ns)
         p.steps = steps_at(now_ns);
     run_freely_until(p, now_ns);
+}
+
+void run_on_for_key(paced_processor& p) {
+    p.free_until = std::max(p.free_until, p.steps + steps_at(p.lead_ns));
 }
 
 void set_clock(paced_processor& p, int64_t calendar_ns) {

@@ -69,6 +69,11 @@ int64_t pace(paced_processor& p, int64_t now_ns);
 // The processor was halted (waiting for a key): it goes on from now_ns.
 void resume_at(paced_processor& p, int64_t now_ns);
 
+// A key came: the processor may run one more lead from where it stands
+// before it looks at the real clock again, so that what answers the key is
+// computed at once, not in slices paced to the real clock.
+void run_on_for_key(paced_processor& p);
+
 // Sets the emulated PC's clock: it reads calendar_ns (since 1970) now and
 // ticks on in emulated time from there.
 void set_clock(paced_processor& p, int64_t calendar_ns);

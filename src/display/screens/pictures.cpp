@@ -1,4 +1,4 @@
-// Picture and palette files (display/picture_format.h): the black
+// Picture and palette files (display/formats/picture_format.h): the black
 // palette, pictures and fades.
 #include "display/screens/pictures.h"
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +197,8 @@ struct bad_file_case {
 
 // The runs that the picture and palette cases are compared with.
 struct references {
+    bool made = false;
+    std::string problem;  // empty when the runs went as they should
     int score = 0;
     run_result full_art;
     run_result without_tover;
@@ -845,109 +848,162 @@ std::vector<std::pair<std::string, bytes>> snapshot(const std::string& folder) {
     return found;
 }
 
-}  // namespace
-
-TEST(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
-    // The reference runs: the whole art without top-ten files, and the same
-    // without the game-over picture.
+// The reference runs: the whole art without top-ten files, and the same
+// without the game-over picture; what went wrong in them, or empty.
+void make_references() {
     references& ref = reference();
-    {
-        const std::string folder = art_folder();
-        ref.full_art = run_on(folder);
-        ASSERT_EQ(ref.full_art.status, 0) << ref.full_art.errors;
-        const bytes scores = read_file(folder + "/topscore.top");
-        ASSERT_EQ(scores.size(), 20u);
-        ref.score = scores[0] | (scores[1] << 8);
-        ASSERT_GT(ref.score, 0);
-        ASSERT_LT(ref.score, 50) << "the cases' tables expect one dropped stone's points";
-        const std::string without = art_folder();
-        fs::remove(without + "/tover.pic");
-        ref.without_tover = run_on(without);
-        ASSERT_EQ(ref.without_tover.status, 0);
+    if (ref.made) {
+        return;
     }
-
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-#ifdef _WIN32
-        // A folder's permission bits and another user are a POSIX system's.
-        if (c.as_nobody || c.posix_only != nullptr) {
-            std::printf("skipped \"%s\": a POSIX system's case (%s)\n", c.what,
-                        c.posix_only != nullptr ? c.posix_only : "permission bits, another user");
-            continue;
-        }
-        const bool root = false;
-#else
-        const bool root = geteuid() == 0;
-#endif
-        const std::string folder = art_folder();
-        c.make(folder);
-        if (c.as_nobody && !root && access(folder.c_str(), W_OK) == 0) {
-            std::printf("skipped \"%s\": the folder stays writable here\n", c.what);
-            continue;
-        }
-        const auto before = snapshot(folder);
-        const run_result run = run_on(folder, c.as_nobody && root);
-        chmod(folder.c_str(), 0755);
-
-        EXPECT_EQ(run.status, 0) << run.errors;
-        const table shown = after_game(c.loaded, ref.score, "ZED");
-        EXPECT_EQ(mismatch_of_table(run.shot("top"), shown), "");
-
-        // A save that fails is tried once more before the program ends: a
-        // line that says so, and one more line about the file.
-        const std::string last_try = "zantik: saving the top ten before the end";
-        long lines = 0;
-        long last_tries = 0;
-        std::istringstream each(run.errors);
-        for (std::string line; std::getline(each, line);) {
-            if (line.compare(0, last_try.size(), last_try) == 0) {
-                ++last_tries;
-            } else {
-                ++lines;
-                EXPECT_TRUE(c.error_word != nullptr && line.find(c.error_word) != std::string::npos)
-                    << run.errors;
-            }
-        }
-        const bool save_fails = c.after == files_after::kept;
-        EXPECT_EQ(last_tries, save_fails ? 1 : 0) << run.errors;
-        EXPECT_EQ(lines, c.error_word == nullptr ? 0 : c.error_lines + (save_fails ? 1 : 0))
-            << run.errors;
-
-        const std::string names = folder + "/topnames.top";
-        const std::string scores = folder + "/topscore.top";
-        switch (c.after) {
-            case files_after::saved:
-                EXPECT_EQ(read_file(names), names_bytes(shown));
-                EXPECT_EQ(read_file(scores), scores_of(shown));
-                break;
-            case files_after::kept: {
-                EXPECT_EQ(snapshot(folder), before)
-                    << "the old files changed or a new one was left";
-                break;
-            }
-        }
-        for (const auto& name : folder_listing(folder)) {
-            const bool there_before = std::any_of(before.begin(), before.end(),
-                                                  [&](const auto& e) { return e.first == name; });
-            EXPECT_TRUE(name[0] != '.' || there_before) << "a new file was left behind: " << name;
-#ifndef _WIN32
-            // What a save of the player's left is finished or removed.
-            struct stat info {};
-            const bool own =
-                lstat((folder + "/" + name).c_str(), &info) == 0 && info.st_uid == geteuid();
-            EXPECT_FALSE(own && (name.find(".new-") != std::string::npos ||
-                                 name.find(".old-") != std::string::npos))
-                << "a save's file was left: " << name;
-#endif
-        }
-        if (c.check != nullptr) {
-            EXPECT_EQ(c.check(run, folder), "");
-        }
+    ref.made = true;
+    const std::string folder = art_folder();
+    ref.full_art = run_on(folder);
+    if (ref.full_art.status != 0) {
+        ref.problem = "the whole art's run ended with " + std::to_string(ref.full_art.status) +
+                      ": " + ref.full_art.errors;
+        return;
     }
-    for (const auto& folder : made_folders()) {
-        fs::remove_all(folder);
+    const bytes scores = read_file(folder + "/topscore.top");
+    if (scores.size() != 20u) {
+        ref.problem =
+            "the whole art's run left a scores file of " + std::to_string(scores.size()) + " bytes";
+        return;
+    }
+    ref.score = scores[0] | (scores[1] << 8);
+    if (ref.score <= 0 || ref.score >= 50) {
+        ref.problem = "the whole art's run scored " + std::to_string(ref.score) +
+                      ": the cases' tables expect one dropped stone's points";
+        return;
+    }
+    const std::string without = art_folder();
+    fs::remove(without + "/tover.pic");
+    ref.without_tover = run_on(without);
+    if (ref.without_tover.status != 0) {
+        ref.problem = "the run without tover.pic ended with " +
+                      std::to_string(ref.without_tover.status) + ": " + ref.without_tover.errors;
     }
 }
+
+void PrintTo(const bad_file_case& c, std::ostream* out) {
+    *out << '"' << c.what << '"';
+}
+
+}  // namespace
+
+namespace {
+
+// The bad files' table, one test a row, each named after its row: the
+// reference runs are made once for the rows a program runs.
+class bad_files : public ::testing::TestWithParam<bad_file_case> {
+  protected:
+    static void SetUpTestSuite() { make_references(); }
+    static void TearDownTestSuite() {
+        for (const auto& folder : made_folders()) {
+            fs::remove_all(folder);
+        }
+        made_folders().clear();
+    }
+};
+
+// A row's name in the test's: its words, each run of other characters an
+// underscore.
+std::string row_name(const ::testing::TestParamInfo<bad_file_case>& info) {
+    std::string name;
+    for (const char* p = info.param.what; *p != '\0'; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p)) != 0) {
+            name += *p;
+        } else if (!name.empty() && name.back() != '_') {
+            name += '_';
+        }
+    }
+    while (!name.empty() && name.back() == '_') {
+        name.pop_back();
+    }
+    return name;
+}
+
+}  // namespace
+
+TEST_P(bad_files, every_case_ends_by_itself_and_keeps_what_it_should) {
+    const references& ref = reference();
+    ASSERT_EQ(ref.problem, "");
+    const bad_file_case& c = GetParam();
+#ifdef _WIN32
+    // A folder's permission bits and another user are a POSIX system's.
+    if (c.as_nobody || c.posix_only != nullptr) {
+        GTEST_SKIP() << "a POSIX system's case ("
+                     << (c.posix_only != nullptr ? c.posix_only : "permission bits, another user")
+                     << ")";
+    }
+    const bool root = false;
+#else
+    const bool root = geteuid() == 0;
+#endif
+    const std::string folder = art_folder();
+    c.make(folder);
+    if (c.as_nobody && !root && access(folder.c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "the folder stays writable here";
+    }
+    const auto before = snapshot(folder);
+    const run_result run = run_on(folder, c.as_nobody && root);
+    chmod(folder.c_str(), 0755);
+
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const table shown = after_game(c.loaded, ref.score, "ZED");
+    EXPECT_EQ(mismatch_of_table(run.shot("top"), shown), "");
+
+    // A save that fails is tried once more before the program ends: a
+    // line that says so, and one more line about the file.
+    const std::string last_try = "zantik: saving the top ten before the end";
+    long lines = 0;
+    long last_tries = 0;
+    std::istringstream each(run.errors);
+    for (std::string line; std::getline(each, line);) {
+        if (line.compare(0, last_try.size(), last_try) == 0) {
+            ++last_tries;
+        } else {
+            ++lines;
+            EXPECT_TRUE(c.error_word != nullptr && line.find(c.error_word) != std::string::npos)
+                << run.errors;
+        }
+    }
+    const bool save_fails = c.after == files_after::kept;
+    EXPECT_EQ(last_tries, save_fails ? 1 : 0) << run.errors;
+    EXPECT_EQ(lines, c.error_word == nullptr ? 0 : c.error_lines + (save_fails ? 1 : 0))
+        << run.errors;
+
+    const std::string names = folder + "/topnames.top";
+    const std::string scores = folder + "/topscore.top";
+    switch (c.after) {
+        case files_after::saved:
+            EXPECT_EQ(read_file(names), names_bytes(shown));
+            EXPECT_EQ(read_file(scores), scores_of(shown));
+            break;
+        case files_after::kept: {
+            EXPECT_EQ(snapshot(folder), before) << "the old files changed or a new one was left";
+            break;
+        }
+    }
+    for (const auto& name : folder_listing(folder)) {
+        const bool there_before = std::any_of(before.begin(), before.end(),
+                                              [&](const auto& e) { return e.first == name; });
+        EXPECT_TRUE(name[0] != '.' || there_before) << "a new file was left behind: " << name;
+#ifndef _WIN32
+        // What a save of the player's left is finished or removed.
+        struct stat info {};
+        const bool own =
+            lstat((folder + "/" + name).c_str(), &info) == 0 && info.st_uid == geteuid();
+        EXPECT_FALSE(own && (name.find(".new-") != std::string::npos ||
+                             name.find(".old-") != std::string::npos))
+            << "a save's file was left: " << name;
+#endif
+    }
+    if (c.check != nullptr) {
+        EXPECT_EQ(c.check(run, folder), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, bad_files, ::testing::ValuesIn(cases), row_name);
 
 // ---- two copies of the game in one folder ------------------------------------------
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "display/files/file_checks.h"
+#include "display/files/path_checks.h"
 #include "display/services.h"
 #include "test_support.h"
 
@@ -111,6 +111,39 @@ TEST(read_byte, text_reading_joins_13_10_keeps_a_lone_13_and_stops_at_26) {
         }
         raw.push_back(eof);
         EXPECT_EQ(read_all("t.txt", file_mode::read_bytes), raw);
+    }
+}
+
+// read_bytes gives what stands next, in pieces of any size, and fewer at
+// the end; text reading through it joins 13 10 and stops at 26 as read_byte.
+TEST(read_bytes, gives_the_bytes_in_pieces_and_fewer_at_the_end) {
+    struct piece_case {
+        file_mode mode;
+        std::vector<int> asked;
+        std::vector<std::string> got;
+    };
+    const std::string bytes = std::string("ab\r\ncd\0\xff", 8) + "\032xyz";
+    const piece_case cases[] = {
+        {file_mode::read_bytes,
+         {3, 4, 100, 5},
+         {"ab\r", std::string("\ncd\0", 4), "\xff\032xyz", ""}},
+        {file_mode::read_bytes, {0, 12, 1}, {"", bytes, ""}},
+        {file_mode::read_text, {2, 4, 9}, {"ab", std::string("\ncd\0", 4), "\xff"}},
+    };
+    for (const piece_case& c : cases) {
+        SCOPED_TRACE(mode_name(c.mode));
+        const std::string folder = fresh_folder();
+        write_file(folder + "/p.pic", bytes_of(bytes));
+        game_file file = open_file("p.pic", c.mode);
+        ASSERT_TRUE(file);
+        for (size_t i = 0; i < c.asked.size(); ++i) {
+            std::vector<uint8_t> buffer(static_cast<size_t>(c.asked[i]) + 1, 'Q');
+            const int got = read_bytes(file, buffer.data(), c.asked[i]);
+            EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + std::max(got, 0)), c.got[i])
+                << "read " << i;
+            EXPECT_EQ(buffer[static_cast<size_t>(std::max(got, 0))], 'Q') << "read " << i;
+        }
+        EXPECT_TRUE(close_file(file));
     }
 }
 

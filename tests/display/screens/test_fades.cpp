@@ -238,7 +238,7 @@ TEST(fade_count, each_screen_of_a_run_is_faded_in_and_out) {
         SCOPED_TRACE(c.what);
         headless_options options;
         options.script = script_of(c.script);
-        EXPECT_EQ(run_game(options), 0);
+        EXPECT_EQ(run_headless_game(options), 0);
         EXPECT_EQ(headless_counters().register_loads, 101 * c.fades);
     }
 }

@@ -29,8 +29,8 @@ struct log_closer {
 
 struct headless_machine {
     headless_options options;
-    size_t position = 0;  // next script item
-    long wait_left = -1;  // polls left of the wait at `position`; -1: not begun
+    script_cursor position;  // next script item
+    long wait_left = -1;     // polls left of the wait at `position`; -1: not begun
     headless_counts counts;
     int64_t read_halt_us = 0;  // set_read_halt
     std::vector<std::string> log;
@@ -94,16 +94,16 @@ void take_shot(const std::string& name) {
 
 void run_pending_shots() {
     auto& h = headless();
-    while (h.position < h.options.script.size() &&
-           h.options.script[h.position].kind == script_kind::shot) {
-        take_shot(h.options.script[h.position].name);
-        ++h.position;
+    script_item item{};
+    while (script_item_at(h.options.script, h.position, item) && item.kind == script_kind::shot) {
+        take_shot(std::string(item.name));
+        step_past_item(h.options.script, h.position);
     }
 }
 
 void finish_wait() {
     auto& h = headless();
-    ++h.position;
+    step_past_item(h.options.script, h.position);
     h.wait_left = -1;
 }
 
@@ -184,13 +184,12 @@ bool backend_key_waiting() {
         h.on_poll();
     }
     count_poll();
-    auto& script = h.options.script;
+    script_item item{};
     for (;;) {
         run_pending_shots();
-        if (h.position >= script.size()) {
+        if (!script_item_at(h.options.script, h.position, item)) {
             return false;
         }
-        const script_item& item = script[h.position];
         if (item.kind == script_kind::key) {
             return true;
         }
@@ -210,16 +209,15 @@ bool backend_key_waiting() {
 
 int backend_read_key() {
     auto& h = headless();
-    auto& script = h.options.script;
+    script_item item{};
     for (;;) {
         run_pending_shots();
-        if (h.position >= script.size()) {
+        if (!script_item_at(h.options.script, h.position, item)) {
             throw program_stop{3};
         }
-        const script_item& item = script[h.position];
         if (item.kind == script_kind::key) {
             const int key = item.value;
-            ++h.position;
+            step_past_item(h.options.script, h.position);
             log_key(key);
             return key;
         }
@@ -290,7 +288,7 @@ void start_headless(headless_options options) {
     if (h.options.ticks < 1) {
         h.options.ticks = 1;
     }
-    h.position = 0;
+    h.position = script_cursor{};
     h.wait_left = -1;
     h.counts = headless_counts{};
     h.read_halt_us = 0;
@@ -361,10 +359,9 @@ void set_read_halt(int64_t halted_us) {
 }
 
 void add_script_keys(const std::string& script_text) {
-    std::vector<script_item> items;
+    key_script more;
     std::string error;
-    if (parse_key_script(script_text, items, error)) {
-        auto& script = headless().options.script;
-        script.insert(script.end(), items.begin(), items.end());
+    if (parse_key_script(script_text, more, error)) {
+        append_key_script(headless().options.script, more);
     }
 }

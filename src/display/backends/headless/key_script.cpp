@@ -76,12 +76,16 @@ bool shot_name_ok(const std::string& name) {
     return true;
 }
 
-bool parse_token(const std::string& token, std::vector<script_item>& items) {
+void add_mark(key_script& script, script_kind kind, uint32_t value) {
+    script.marks.push_back({static_cast<uint32_t>(script.keys.size()), kind, value});
+}
+
+bool parse_token(const std::string& token, key_script& script) {
     for (const auto& key : named_keys) {
         if (token == key.name) {
-            items.push_back({script_kind::key, key.first, {}});
+            script.keys.push_back(static_cast<uint8_t>(key.first));
             if (key.second >= 0) {
-                items.push_back({script_kind::key, key.second, {}});
+                script.keys.push_back(static_cast<uint8_t>(key.second));
             }
             return true;
         }
@@ -94,15 +98,17 @@ bool parse_token(const std::string& token, std::vector<script_item>& items) {
     const std::string argument = token.substr(space + 1);
     int64_t value = 0;
     if (word == "byte" && parse_number(argument, value) && value <= 255) {
-        items.push_back({script_kind::key, static_cast<int>(value), {}});
+        script.keys.push_back(static_cast<uint8_t>(value));
         return true;
     }
     if (word == "wait" && parse_number(argument, value)) {
-        items.push_back({script_kind::wait, static_cast<int>(value), {}});
+        add_mark(script, script_kind::wait, static_cast<uint32_t>(value));
         return true;
     }
     if (word == "shot" && shot_name_ok(argument)) {
-        items.push_back({script_kind::shot, 0, argument});
+        add_mark(script, script_kind::shot, static_cast<uint32_t>(script.names.size()));
+        script.names += argument;
+        script.names += '\0';
         return true;
     }
     return false;
@@ -122,17 +128,15 @@ std::string printable(const std::string& token) {
 
 }  // namespace
 
-bool parse_key_script(const std::string& text, std::vector<script_item>& items,
-                      std::string& error) {
-    std::vector<script_item> parsed;
-    parsed.reserve(text.size());  // a byte gives at most one item
+bool parse_key_script(const std::string& text, key_script& script, std::string& error) {
+    key_script parsed;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == 10 || c == 13 || c == 9) {
             continue;
         }
         if (c != '<') {
-            parsed.push_back({script_kind::key, c, {}});
+            parsed.keys.push_back(c);
             continue;
         }
         const auto close = text.find('>', i + 1);
@@ -147,6 +151,56 @@ bool parse_key_script(const std::string& text, std::vector<script_item>& items,
         }
         i = close;
     }
-    items = std::move(parsed);
+    script = std::move(parsed);
     return true;
+}
+
+void append_key_script(key_script& script, const key_script& more) {
+    const auto keys_before = static_cast<uint32_t>(script.keys.size());
+    const auto names_before = static_cast<uint32_t>(script.names.size());
+    script.keys.insert(script.keys.end(), more.keys.begin(), more.keys.end());
+    for (script_mark mark : more.marks) {
+        mark.before += keys_before;
+        if (mark.kind == script_kind::shot) {
+            mark.value += names_before;
+        }
+        script.marks.push_back(mark);
+    }
+    script.names += more.names;
+}
+
+bool script_item_at(const key_script& script, const script_cursor& at, script_item& item) {
+    if (at.mark < script.marks.size() && script.marks[at.mark].before == at.key) {
+        const script_mark& mark = script.marks[at.mark];
+        if (mark.kind == script_kind::shot) {
+            item = {mark.kind, 0, std::string_view(script.names.c_str() + mark.value)};
+        } else {
+            item = {mark.kind, static_cast<int>(mark.value), {}};
+        }
+        return true;
+    }
+    if (at.key < script.keys.size()) {
+        item = {script_kind::key, script.keys[at.key], {}};
+        return true;
+    }
+    return false;
+}
+
+void step_past_item(const key_script& script, script_cursor& at) {
+    if (at.mark < script.marks.size() && script.marks[at.mark].before == at.key) {
+        ++at.mark;
+    } else if (at.key < script.keys.size()) {
+        ++at.key;
+    }
+}
+
+std::vector<script_item> script_items(const key_script& script) {
+    std::vector<script_item> items;
+    script_cursor at;
+    script_item item{};
+    while (script_item_at(script, at, item)) {
+        items.push_back(item);
+        step_past_item(script, at);
+    }
+    return items;
 }

@@ -33,8 +33,8 @@ bool parse_integer(const char* text, long long low, long long& value) {
     return true;
 }
 
-// The largest key script taken: memory grows with the script (about 40
-// bytes a script byte), so it is bounded.
+// The largest key script taken: memory grows with the script (a byte or
+// two a script byte), so it is bounded.
 constexpr size_t max_script_bytes = 4 * 1024 * 1024;
 
 // Reads at most max_script_bytes + 1 bytes; false with the reason. A file
@@ -230,13 +230,13 @@ int main(int argc, char** argv) {
         return bad_arguments("cannot use the shots folder " + options.shots_dir);
     }
     if (!keys_path.empty()) {
-        std::string text;
-        std::string why;
-        if (!read_script(keys_path, text, why)) {
-            return bad_arguments(why);
-        }
-        std::string error;
         try {
+            std::string text;
+            std::string why;
+            if (!read_script(keys_path, text, why)) {
+                return bad_arguments(why);
+            }
+            std::string error;
             if (!parse_key_script(text, options.script, error)) {
                 return bad_arguments("bad key script " + keys_path + ": " + error);
             }

@@ -114,17 +114,14 @@ text_modifiers last_modifiers;
 // The time and the change counter are read before the push: once the key
 // is in the queue the game may answer it before the log would read them,
 // and the key would then wait for a later change.
-// A key in the queue makes the next change a frame at once.
 // The name entry reads line_bytes (line_count of them; 0: it passes over
 // the key).
-void deliver_key(const uint8_t* bytes, int count, const uint8_t* line_bytes, int line_count,
-                 present_state& present) {
+void deliver_key(const uint8_t* bytes, int count, const uint8_t* line_bytes, int line_count) {
     const int64_t time = microseconds_since_start();
     const uint32_t changes = machine().changes.load(std::memory_order_acquire);
-    if (!push_key_read_two_ways(shared().keys, bytes, count, line_bytes, line_count))
+    if (!push_key_read_two_ways(threads().keys, bytes, count, line_bytes, line_count))
         return;  // full: dropped, as on the PC
-    present.key_since_frame = true;
-    log_key(shared().log, time, changes, bytes, count);
+    log_key(threads().log, time, changes, bytes, count);
 }
 
 // Whether a keypad digit or point brings its character (Num Lock on). SDL
@@ -159,7 +156,7 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
     if (result.count > 0) {
         const bool same = result.line_count < 0;
         deliver_key(result.bytes, result.count, same ? result.bytes : result.line_bytes,
-                    same ? result.count : result.line_count, present);
+                    same ? result.count : result.line_count);
     }
     if (result.action == window_action::toggle_fullscreen)
         toggle_fullscreen(parts, present);
@@ -167,17 +164,17 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
         show_in_title(parts, save_screenshot());
 }
 
-void handle_text(const char* text, present_state& present) {
+void handle_text(const char* text) {
     uint8_t chars[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int count = map_text_input(text, chars, static_cast<int>(sizeof chars));
     for (int i = 0; i < count; ++i) {
         const typed_char typed =
             bind_typed_char(map_typed_char(chars[i], last_modifiers), window_settings().keys);
-        deliver_key(&typed.key, 1, &typed.line, 1, present);
+        deliver_key(&typed.key, 1, &typed.line, 1);
     }
 }
 
-void deliver_pad_bytes(const std::vector<uint8_t>& bytes, present_state& present) {
+void deliver_pad_bytes(const std::vector<uint8_t>& bytes) {
     for (uint8_t byte : bytes)
-        deliver_key(&byte, 1, nullptr, 0, present);
+        deliver_key(&byte, 1, nullptr, 0);
 }

@@ -42,12 +42,12 @@ std::atomic<std::thread::id> game_thread{};  // set by the game thread before it
     if (std::this_thread::get_id() != game_thread.load(std::memory_order_acquire)) {
         request_stop();
         const auto deadline = steady::now() + game_stop_limit;
-        while (!shared().game_done.load(std::memory_order_acquire) &&
-               !shared().game_waking.load(std::memory_order_acquire) && steady::now() < deadline) {
+        while (!threads().game_done.load(std::memory_order_acquire) &&
+               !threads().game_waking.load(std::memory_order_acquire) && steady::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    flush_latency_log(shared().log);
+    flush_latency_log(threads().log);
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -71,6 +71,24 @@ int on_display_lost(void*) {
     report_lost_display();
     end_after_the_game();
 }
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+// Xlib's error handler before ours: it prints the error and ends.
+XErrorHandler xlib_error_handler = nullptr;
+
+// Xlib's XErrorHandler. SDL speaks to the X server on more than one
+// connection: when the window's own is cut from outside, the window goes
+// with it, and a request about it on another (the game thread waking the
+// presenter) fails with BadWindow, before or after the I/O error above.
+// That is the display lost too, said once; any other error is Xlib's.
+int on_x_error(Display* display, XErrorEvent* error) {
+    if (reported.load() || error->error_code == BadWindow) {
+        report_lost_display();
+        end_after_the_game();
+    }
+    return xlib_error_handler != nullptr ? xlib_error_handler(display, error) : 0;
+}
+#endif
 
 // SDL loaded libwayland-client itself; the program does not link it.
 void watch_the_wayland_connection(SDL_Window* window) {
@@ -127,6 +145,12 @@ void watch_for_a_lost_display(SDL_Window* window) {
     auto set = reinterpret_cast<set_handler>(dlsym(xlib, "XSetIOErrorHandler"));
     if (set != nullptr)
         set(on_display_lost);
+#if defined(SDL_VIDEO_DRIVER_X11)
+    using set_error_handler = XErrorHandler (*)(XErrorHandler);
+    auto set_error = reinterpret_cast<set_error_handler>(dlsym(xlib, "XSetErrorHandler"));
+    if (set_error != nullptr)
+        xlib_error_handler = set_error(on_x_error);
+#endif
 #endif
 }
 

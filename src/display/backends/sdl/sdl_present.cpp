@@ -190,7 +190,7 @@ bool make_renderer(window_parts& parts) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_GetWindowSurface(parts.window) != nullptr) {
             parts.surface_mode = true;
-            log_renderer(shared().log, "surface", parts.refresh_hz, false);
+            log_renderer(threads().log, "surface", parts.refresh_hz, false);
             return true;
         }
         parts.renderer = SDL_CreateRenderer(parts.window, -1, 0);
@@ -201,7 +201,7 @@ bool make_renderer(window_parts& parts) {
     SDL_GetRendererInfo(parts.renderer, &info);
     parts.targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     parts.vsync = parts.refresh_hz > 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    log_renderer(shared().log, info.name, parts.refresh_hz, parts.vsync);
+    log_renderer(threads().log, info.name, parts.refresh_hz, parts.vsync);
     parts.max_texture_w = info.max_texture_width > 0 ? info.max_texture_width : 16384;
     parts.max_texture_h = info.max_texture_height > 0 ? info.max_texture_height : 16384;
     parts.screen = SDL_CreateTexture(parts.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -212,16 +212,20 @@ bool make_renderer(window_parts& parts) {
     return true;
 }
 // Presents when the machine changed (or a present is forced) and the last
-// frame is at least one refresh old, or a key came since it; a picture
+// frame is at least one refresh old, or the game answered a key; a picture
 // that changes no pixel is no frame (frame_pacing.h). Otherwise tells how
 // long to wait (wait_for_events: until an event comes).
 int present_if_due(window_parts& parts, present_state& present) {
-    if (shared().video_mode.load(std::memory_order_relaxed) == text_mode)
+    if (threads().video_mode.load(std::memory_order_relaxed) == text_mode)
         return wait_for_events;
+    key_answers answers;
+    answers.answering = threads().answering.load(std::memory_order_acquire);
+    answers.done = threads().answers_done.load(std::memory_order_acquire);
     const uint32_t changes = machine().changes.load(std::memory_order_acquire);
     const int64_t now = microseconds_since_start();
     int64_t wait_us = 0;
-    switch (next_present_step(present, changes, now, frame_interval(parts).count(), wait_us)) {
+    switch (
+        next_present_step(present, changes, answers, now, frame_interval(parts).count(), wait_us)) {
         case present_step::idle:
             return wait_for_events;
         case present_step::wait_for_slot:
@@ -229,6 +233,7 @@ int present_if_due(window_parts& parts, present_state& present) {
         case present_step::build:
             break;
     }
+    present_due_answers(present, answers);
     static uint8_t screen[screen_size];
     static uint8_t registers[register_block_size];
     static uint32_t colours[256];
@@ -245,9 +250,9 @@ int present_if_due(window_parts& parts, present_state& present) {
     const int64_t done = microseconds_since_start();
     if (!present.drawn_once) {
         present.drawn_once = true;
-        log_first_present(shared().log, done);
+        log_first_present(threads().log, done);
     }
     if (frame)
-        log_present(shared().log, done, changes, done - draw_start);
+        log_present(threads().log, done, changes, done - draw_start);
     return 0;
 }

@@ -88,8 +88,8 @@ bool start_run_replay(const std::string& path, int64_t& started) {
 void follow_replay_in_title(window_parts& parts, const std::string& path, int64_t started,
                             replay_view& shown) {
     replay_view now;
-    now.speed = shared().game.replay_speed_shown.load(std::memory_order_relaxed);
-    now.paused = shared().game.replay_paused_shown.load(std::memory_order_relaxed);
+    now.speed = threads().game.replay_speed_shown.load(std::memory_order_relaxed);
+    now.paused = threads().game.replay_paused_shown.load(std::memory_order_relaxed);
     now.ended = shown.ended;
     if (now.speed == shown.speed && now.paused == shown.paused)
         return;
@@ -102,12 +102,12 @@ void follow_replay_in_title(window_parts& parts, const std::string& path, int64_
 // The game thread's body. The processor's real time 0 is the program's
 // start, as in the timing log; its calendar clock is the system's when the
 // game starts, or fixed by --start-time.
-void run_game() {
+void run_window_game() {
     game_thread_started();
     const int status =
-        run_paced_game(shared().game, shared().keys, shared().start, calendar_now_ns());
-    shared().game_status.store(status, std::memory_order_relaxed);
-    shared().game_done.store(true, std::memory_order_release);
+        run_paced_game(threads().game, threads().keys, threads().start, calendar_now_ns());
+    threads().game_status.store(status, std::memory_order_relaxed);
+    threads().game_done.store(true, std::memory_order_release);
     wake_presenter();
 }
 
@@ -258,18 +258,18 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
             handle_key_down(event.key, parts, present);
             break;
         case SDL_TEXTINPUT:
-            handle_text(event.text.text, present);
+            handle_text(event.text.text);
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 request_stop();
             // Minimised, not merely without focus: the emulated PC halts.
             if (event.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                shared().minimised.store(true, std::memory_order_release);
+                threads().minimised.store(true, std::memory_order_release);
             if (event.window.event == SDL_WINDOWEVENT_RESTORED ||
                 event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
                 event.window.event == SDL_WINDOWEVENT_SHOWN)
-                shared().minimised.store(false, std::memory_order_release);
+                threads().minimised.store(false, std::memory_order_release);
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_MOVED)
                 note_windowed_place(parts);
@@ -300,13 +300,13 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
         default: {
             std::vector<uint8_t> bytes;
             if (handle_pad_event(event, parts.pads, microseconds_since_start() / 1000, bytes)) {
-                deliver_pad_bytes(bytes, present);
+                deliver_pad_bytes(bytes);
                 break;
             }
-            if (event.type == shared().wake_event) {
+            if (event.type == threads().wake_event) {
                 // An exchange, so that the game's changes before its wake-up
                 // are seen by the present that follows.
-                shared().wake_pending.exchange(false, std::memory_order_acq_rel);
+                threads().wake_pending.exchange(false, std::memory_order_acq_rel);
             }
             break;
         }
@@ -315,17 +315,17 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
 
 // A held d-pad or stick repeats: the bytes due now, and the milliseconds
 // until the next (-1: none held).
-int repeat_pad(window_parts& parts, present_state& present) {
+int repeat_pad(window_parts& parts) {
     std::vector<uint8_t> bytes;
     const int wait_ms = pad_repeats(parts.pads.repeat, microseconds_since_start() / 1000, bytes);
-    deliver_pad_bytes(bytes, present);
+    deliver_pad_bytes(bytes);
     return wait_ms;
 }
 
 // Follows the game's video mode: the text mode hides the window, the
 // graphics mode shows it.
 void follow_video_mode(window_parts& parts, present_state& present, int& mode_shown) {
-    int mode = shared().video_mode.load(std::memory_order_relaxed);
+    int mode = threads().video_mode.load(std::memory_order_relaxed);
     if (mode == mode_shown)
         return;
     mode_shown = mode;
@@ -349,7 +349,7 @@ int cannot_open_window(const char* why) {
 }
 
 int wait_for_game(std::thread& game) {
-    shared_state& s = shared();
+    thread_state& s = threads();
     auto deadline = steady::now() + game_exit_grace;
     while (!s.game_done.load(std::memory_order_acquire) && steady::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -429,7 +429,7 @@ int main(int argc, char** argv) {
         parts.title = replay_title(request.replay_path, replay_started, replay_shown);
     }
 
-    shared_state& s = shared();
+    thread_state& s = threads();
     s.start = steady::now();
     s.game.fixed_clock_s = request.start_time;
     if (const char* path = std::getenv("ZANTIK_LATENCY_LOG"))
@@ -462,12 +462,12 @@ int main(int argc, char** argv) {
     start_bell_player();
     if (request.replay_path.empty())
         start_run_recording(request.record_path);
-    std::thread game(run_game);
+    std::thread game(run_window_game);
 
     while (!s.stop.load(std::memory_order_acquire) &&
            !s.game_done.load(std::memory_order_acquire)) {
         int wait_ms = present_if_due(parts, present);
-        for (int other_ms : {restore_title_when_due(parts), repeat_pad(parts, present)}) {
+        for (int other_ms : {restore_title_when_due(parts), repeat_pad(parts)}) {
             if (other_ms >= 0 && (wait_ms < 0 || other_ms < wait_ms))
                 wait_ms = other_ms;
         }

@@ -122,8 +122,8 @@ void show_in_title(window_parts& parts, const std::string& line) {
 void show_report_in_title(window_parts& parts) {
     std::string line;
     {
-        std::lock_guard<std::mutex> guard(shared().report_lock);
-        line.swap(shared().report);
+        std::lock_guard<std::mutex> guard(threads().report_lock);
+        line.swap(threads().report);
     }
     if (line.empty())
         return;

@@ -41,7 +41,7 @@ bell_thread_state& bell_state() {
 }
 
 uint32_t bells_rung() {
-    return shared().bells.load(std::memory_order_acquire);
+    return threads().bells.load(std::memory_order_acquire);
 }
 
 void fill_audio(void*, Uint8* stream, int length) {

@@ -31,12 +31,16 @@ using steady = std::chrono::steady_clock;
 
 // Everything the two threads share: atomics and the key queue, whose stop
 // also ends the game thread's waits.
-struct shared_state {
+struct thread_state {
     key_queue keys;
     std::atomic<bool> stop{false};
     std::atomic<uint32_t> bells{0};
     std::atomic<int> video_mode{graphics_mode};
     std::atomic<bool> wake_pending{false};
+    // The game thread's answers to keys (frame_pacing.h, key_answers):
+    // one being drawn, and how many are done.
+    std::atomic<bool> answering{false};
+    std::atomic<uint32_t> answers_done{0};
     std::atomic<bool> game_done{false};
     std::atomic<bool> game_waking{false};  // the game thread inside SDL_PushEvent
     std::atomic<int> game_status{0};
@@ -51,11 +55,11 @@ struct shared_state {
     paced_game game;  // the game thread's pacing: only that thread touches it
 };
 
-// Defined in sdl_shared.cpp.
-extern shared_state shared_parts;
+// Defined in sdl_threads.cpp.
+extern thread_state thread_parts;
 
-inline shared_state& shared() {
-    return shared_parts;
+inline thread_state& threads() {
+    return thread_parts;
 }
 
 int64_t microseconds_since_start();
@@ -129,9 +133,9 @@ auto with_quiet_stderr(Work work) {
 // sdl_keyboard.cpp: a key-down or typed text into key bytes for the game,
 // or the window's own action.
 void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_state& present);
-void handle_text(const char* text, present_state& present);
+void handle_text(const char* text);
 // A gamepad's bytes, which the name entry passes over.
-void deliver_pad_bytes(const std::vector<uint8_t>& bytes, present_state& present);
+void deliver_pad_bytes(const std::vector<uint8_t>& bytes);
 
 // sdl_present.cpp: the renderer (or the surface) for a new window, a frame
 // when one is due (else the milliseconds to wait, -1 for as long as no
@@ -173,7 +177,7 @@ void start_bell_player();
 void ring_bell_player();
 void stop_bell_player();
 
-// sdl_shared.cpp: ends the game's waits and makes its next service call
+// sdl_threads.cpp: ends the game's waits and makes its next service call
 // leave; the main loop ends too.
 void request_stop();
 

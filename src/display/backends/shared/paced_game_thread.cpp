@@ -12,6 +12,12 @@ int64_t real_ns(const paced_game& game) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(steady::now() - game.start).count();
 }
 
+// A key came (read, or ending a wait): its answer runs at once.
+void start_answer(paced_game& game) {
+    game.answering_key = true;
+    run_on_for_key(game.processor);
+}
+
 }  // namespace
 
 int64_t calendar_now_ns() {
@@ -109,11 +115,11 @@ bool wait_for_real_clock(paced_game& game) {
         const auto deadline = game.start + std::chrono::nanoseconds(emulated_ns(game.processor));
         if (wait_for_push(*game.keys, game.pushes_seen, deadline)) {
             game.pushes_seen = key_pushes(*game.keys);
-            game.answering_key = true;
+            start_answer(game);
             return true;
         }
     }
-    game.answering_key = false;
+    end_answer(game);  // the answer had its lead: the clock has caught up
     return false;
 }
 
@@ -130,9 +136,28 @@ void wait_for_change_moment(paced_game& game) {
         wait_for_real_clock(game);
 }
 
+void end_answer(paced_game& game) {
+    if (!game.answering_key)
+        return;
+    game.answering_key = false;
+    ++game.answers_ended;
+}
+
+bool tell_presenter(paced_game& game, bool changed) {
+    if (game.answers_told != game.answers_ended) {
+        game.answers_told = game.answers_ended;
+        return true;
+    }
+    if (!changed || game.answering_key)
+        return false;
+    wait_for_change_moment(game);
+    return !game.answering_key;
+}
+
 void halt_while_suspended(paced_game& game, const std::atomic<bool>& suspended) {
     if (!suspended.load(std::memory_order_acquire))
         return;
+    end_answer(game);
     while (suspended.load(std::memory_order_acquire) && !key_queue_stopped(*game.keys))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     resume_at(game.processor, real_ns(game));
@@ -142,11 +167,12 @@ bool paced_key_waiting(paced_game& game) {
     game.pushes_seen = key_pushes(*game.keys);
     const bool waiting = key_byte_waiting(*game.keys);
     if (!waiting)
-        game.answering_key = false;
+        end_answer(game);
     return waiting;
 }
 
 int read_paced_key(paced_game& game, key_reader reader) {
+    end_answer(game);
     const bool waits = !key_byte_waiting(*game.keys);
     const int byte = wait_key_byte(*game.keys, reader);
     if (byte < 0)
@@ -156,7 +182,7 @@ int read_paced_key(paced_game& game, key_reader reader) {
         resume_at(game.processor, real_ns(game));
     game.halted_us = (emulated_ns(game.processor) - halted_from) / 1000;
     game.pushes_seen = key_pushes(*game.keys);
-    game.answering_key = true;
+    start_answer(game);
     return byte;
 }
 

@@ -3,9 +3,14 @@
 // speed (display/platform/paced_processor.h), paced to the real clock, and
 // reads its keys from a key_queue that another thread of the back end
 // fills:
-//   - the processor runs at most a millisecond ahead of the real clock and
+//   - the processor runs at most paced_lead_ns ahead of the real clock and
 //     then waits, for the real clock or for a key: a key pushed during the
 //     wait ends it, and the poll that follows finds the key;
+//   - what answers a key (from the key's read, or the wait it ended, to the
+//     next poll without a key, the next read, or the processor's next look
+//     at the clock, when the back end calls end_answer) runs at once: the
+//     key gives the processor one more lead of steps before it looks at
+//     the clock again;
 //   - a read that waits for a key halts the processor: emulated time goes
 //     on from the moment the key came, not from before the wait.
 // The back end keeps one paced_game; only its game thread touches it. The
@@ -32,20 +37,21 @@
 //                         while a replay is shown (display/recording/replay.h);
 //                         the latter sets games_begun first
 //   replay_paced_read     backend_replayed_read
-//   wait_for_change_moment  backend_run_steps of a back end that lets the
-//                         processor run further ahead (lead_ns), when the
-//                         screen or the colour registers changed since the
-//                         back end last had them shown
+//   tell_presenter        after each of these, with whether the screen or
+//                         the colour registers changed since the presenter
+//                         was last told: whether to tell it now (a change
+//                         outside an answer first waits for its moment)
 // While a replay is shown, wait_for_real_clock paces it at the speed its
 // keys chose (display/backends/shared/replay_pace.h).
 //
-// A longer lead means fewer waits, each of which costs the host a wake-up
-// (the page: about 35 us of processor time each, so a millisecond's lead
-// alone takes 3.5 % of a core). It does not delay a key: a key ends the
-// wait. What the game draws is shown at its own moment all the same
-// (wait_for_change_moment), except what answers a key, which is shown at
-// once; a key coming while the processor is ahead is seen by the game up
-// to the lead later in emulated time.
+// A long lead means few waits, each of which costs the host a wake-up
+// (the page: about 35 us of processor time each; a millisecond's lead
+// alone took 3.5 % of a core). It does not delay a key: a key ends the
+// wait, and its answer runs at once. What the game draws is shown at its
+// own moment all the same (tell_presenter waits for it), except what
+// answers a key, which is shown whole as soon as the answer is done; a key
+// coming while the processor is ahead is seen by the game up to the lead
+// later in emulated time.
 #pragma once
 
 #include <atomic>
@@ -56,12 +62,16 @@
 #include "display/backends/shared/replay_pace.h"
 #include "display/platform/paced_processor.h"
 
+// How far the window's and the browser's processor runs ahead of the real
+// clock: tens of wake-ups a second in play, not a thousand.
+constexpr int64_t paced_lead_ns = 16'000'000;
+
 // The back end keeps it in the state its threads share, made before the
 // game thread starts.
 struct paced_game {
     key_queue* keys = nullptr;
     std::chrono::steady_clock::time_point start{};  // real time 0 of the processor
-    int64_t lead_ns = max_lead_ns;                  // set by the back end before start_pacing
+    int64_t lead_ns = paced_lead_ns;  // the back end may choose another before start_pacing
     // A clock fixed by the player (--start-time): what its first reading
     // gives, in seconds since 1970; -1 for the calendar's time.
     int64_t fixed_clock_s = -1;
@@ -70,8 +80,11 @@ struct paced_game {
     uint32_t pushes_seen = 0;  // keys pushed before these end no wait
     int64_t halted_us = 0;     // how long the last read halted the processor
     // From a key (a read, or a wait it ended) to the next poll without a
-    // key or the next wait the real clock ended: what is drawn answers it.
+    // key, the next wait the real clock ended or the next read that waits:
+    // what is drawn answers it.
     bool answering_key = false;
+    uint32_t answers_ended = 0;  // answers to keys done so far
+    uint32_t answers_told = 0;   // of these, the presenter was told of so many
     // While a replay is shown (from its first answer on): its pace, and
     // the games it has reached.
     bool replaying = false;
@@ -121,8 +134,15 @@ void halt_while_suspended(paced_game& game, const std::atomic<bool>& suspended);
 bool paced_key_waiting(paced_game& game);
 
 // The next key byte for the reader; waits for it, the processor halted
-// meanwhile. Throws program_stop{0} once the queue is stopped.
+// meanwhile. Throws program_stop{0} once the queue is stopped. A read ends
+// the answer to the key before (call end_answer and tell the presenter
+// first, so that what was drawn is shown while the read waits) and begins
+// the answer to its own.
 int read_paced_key(paced_game& game, key_reader reader);
+// The answer to the last key is done (a read begins, the PC is suspended,
+// the processor has run its lead and looks at the clock, the colour
+// registers are loaded: a fade keeps the moments of its steps).
+void end_answer(paced_game& game);
 
 // The emulated PC's clock, which ticks in emulated time. A fixed clock
 // reads fixed_clock_s at its first reading (the first game's seed),
@@ -138,6 +158,15 @@ void follow_replay_keys(paced_game& game);
 // real clock is within max_lead_ns of the change's moment in emulated time,
 // so that it is shown then and not as early as the lead would allow.
 void wait_for_change_moment(paced_game& game);
+
+// Whether the back end is to tell its presenter now, with `changed` true
+// when the screen or the colour registers changed since it last told it.
+// An answer to a key is told once, whole, when it is done (even when it
+// changed nothing since the last telling: the presenter then shows it
+// without waiting for its next slot); a change within an answer is not
+// told before; a change outside one waits for its moment first (and is
+// told with the answer of a key that ends that wait).
+bool tell_presenter(paced_game& game, bool changed);
 
 // A replayed read: the processor stays halted as long as it was in the
 // recorded run, and a read that waited returns once the replay's pace

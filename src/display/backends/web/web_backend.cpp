@@ -1,48 +1,59 @@
 // The browser's back end: the functions the services call, on the game's
-// worker thread (whose body, run_game, is in web_main.cpp). Keys come from
+// worker thread (whose body, run_web_game, is in web_main.cpp). Keys come from
 // the page through the key buffer; the page presents the machine's memory
 // and plays the bells off their count.
 //
 // The polls, the speed measurement and the colour-register loads run
 // paced to the real clock as in the window
-// (display/backends/shared/paced_game_thread.h), but the worker may run
-// web_lead_ns ahead before it waits, for the clock or for a key: each wait
-// costs the browser a wake-up, which at the window's millisecond would
-// take more of a core than the rest of the page. What the game draws still
-// reaches the page at its own moment: a change of the machine's memory
-// waits for it (unless it answers a key), then wakes the page.
+// (display/backends/shared/paced_game_thread.h), which runs the worker
+// up to 16 ms ahead before it waits, for the clock or for a key: each wait
+// costs the browser a wake-up. What the game draws still reaches the page
+// at its own moment: a change of the machine's memory waits for it, then
+// wakes the page; what answers a key wakes it once the answer is done.
 #include "display/backend.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/web/web_state.h"
 #include "display/platform/paced_processor.h"
 #include "display/platform/processor_costs.h"
 
-web_state& web() {
-    static web_state state;
-    return state;
+namespace {
+
+// What was drawn reaches the page at its moment, or, answering a key,
+// whole once the answer is done.
+void tell_page() {
+    paced_game& pace = web().pace;
+    if (!tell_presenter(pace, screen_changed_since_wake()))
+        return;
+    web().answers_told.store(pace.answers_told, std::memory_order_release);
+    wake_page(false);
 }
+
+}  // namespace
 
 void backend_run_steps(int32_t count) {
     paced_game& pace = web().pace;
     const bool look_at_clock = charge_paced_steps(pace, count);
-    if (screen_changed_since_wake()) {
-        wait_for_change_moment(pace);
-        wake_page(false);
-    }
+    if (look_at_clock)
+        end_answer(pace);  // a key's answer had its lead: shown before the wait
+    tell_page();
     if (look_at_clock) {
         halt_while_hidden(pace);
         wait_for_real_clock(pace);
         web().own_ms.store(static_cast<uint32_t>(own_ns(pace.processor) / 1'000'000),
                            std::memory_order_relaxed);
+        tell_page();
     }
 }
 
 bool backend_key_waiting() {
-    return paced_key_waiting(web().pace);
+    const bool waiting = paced_key_waiting(web().pace);
+    tell_page();
+    return waiting;
 }
 
 int backend_read_key() {
-    wake_page(false);
+    end_answer(web().pace);
+    tell_page();
     return read_paced_key(web().pace, key_reader::key);
 }
 
@@ -51,6 +62,8 @@ int backend_read_key() {
 // field, which opens a phone's keyboard.
 int backend_read_line_key() {
     web().reading_line.store(true, std::memory_order_release);
+    end_answer(web().pace);
+    tell_page();
     wake_page(true);
     try {
         const int byte = read_paced_key(web().pace, key_reader::line);
@@ -99,7 +112,10 @@ int32_t backend_current_time() {
 }
 
 // A load of the colour registers costs the processor 2.4 ms, as in the
-// window, so that a fade lasts a quarter of a second.
+// window, so that a fade lasts a quarter of a second. It ends a key's
+// answer and is shown at its moment, as in the window.
 void backend_registers_loaded() {
+    end_answer(web().pace);
+    tell_page();
     backend_run_steps(register_load_steps);
 }

@@ -15,6 +15,9 @@
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/shared/start_time.h"
 #include "display/backends/web/web_state.h"
+#include "display/file_system/durable_file.h"
+#include "display/file_system/file_system.h"
+#include "display/formats/whole_file.h"
 #include "display/platform/machine.h"
 #include "display/services.h"
 
@@ -26,26 +29,6 @@ namespace {
 constexpr const char* game_folder = "/zantik";
 constexpr const char* art_folder = "/art";
 
-bool copy_file(const std::string& from, const std::string& to) {
-    FILE* in = std::fopen(from.c_str(), "rb");
-    if (in == nullptr)
-        return false;
-    FILE* out = std::fopen(to.c_str(), "wb");
-    bool ok = out != nullptr;
-    std::vector<char> buffer(65536);
-    while (ok) {
-        size_t count = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (count == 0)
-            break;
-        ok = std::fwrite(buffer.data(), 1, count, out) == count;
-    }
-    ok = ok && !std::ferror(in);
-    std::fclose(in);
-    if (out != nullptr && std::fclose(out) != 0)
-        ok = false;
-    return ok;
-}
-
 bool copy_art() {
     DIR* art = opendir(art_folder);
     if (art == nullptr)
@@ -54,10 +37,20 @@ bool copy_art() {
     while (const dirent* entry = readdir(art)) {
         if (entry->d_name[0] == '.')
             continue;
-        std::string name = entry->d_name;
-        ok = copy_file(std::string(art_folder) + "/" + name,
-                       std::string(game_folder) + "/" + name) &&
-             ok;
+        const std::string name = entry->d_name;
+        std::string copy = std::string(game_folder) + "/" + name;
+        std::vector<uint8_t> bytes;
+        std::string error;
+        write_step failed = write_step::create;
+        if (!read_whole_file(std::string(art_folder) + "/" + name, bytes, error)) {
+            ok = false;
+            continue;
+        }
+        // Made anew in its place, never renamed there: a rename into the
+        // stored folder marks it changed (storage.js), and the art is
+        // stored only with the first save.
+        remove_file(copy);
+        ok = write_durable_file(copy, false, "", false, bytes, failed) && ok;
     }
     closedir(art);
     return ok;
@@ -65,10 +58,9 @@ bool copy_art() {
 
 // The emulated PC's clock is the calendar's when the game starts; with a
 // --start-time, backend_current_time sets it at its first reading.
-void run_game() {
+void run_web_game() {
     const int64_t wall_ns = web().pace.fixed_clock_s >= 0 ? web().pace.fixed_clock_s * 1'000'000'000
                                                           : calendar_now_ns();
-    web().pace.lead_ns = web_lead_ns;
     const int status =
         run_paced_game(web().pace, web().keys, std::chrono::steady_clock::now(), wall_ns);
     web().game_status.store(status, std::memory_order_relaxed);
@@ -128,6 +120,6 @@ int main(int argc, char** argv) {
     }
     // The worker was started with the page (a pool of one), so this returns
     // at once and the game runs beside the page.
-    std::thread(run_game).detach();
+    std::thread(run_web_game).detach();
     return 0;
 }

@@ -81,6 +81,11 @@ EMSCRIPTEN_KEEPALIVE int web_video_mode() {
     return web().video_mode.load(std::memory_order_acquire);
 }
 
+// The answers to keys done so far; the page shows a new one at once.
+EMSCRIPTEN_KEEPALIVE uint32_t web_answers() {
+    return web().answers_told.load(std::memory_order_acquire);
+}
+
 // -1 while the game runs, then its exit status.
 EMSCRIPTEN_KEEPALIVE int web_game_status() {
     if (!web().game_done.load(std::memory_order_acquire))

@@ -28,6 +28,9 @@ struct web_state {
     // Counts the game thread's wakes of the page (web_wake.cpp), and the
     // machine's change count at the last one (only that thread's).
     std::atomic<uint32_t> page_wakes{0};
+    // The answers to keys the page was woken for: it shows them at once,
+    // not at its next animation frame.
+    std::atomic<uint32_t> answers_told{0};
     uint32_t woken_changes = 0;
     paced_game pace;  // the game thread's pacing: only that thread touches it
 };
@@ -44,10 +47,6 @@ void halt_while_hidden(paced_game& game);
 void wake_page(bool always);
 // Whether the machine's memory changed since the page was last woken.
 bool screen_changed_since_wake();
-
-// How far the worker's processor may run ahead of the real clock: the
-// waits come 60 times a second, as a display's frames do.
-constexpr int64_t web_lead_ns = 16'000'000;
 
 // Every run is recorded into the kept runs; a run that cannot be
 // recorded goes on unrecorded after one line (web_replay.cpp).

@@ -1,7 +1,8 @@
 # Settings of the browser edition, read by the top-level CMakeLists.txt
 # under emcmake. The game runs on a worker thread beside the page's own
-# (shared memory), and program_stop is a C++ exception.
-add_compile_options(-pthread -fexceptions)
+# (shared memory), and program_stop is a C++ exception. Code is optimised
+# for size.
+add_compile_options(-pthread -fexceptions -Oz)
 add_link_options(-pthread -fexceptions)
 set(ZANTIK_WINDOW OFF CACHE BOOL "" FORCE)
 set(ZANTIK_TESTS OFF CACHE BOOL "" FORCE)

@@ -4,12 +4,17 @@
 
 #include "display/platform/machine_sizes.h"
 
-present_step next_present_step(const present_state& present, uint32_t changes, int64_t now_us,
-                               int64_t interval_us, int64_t& wait_us) {
+present_step next_present_step(const present_state& present, uint32_t changes,
+                               const key_answers& answers, int64_t now_us, int64_t interval_us,
+                               int64_t& wait_us) {
     wait_us = 0;
     if (!present.forced && changes == present.shown_changes)
         return present_step::idle;
-    if (present.forced || present.key_since_frame || !present.framed_once)
+    if (present.forced || !present.framed_once)
+        return present_step::build;
+    if (answers.answering)
+        return present_step::idle;
+    if (answers.done != present.answers_shown)
         return present_step::build;
     const int64_t slot = present.last_frame_us + interval_us;
     if (now_us >= slot)
@@ -42,6 +47,9 @@ bool take_picture(present_state& present, const uint8_t* screen_320x200,
         return false;
     present.last_frame_us = now_us;
     present.framed_once = true;
-    present.key_since_frame = false;
     return true;
+}
+
+void present_due_answers(present_state& present, const key_answers& answers) {
+    present.answers_shown = answers.done;
 }

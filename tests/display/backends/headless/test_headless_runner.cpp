@@ -628,9 +628,13 @@ TEST(zantik_headless, a_script_too_large_for_the_memory_given_ends_with_2) {
     if (!ZANTIK_MEASURED_MEMORY) {
         GTEST_SKIP() << "a sanitizer's own memory needs more than the limit";
     }
+    // The runner plays a short script within the limit, but its largest
+    // script (4 MiB to read, then as many key bytes) does not fit.
+    const char limit[] = "ulimit -v 12000";
+    const game_run small = prepare_run("  X");
+    EXPECT_EQ(run_limited(limit, {"--dir", small.dir, "--keys", small.keys}).status, 0);
     const game_run run = prepare_run(std::string(4 * 1024 * 1024, 'x'));
-    const run_result result =
-        run_limited("ulimit -v 120000", {"--dir", run.dir, "--keys", run.keys});
+    const run_result result = run_limited(limit, {"--dir", run.dir, "--keys", run.keys});
     EXPECT_EQ(result.status, 2) << result.error;
     EXPECT_EQ(std::count(result.error.begin(), result.error.end(), '\n'), 1) << result.error;
     EXPECT_NE(result.error.find("too large to hold"), std::string::npos) << result.error;

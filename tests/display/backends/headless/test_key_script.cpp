@@ -11,10 +11,10 @@ namespace {
 
 // Items as text: "k52" a key byte, "w10" a wait, "s:name" a shot.
 std::vector<std::string> items_of(const std::string& text, bool& ok, std::string& error) {
-    std::vector<script_item> items;
-    ok = parse_key_script(text, items, error);
+    key_script script;
+    ok = parse_key_script(text, script, error);
     std::vector<std::string> out;
-    for (const script_item& item : items) {
+    for (const script_item& item : script_items(script)) {
         switch (item.kind) {
             case script_kind::key:
                 out.push_back("k" + std::to_string(item.value));
@@ -23,7 +23,7 @@ std::vector<std::string> items_of(const std::string& text, bool& ok, std::string
                 out.push_back("w" + std::to_string(item.value));
                 break;
             case script_kind::shot:
-                out.push_back("s:" + item.name);
+                out.push_back("s:" + std::string(item.name));
                 break;
         }
     }
@@ -102,6 +102,26 @@ TEST(parse_key_script, waits_and_shots_are_items_of_their_own) {
     EXPECT_EQ(parsed("<shot Game_over-2>"), (std::vector<std::string>{"s:Game_over-2"}));
     EXPECT_EQ(parsed("  <wait 5><shot a><shot b>t"),
               (std::vector<std::string>{"k32", "k32", "w5", "s:a", "s:b", "k116"}));
+    EXPECT_EQ(parsed("t<wait 5><shot a>"), (std::vector<std::string>{"k116", "w5", "s:a"}));
+}
+
+// A script added at the end keeps its waits and shots before its own keys.
+TEST(parse_key_script, an_appended_script_follows_in_order) {
+    key_script script;
+    key_script more;
+    std::string error;
+    ASSERT_TRUE(parse_key_script("<wait 3>c<shot y>", script, error));
+    ASSERT_TRUE(parse_key_script("a<shot x>b<wait 9>", more, error));
+    append_key_script(script, more);
+    append_key_script(script, more);
+    std::vector<std::string> shown;
+    for (const script_item& item : script_items(script)) {
+        shown.push_back(item.kind == script_kind::key    ? "k" + std::to_string(item.value)
+                        : item.kind == script_kind::wait ? "w" + std::to_string(item.value)
+                                                         : "s:" + std::string(item.name));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"w3", "k99", "s:y", "k97", "s:x", "k98", "w9", "k97",
+                                               "s:x", "k98", "w9"}));
 }
 
 TEST(parse_key_script, refuses_unknown_and_malformed_tokens) {
@@ -118,13 +138,18 @@ TEST(parse_key_script, refuses_unknown_and_malformed_tokens) {
         "<enter >",        "< enter>",   "<byte  5>",
         "ok<lt>then<bad>", "<lt",        "<byte 99999999999>",
     };
+    std::string error_of_first;
     for (const char* text : bad) {
-        std::vector<script_item> items = {{script_kind::key, 42, {}}};
+        key_script script;
+        ASSERT_TRUE(parse_key_script("*<wait 7><shot was>", script, error_of_first));
         std::string error;
-        EXPECT_FALSE(parse_key_script(text, items, error)) << text;
+        EXPECT_FALSE(parse_key_script(text, script, error)) << text;
         EXPECT_FALSE(error.empty()) << text;
-        ASSERT_EQ(items.size(), 1u) << text << ": the items were changed";
+        const std::vector<script_item> items = script_items(script);
+        ASSERT_EQ(items.size(), 3u) << text << ": the items were changed";
         EXPECT_EQ(items[0].value, 42) << text;
+        EXPECT_EQ(items[1].value, 7) << text;
+        EXPECT_EQ(items[2].name, "was") << text;
     }
 }
 
@@ -132,9 +157,9 @@ TEST(parse_key_script, refuses_unknown_and_malformed_tokens) {
 TEST(parse_key_script, the_reason_is_one_line) {
     const char* bad[] = {"<foo\nbar>", "<wait x\r\n>", "<\tx>", "x\n<enter\n"};
     for (const char* text : bad) {
-        std::vector<script_item> items;
+        key_script script;
         std::string error;
-        EXPECT_FALSE(parse_key_script(text, items, error)) << text;
+        EXPECT_FALSE(parse_key_script(text, script, error)) << text;
         EXPECT_EQ(error.find_first_of("\n\r"), std::string::npos) << error;
     }
 }

@@ -3,8 +3,10 @@
 // does not, a read that waits for a key halts emulated time until the key
 // came, a replayed read answers at the moment its key came, the stop ends
 // waits and reads, the clock starts at the calendar given, the processor
-// runs its back end's lead ahead, and a change of the screen waits for its
-// moment unless it answers a key.
+// runs its back end's lead ahead, a key's answer runs one more lead at
+// once, and a change of the screen waits for its moment unless it answers
+// a key, whose answer the presenter is told of once, whole, when it is
+// done.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -239,7 +241,7 @@ TEST(paced_game_thread, a_fixed_clock_reads_its_time_first_and_ticks_on) {
 }
 
 // The processor runs as far ahead as its back end's lead before it looks
-// at the real clock: the window's millisecond unless another was chosen.
+// at the real clock: 16 ms unless the back end chose another.
 TEST(paced_game_thread, the_processor_runs_its_lead_ahead_before_it_looks_at_the_clock) {
     struct case_of_lead {
         int64_t lead_ns;
@@ -304,6 +306,97 @@ TEST(paced_game_thread, a_change_waits_for_its_moment_unless_it_answers_a_key) {
         wait_for_change_moment(game);
         pusher.join();
         EXPECT_EQ(game.processor.waits - waits_before, c.waits ? 1 : 0);
+    }
+}
+
+// A key that ends the wait, or is read, lets the processor run one more
+// lead from where it stands before it looks at the real clock: its answer
+// is computed at once, not in slices paced to the clock.
+TEST(paced_game_thread, a_keys_answer_runs_one_more_lead_at_once) {
+    const int32_t lead_steps = 16 * steps_per_second / 1000;
+    for (const bool by_read : {false, true}) {
+        SCOPED_TRACE(by_read ? "a key read" : "a key that ended the wait");
+        key_queue queue;
+        paced_game game;
+        start_pacing(game, queue, steady::now(), 0);
+        ASSERT_EQ(game.lead_ns, paced_lead_ns);
+        // Far ahead of the real clock: without the key the processor would
+        // look at the clock, and wait, at its next steps.
+        ASSERT_TRUE(charge_paced_steps(game, thirty_seconds));
+        const uint8_t key = 'n';
+        if (by_read) {
+            ASSERT_TRUE(push_key(queue, &key, 1));
+            ASSERT_EQ(read_paced_key(game, key_reader::key), 'n');
+        } else {
+            std::thread pusher([&] { push_key(queue, &key, 1); });
+            EXPECT_TRUE(wait_for_real_clock(game));
+            pusher.join();
+        }
+        const int64_t waits = game.processor.waits;
+        EXPECT_FALSE(charge_paced_steps(game, lead_steps - 1));
+        EXPECT_TRUE(charge_paced_steps(game, 2));
+        EXPECT_EQ(game.processor.waits, waits);
+        EXPECT_TRUE(game.answering_key);
+    }
+}
+
+// The presenter is told of a change outside an answer after the change's
+// moment (the processor waits for it), of nothing while an answer is drawn,
+// and of an answer once, when it is done: at the next poll without a key,
+// before a read, or when the real clock has caught up.
+TEST(paced_game_thread, an_answer_is_told_once_whole_when_it_is_done) {
+    enum class end_by { empty_poll, read, wait_the_clock_ended };
+    const char* const names[] = {"a poll without a key", "a read", "the real clock caught up"};
+    for (const end_by how : {end_by::empty_poll, end_by::read, end_by::wait_the_clock_ended}) {
+        SCOPED_TRACE(names[static_cast<int>(how)]);
+        key_queue queue;
+        paced_game game;
+        start_pacing(game, queue, steady::now(), 0);
+        const uint8_t key = 'j';
+        ASSERT_TRUE(push_key(queue, &key, 1));
+        ASSERT_EQ(read_paced_key(game, key_reader::key), 'j');
+        // The answer's changes: none told, no wait for their moments.
+        charge_paced_steps(game, 1000);
+        EXPECT_FALSE(tell_presenter(game, true));
+        EXPECT_FALSE(tell_presenter(game, true));
+        EXPECT_EQ(game.processor.waits, 0);
+        EXPECT_EQ(game.answers_ended, 0u);
+        switch (how) {
+            case end_by::empty_poll:
+                EXPECT_FALSE(paced_key_waiting(game));
+                break;
+            case end_by::read:
+                end_answer(game);
+                break;
+            case end_by::wait_the_clock_ended:
+                // Behind the real clock: it has caught up without a wait.
+                game.processor.steps = 0;
+                EXPECT_FALSE(wait_for_real_clock(game));
+                break;
+        }
+        EXPECT_FALSE(game.answering_key);
+        EXPECT_EQ(game.answers_ended, 1u);
+        // Told once, even with nothing changed since.
+        EXPECT_TRUE(tell_presenter(game, false));
+        EXPECT_FALSE(tell_presenter(game, false));
+        // A change of the game's own, far ahead of the real clock: told
+        // after a wait for its moment, which a key ends at once so that the
+        // test never waits; that key's answer then holds it.
+        charge_paced_steps(game, thirty_seconds);
+        const int64_t waits = game.processor.waits;
+        std::thread pusher([&] { push_key(queue, &key, 1); });
+        EXPECT_FALSE(tell_presenter(game, true));
+        pusher.join();
+        EXPECT_EQ(game.processor.waits - waits, 1);
+        EXPECT_TRUE(game.answering_key);
+        EXPECT_TRUE(paced_key_waiting(game));
+        // The read ends that answer and begins its own.
+        EXPECT_EQ(read_paced_key(game, key_reader::key), 'j');
+        EXPECT_EQ(game.answers_ended, 2u);
+        end_answer(game);
+        EXPECT_TRUE(tell_presenter(game, true));
+        EXPECT_FALSE(tell_presenter(game, false));
+        EXPECT_EQ(game.answers_ended, 3u);
     }
 }
 

@@ -37,7 +37,7 @@ replay_recording recorded_run(const std::string& folder) {
         "  <wait 3000>4444<wait 2000>2222<wait 500>66<wait 4000>5"
         "<wait 9000>2<wait 20000>44<wait 8000>t");
     options.record_path = folder + "/run.zrp";
-    EXPECT_EQ(run_game(options), 3);
+    EXPECT_EQ(run_headless_game(options), 3);
     const std::vector<uint8_t> bytes = read_file(folder + "/run.zrp");
     replay_recording recording;
     std::string problem;

@@ -15,6 +15,7 @@ const zantik_page = {
   module: null,
   running: false,
   rest_ms: 1000,  // the longest rest without a frame
+  answers_shown: 0,  // the answers to keys drawn so far (web_answers)
 
   say(text) {
     this.status.textContent = text;
@@ -138,7 +139,8 @@ const zantik_page = {
   // for. Every rest_ms the page looks for itself whether the screen, the
   // bell or the game's end moved without a wake, and asks for a frame only
   // then: a frame asked for every second would cost the browser half a
-  // percent of a core. Without waitAsync: every frame.
+  // percent of a core. The answer to a key is drawn at once, without
+  // waiting for the next animation frame. Without waitAsync: every frame.
   rest(wakes, seen, frame) {
     if (!Atomics.waitAsync) {
       requestAnimationFrame(frame);
@@ -150,8 +152,14 @@ const zantik_page = {
       return;
     }
     waiting.value.then((result) => {
-      if (result === "timed-out" && !this.moved()) this.rest(wakes, seen, frame);
-      else requestAnimationFrame(frame);
+      if (result === "timed-out" && !this.moved()) {
+        this.rest(wakes, seen, frame);
+      } else if (this.module._web_answers() !== this.answers_shown) {
+        this.answers_shown = this.module._web_answers();
+        frame();
+      } else {
+        requestAnimationFrame(frame);
+      }
     });
   },
 

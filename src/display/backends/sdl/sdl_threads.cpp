@@ -8,15 +8,15 @@
 
 // Made before main starts either thread; a plain object, so that the
 // game's hot polling loop pays no guard for a function's static.
-shared_state shared_parts;
+thread_state thread_parts;
 
 int64_t microseconds_since_start() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - shared().start)
+    return std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - threads().start)
         .count();
 }
 
 void request_stop() {
-    shared_state& s = shared();
+    thread_state& s = threads();
     {
         std::lock_guard<std::mutex> guard(s.stop_lock);
         s.stop.store(true, std::memory_order_release);

@@ -1,14 +1,9 @@
-#include "display/files/file_checks.h"
+#include "display/files/path_checks.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "display/file_system/file_system.h"
-#include "display/files/game_folder.h"
-
-const std::string& game_folder() {
-    return current_game_folders().own;
-}
 
 std::string& file_error() {
     static std::string error;
@@ -60,8 +55,4 @@ bool file_or_nothing(const std::string& path, const std::string& shown) {
     }
     set_not_a_file(shown);
     return false;
-}
-
-bool is_plain_file(const std::string& path) {
-    return kind_of_entry(path) == path_kind::regular;
 }

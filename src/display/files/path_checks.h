@@ -1,11 +1,9 @@
-// What the file service (files.cpp) and the save pair (file_pair.cpp)
-// share: the last error's line, the checks of names and paths.
+// The checks of names and paths that the file service (files.cpp), the
+// save pair (file_pair.cpp) and the folder's lock (folder_lock.cpp) make,
+// and the line they leave for last_file_error.
 #pragma once
 
 #include <string>
-
-// The folder the player's files are written in (display/files/game_folder.h).
-const std::string& game_folder();
 
 // The line last_file_error gives, and whether the last open found nothing.
 std::string& file_error();
@@ -26,10 +24,3 @@ bool follow_links(const std::string& path, std::string& file);
 // True when the path is a regular file or nothing; otherwise false with
 // the reason, which names `shown`.
 bool file_or_nothing(const std::string& path, const std::string& shown);
-
-// A regular file itself, a link not followed.
-bool is_plain_file(const std::string& path);
-
-// The path of the second file's new copy that a committed save left and
-// finish_file_pair could not put in place, or empty (file_pair.cpp).
-std::string pending_second_of_pair(const char* first, const char* second);

@@ -1,0 +1,14 @@
+// What the save pair (file_pair.cpp) shares with the file service and the
+// folder's lock.
+#pragma once
+
+#include <string>
+
+// The path of the second file's new copy that a committed save left and
+// finish_file_pair could not put in place, or empty.
+std::string pending_second_of_pair(const char* first, const char* second);
+
+// last_pair_note's line: lock_file_pair empties it; taking over a stale
+// lock file and finish_file_pair add to it, "; " between.
+std::string& pair_note();
+void add_note(const std::string& text);
