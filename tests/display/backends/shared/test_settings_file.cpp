@@ -11,6 +11,7 @@
 
 #include "display/backends/shared/settings_file.h"
 #include "display/backends/shared/settings_store.h"
+#include "display/file_system/file_system.h"
 #include "test_support.h"
 
 namespace {
@@ -246,19 +247,31 @@ TEST(settings_file, a_change_from_the_panel_is_checked_as_a_line_is) {
     EXPECT_FALSE(change_setting(values, "volume", "1", why));
 }
 
+// An absolute path on this system ("C:" before it on Windows).
+std::string absolute(const std::string& path) {
+#ifdef _WIN32
+    return "C:" + path;
+#else
+    return path;
+#endif
+}
+
 TEST(settings_store, the_folder_is_the_games_own_or_the_config_folder) {
     settings_surroundings s;
-    s.game_folder = "/games/zantik";
+    s.game_folder = absolute("/games/zantik");
     s.game_folder_holds_the_art = true;
-    s.xdg_config_home = "/x";
-    s.home = "/home/p";
-    EXPECT_EQ(choose_settings_path(s), "/games/zantik/settings.conf");
+    s.xdg_config_home = absolute("/x");
+    s.home = absolute("/home/p");
+    EXPECT_EQ(choose_settings_path(s), absolute("/games/zantik/settings.conf"));
     s.game_folder_holds_the_art = false;
-    EXPECT_EQ(choose_settings_path(s), "/x/zantik/settings.conf");
+    EXPECT_EQ(choose_settings_path(s), absolute("/x/zantik/settings.conf"));
     s.xdg_config_home = "relative";
-    EXPECT_EQ(choose_settings_path(s), "/home/p/.config/zantik/settings.conf");
+    EXPECT_EQ(choose_settings_path(s), absolute("/home/p/.config/zantik/settings.conf"));
+    s.system_config = absolute("/appdata");
+    EXPECT_EQ(choose_settings_path(s), absolute("/appdata/zantik/settings.conf"));
+    s.system_config = "";
     s.home = "";
-    EXPECT_EQ(choose_settings_path(s), "/games/zantik/settings.conf");
+    EXPECT_EQ(choose_settings_path(s), absolute("/games/zantik/settings.conf"));
 }
 
 TEST(settings_store, a_fifo_a_folder_and_a_large_file_are_refused_without_waiting) {
@@ -273,11 +286,12 @@ TEST(settings_store, a_fifo_a_folder_and_a_large_file_are_refused_without_waitin
     problem.clear();
 #endif
     EXPECT_EQ(read_settings_file(folder, problem), "");
-    EXPECT_EQ(problem, "cannot read " + folder + ": not a regular file");
+    EXPECT_EQ(problem, "cannot read " + path_as_shown(folder) + ": not a regular file");
     problem.clear();
     std::ofstream(folder + "/large.conf") << std::string(settings_max_bytes + 1, '#');
     EXPECT_EQ(read_settings_file(folder + "/large.conf", problem), "");
-    EXPECT_EQ(problem, "cannot read " + folder + "/large.conf: longer than 64 KiB");
+    EXPECT_EQ(problem,
+              "cannot read " + path_as_shown(folder + "/large.conf") + ": longer than 64 KiB");
     problem.clear();
     std::ofstream(folder + "/full.conf") << std::string(settings_max_bytes, '#');
     EXPECT_EQ(read_settings_file(folder + "/full.conf", problem).size(),
