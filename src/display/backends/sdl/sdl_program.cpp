@@ -31,7 +31,6 @@
 #include "display/backends/window/window_settings.h"
 #include "display/file_system/file_system.h"
 #include "display/files/game_folder.h"
-#include "display/formats/whole_file.h"
 #include "display/platform/machine.h"
 #include "display/recording/replay.h"
 #include "display/services.h"
@@ -47,9 +46,10 @@ constexpr auto game_exit_grace = std::chrono::seconds(10);
 // recording that cannot be made is told in one line; the run goes on.
 void start_run_recording(const std::string& asked) {
     std::string error;
-    const std::string path =
-        asked.empty() ? path_for_new_run(static_cast<int64_t>(std::time(nullptr)), error) : asked;
-    if (path.empty() || !start_recording(path, error)) {
+    const bool started = asked.empty()
+                             ? record_new_run(static_cast<int64_t>(std::time(nullptr)), error)
+                             : start_recording(asked, error);
+    if (!started) {
         std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", error.c_str());
     }
 }
@@ -67,16 +67,11 @@ void tell_the_player(const std::string& line) {
 // after one line naming the file and what is wrong. started: when its run
 // began.
 bool start_run_replay(const std::string& path, int64_t& started) {
-    std::vector<uint8_t> bytes;
     std::string error;
     replay_recording recording;
-    if (!read_whole_file(path, bytes, error)) {
-        tell_the_player(error);
-        return false;
-    }
-    const replay_reading reading = decode_recording(bytes.data(), bytes.size(), recording, error);
+    const replay_reading reading = open_recording(path, recording, error, {}, path_as_shown(path));
     if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
-        tell_the_player(path_as_shown(path) + ": " + error);
+        tell_the_player(escaped_text(error));
         return false;
     }
     started = recording.header.started;
