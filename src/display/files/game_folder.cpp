@@ -107,6 +107,12 @@ const std::string& game_folder() {
     return current_game_folders().own;
 }
 
+std::string own_folder_path() {
+    const std::string& own = folders_in_use().own;
+    const std::string here = own == "." ? current_folder() : own;
+    return here.empty() ? own : here;
+}
+
 void set_game_folder(const char* path) {
     game_folders folders;
     folders.own = (path != nullptr && *path != '\0') ? path : ".";

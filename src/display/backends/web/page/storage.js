@@ -94,6 +94,23 @@ const zantik_storage = {
     });
   },
 
+  // The page's own change of a stored file (the settings panel): under the
+  // lock, what other tabs stored is read in, work() changes this tab's
+  // copy, and the folder is stored as a save's is; stored() follows.
+  with_lock(work, stored) {
+    const run = () => new Promise((done) => {
+      this.read_in(() => {
+        work();
+        this.write_back(() => {
+          stored();
+          done();
+        });
+      });
+    });
+    if (navigator.locks) navigator.locks.request(this.lock_name, run);
+    else run();
+  },
+
   // Stores this tab's files. A failure (the quota used up, the site's data
   // cleared meanwhile) is told on the page; the files stay pending here and
   // are stored again every retry_ms, with the database opened anew, until
