@@ -151,8 +151,9 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
     press.alt = (key.keysym.mod & KMOD_ALT) != 0;
     press.num_lock = keypad_gives_text(press.key, key.keysym.mod);
     press.repeat = key.repeat != 0;
-    // F10 is the window's own: a clip of the last 30 s (sdl_clip.cpp).
-    if (press.key == key_id::f10) {
+    // F10 is the window's own, a clip of the last 30 s (sdl_clip_saver.cpp),
+    // unless the player's settings give it a command.
+    if (press.key == key_id::f10 && command_of_key(window_settings().keys, key_id::f10) < 0) {
         if (!press.repeat)
             start_saving_a_clip(parts);
         return;
