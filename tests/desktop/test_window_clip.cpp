@@ -70,6 +70,58 @@ class window_clip : public ::testing::Test {
     x_session x_;
 };
 
+namespace {
+
+// A clip the window told of in its title: its path, the part of the run,
+// and the recording as it stood then.
+struct told_clip {
+    std::string path;
+    int64_t from_ns = -1;
+    int64_t end_ns = -1;
+    std::vector<uint8_t> recording_then;
+};
+
+// F10, and the title's line once it is there.
+told_clip press_f10(const zantik_window& window, const std::string& recording) {
+    told_clip clip;
+    EXPECT_TRUE(window.key("F10"));
+    const std::string title = title_with(window, "zantik: saved ");
+    EXPECT_FALSE(title.empty()) << window_title(window) << "\n" << window.output();
+    clip.recording_then = read_file(recording);
+    const size_t start = title.find("/");
+    const size_t end = title.find(" (the run from ");
+    if (start != std::string::npos && end != std::string::npos)
+        clip.path = title.substr(start, end - start);
+    clip.from_ns = seconds_after(title, "the run from ");
+    clip.end_ns = seconds_after(title, " s to ");
+    return clip;
+}
+
+// Every moment of the clip is the headless replay's screen then (of the
+// whole recording, whose art is in art); the clip ends at the title's end,
+// and so does the recording as it stood then: it was written out for it.
+void expect_clip_of_the_run(const told_clip& clip, const replay_recording& whole,
+                            const std::string& art, const std::string& name) {
+    const std::vector<shown_frame> shown = read_clip(clip.path, clip.from_ns);
+    ASSERT_FALSE(shown.empty()) << name;
+    const int64_t clip_end = shown.back().start_ns + shown.back().delay_ns;
+    const moments seen =
+        screens_at_moments(make_scratch_folder(), whole, clip.from_ns, clip_end, art);
+    expect_clip_shows(shown, seen, clip.from_ns, name);
+    EXPECT_LE(clip_end - clip.from_ns, 30'000'000'000) << name;
+    EXPECT_GE(clip_end, clip.end_ns - moment_ns) << name;
+    EXPECT_LE(clip_end, clip.end_ns + moment_ns) << name;
+    const std::string then_path = make_scratch_folder() + "/then.zrp";
+    write_file(then_path, clip.recording_then);
+    const moments up_to_then = screens_at_moments(
+        make_scratch_folder(), decoded(then_path, replay_reading::cut_short), 0, INT64_MAX, art);
+    EXPECT_GE(up_to_then.end_ns, clip.end_ns - moment_ns)
+        << name << ": the recording was not written out";
+    EXPECT_LE(up_to_then.end_ns, clip.end_ns + moment_ns) << name;
+}
+
+}  // namespace
+
 TEST_F(window_clip, f10_saves_the_runs_last_moments_as_the_replay_shows_them) {
     const std::string folder = make_scratch_folder();
     copy_game_art(folder);  // the game's own folder: the shots go there
@@ -78,7 +130,12 @@ TEST_F(window_clip, f10_saves_the_runs_last_moments_as_the_replay_shows_them) {
     ASSERT_TRUE(window.start(zantik_binary, folder, folder + "/output.txt", folder + "/timing.log",
                              {"--record", recording}))
         << window.problem;
+    // At the first intro page, faded in, the game waits for a key.
     ASSERT_TRUE(window.wait_for_loads(loads));
+    const told_clip at_the_intro = press_f10(window, recording);
+    EXPECT_EQ(at_the_intro.path, folder + "/zantik-0001.gif");
+    EXPECT_EQ(at_the_intro.from_ns, 0);
+    EXPECT_GT(at_the_intro.end_ns, int64_t{loads} * 2'400'000) << "the fade is in the clip";
     ASSERT_TRUE(window.send("space", 1));
     ASSERT_TRUE(window.send("space", 1));
     ASSERT_TRUE(window.wait_for_loads(3 * loads));  // the game screen
@@ -87,40 +144,15 @@ TEST_F(window_clip, f10_saves_the_runs_last_moments_as_the_replay_shows_them) {
     const std::vector<std::string> keys = window.log_lines("key");
     ASSERT_FALSE(keys.empty());
     const int64_t last_key_us = std::atoll(keys.back().c_str());
-
-    ASSERT_TRUE(window.key("F10"));
-    const std::string title = title_with(window, "zantik: saved ");
-    ASSERT_FALSE(title.empty()) << window_title(window) << "\n" << window.output();
-    // The recording as it stood when the clip was made.
-    const std::vector<uint8_t> then = read_file(recording);
-    const std::string path = folder + "/zantik-0001.gif";
-    EXPECT_NE(title.find(path), std::string::npos) << title;
-    const int64_t from_ns = seconds_after(title, "the run from ");
-    const int64_t end_ns = seconds_after(title, " s to ");
-    EXPECT_EQ(from_ns, 0) << title;  // a run shorter than 30 s: all of it
-    EXPECT_GT(end_ns, 1'000'000'000) << title;
+    // In play, the game polling.
+    const told_clip in_play = press_f10(window, recording);
+    EXPECT_EQ(in_play.path, folder + "/zantik-0002.gif");
+    EXPECT_EQ(in_play.from_ns, 0);  // a run shorter than 30 s: all of it
+    EXPECT_GT(in_play.end_ns, last_key_us * 1000) << "the clip ends before the last key";
     ASSERT_TRUE(window.key("X"));  // ends the game at once
     ASSERT_EQ(window.wait_for_exit(), 0) << window.output();
 
-    // Every moment of the clip is the headless replay's screen then.
     const replay_recording whole = decoded(recording, replay_reading::complete);
-    const std::vector<shown_frame> shown = read_clip(path, from_ns);
-    ASSERT_FALSE(shown.empty());
-    const int64_t clip_end = shown.back().start_ns + shown.back().delay_ns;
-    const moments seen =
-        screens_at_moments(make_scratch_folder(), whole, from_ns, clip_end, folder);
-    expect_clip_shows(shown, seen, from_ns, "F10's clip");
-    EXPECT_LE(clip_end - from_ns, 30'000'000'000);
-    // The title's end is the clip's, to the moment.
-    EXPECT_GE(clip_end, end_ns - moment_ns);
-    EXPECT_LE(clip_end, end_ns + moment_ns);
-    // It ends at F10: after the last key the game had before it, and where
-    // the recording as it stood then ends, written out for the clip.
-    EXPECT_GT(end_ns, last_key_us * 1000) << "the clip ends before the last key";
-    const std::string then_path = make_scratch_folder() + "/then.zrp";
-    write_file(then_path, then);
-    const moments up_to_then = screens_at_moments(
-        make_scratch_folder(), decoded(then_path, replay_reading::cut_short), 0, INT64_MAX, folder);
-    EXPECT_GE(up_to_then.end_ns, end_ns - moment_ns) << "the recording was not written out";
-    EXPECT_LE(up_to_then.end_ns, end_ns + moment_ns);
+    expect_clip_of_the_run(at_the_intro, whole, folder, "F10 at the intro");
+    expect_clip_of_the_run(in_play, whole, folder, "F10 in play");
 }
