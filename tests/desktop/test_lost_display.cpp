@@ -106,30 +106,31 @@ class window_session {
     // Waits until the game has loaded the colour registers count times in
     // all (a fade is 101 loads) and a frame was presented after the last.
     // By the lines' times, not their order: the game thread stamps a load
-    // before it writes its line, and the presenter may write a frame drawn
-    // after that load in between ("present TIME CHANGES DRAW_US", TIME the
-    // end of the drawing).
+    // before it writes its line, and the presenter may write a frame in
+    // between ("present TIME CHANGES DRAW_US", TIME the end of the
+    // drawing). A frame that ends after the stamp counts even when its
+    // drawing began before it: the game changes the registers before it
+    // stamps them, so that frame may be the one that shows them, and the
+    // presenter draws no other while nothing changes.
     void wait_for_loads(size_t wanted) {
         auto shown = [&] {
             std::ifstream in(zantik_.log_path);
             size_t loads = 0;
             long long last_load = -1;
-            long long last_drawing = -1;  // when the latest frame began to be drawn
+            long long last_present = -1;  // when the latest frame was done
             for (std::string line; std::getline(in, line);) {
                 std::istringstream fields(line);
                 std::string kind;
                 long long time = 0;
-                long long changes = 0;
-                long long draw_us = 0;
                 fields >> kind >> time;
                 if (kind == "load") {
                     ++loads;
                     last_load = std::max(last_load, time);
-                } else if (kind == "present" && fields >> changes >> draw_us) {
-                    last_drawing = std::max(last_drawing, time - draw_us);
+                } else if (kind == "present") {
+                    last_present = std::max(last_present, time);
                 }
             }
-            return loads >= wanted && last_drawing > last_load;
+            return loads >= wanted && last_present > last_load;
         };
         ASSERT_TRUE(wait_until(shown)) << "the game did not get to " << wanted << " loads";
     }
