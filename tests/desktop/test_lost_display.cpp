@@ -7,8 +7,9 @@
 //
 // Every wait here is for something to happen, with a deadline that holds
 // on a busy machine. Two times are checked, each from the moment the test
-// cuts the display or sends the signal to the moment it sees the program
-// gone: a lost display's end within 2 s, a signal's within 5 s (the
+// cuts the display (for an X server that ends: the moment it closes its
+// clients' connections) or sends the signal to the moment it sees the
+// program gone: a lost display's end within 2 s, a signal's within 5 s (the
 // window's own limit for a game that does not stop is 10 s). On neither
 // path does the program sleep for a fixed time: a lost display's end takes
 // tens of milliseconds, under 200 ms even with every core busy. The test
@@ -17,14 +18,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -101,30 +106,31 @@ class window_session {
     // Waits until the game has loaded the colour registers count times in
     // all (a fade is 101 loads) and a frame was presented after the last.
     // By the lines' times, not their order: the game thread stamps a load
-    // before it writes its line, and the presenter may write a frame drawn
-    // after that load in between ("present TIME CHANGES DRAW_US", TIME the
-    // end of the drawing).
+    // before it writes its line, and the presenter may write a frame in
+    // between ("present TIME CHANGES DRAW_US", TIME the end of the
+    // drawing). A frame that ends after the stamp counts even when its
+    // drawing began before it: the game changes the registers before it
+    // stamps them, so that frame may be the one that shows them, and the
+    // presenter draws no other while nothing changes.
     void wait_for_loads(size_t wanted) {
         auto shown = [&] {
             std::ifstream in(zantik_.log_path);
             size_t loads = 0;
             long long last_load = -1;
-            long long last_drawing = -1;  // when the latest frame began to be drawn
+            long long last_present = -1;  // when the latest frame was done
             for (std::string line; std::getline(in, line);) {
                 std::istringstream fields(line);
                 std::string kind;
                 long long time = 0;
-                long long changes = 0;
-                long long draw_us = 0;
                 fields >> kind >> time;
                 if (kind == "load") {
                     ++loads;
                     last_load = std::max(last_load, time);
-                } else if (kind == "present" && fields >> changes >> draw_us) {
-                    last_drawing = std::max(last_drawing, time - draw_us);
+                } else if (kind == "present") {
+                    last_present = std::max(last_present, time);
                 }
             }
-            return loads >= wanted && last_drawing > last_load;
+            return loads >= wanted && last_present > last_load;
         };
         ASSERT_TRUE(wait_until(shown)) << "the game did not get to " << wanted << " loads";
     }
@@ -184,16 +190,63 @@ class window_session {
         }
     }
 
-    // Ends the X server, or cuts the window's connection; the moment it
-    // began.
+    // Ends the X server, or cuts the window's connection; the moment the
+    // display went away. The server, once it takes the SIGTERM, closes
+    // every client's connection at once: that moment is when a connection
+    // of the test's own ends, and what Xvfb does before and after it is
+    // not the window's time. Where no such connection could be made, or it
+    // outlasts the watch, the moment of the SIGTERM.
     steady::time_point lose_the_display(bool server_ends) {
         const auto start = steady::now();
-        if (server_ends) {
-            kill(x_.xvfb, SIGTERM);
-        } else {
+        if (!server_ends) {
             run_command("timeout -k 2 20 xdotool windowkill " + zantik_.window);
+            return start;
         }
-        return start;
+        const int own = connect_to_the_server();
+        kill(x_.xvfb, SIGTERM);
+        if (own < 0)
+            return start;
+        // What is left of the server's answer to the setup is read on
+        // the way; the end of the connection is a read of nothing.
+        const auto watch_ends = start + end_watch;
+        bool closed = false;
+        while (!closed && steady::now() < watch_ends) {
+            pollfd ended{own, POLLIN, 0};
+            char buffer[4096];
+            closed = poll(&ended, 1, 100) == 1 && read(own, buffer, sizeof buffer) <= 0;
+        }
+        const auto dropped = steady::now();
+        close(own);
+        return closed ? dropped : start;
+    }
+
+    // A client connection to the session's X server, set up as X's
+    // protocol has it (version 11.0, no authorisation); -1 when the server
+    // does not take it.
+    static int connect_to_the_server() {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] != ':')
+            return -1;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d",
+                      std::atoi(display + 1));
+        const int own = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (own < 0)
+            return -1;
+        const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        unsigned char answer = 0;
+        pollfd reply{own, POLLIN, 0};
+        const bool taken =
+            connect(own, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            write(own, setup, sizeof setup) == static_cast<ssize_t>(sizeof setup) &&
+            poll(&reply, 1, static_cast<int>(milliseconds(end_watch))) == 1 &&
+            read(own, &answer, 1) == 1 && answer == 1;
+        if (!taken) {
+            close(own);
+            return -1;
+        }
+        return own;
     }
 
     // Whether the program has not ended; it is left to be waited for.

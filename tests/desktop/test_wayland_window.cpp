@@ -127,6 +127,16 @@ class wayland_window_test : public ::testing::TestWithParam<const char*> {
         ASSERT_TRUE(send_on_wayland(session_, zantik_, keys, lines, problem)) << problem;
     }
 
+    // As send, once the game has read every key before it, so that the
+    // queue has room: the keys test gives more keys than the queue holds,
+    // and a busy game may read them late.
+    void send_once_read(const std::string& keys, size_t lines) {
+        ASSERT_TRUE(zantik_.wait_for_reads())
+            << "before " << keys << " the game read " << zantik_.log_count("read") << " bytes of "
+            << zantik_.log_count("key") << " keys";
+        send(keys, lines);
+    }
+
     void type(const std::string& keys) { ASSERT_TRUE(session_.type(keys)) << keys; }
 
     void wait_for_intro() { wait_for_loads(101); }
@@ -222,14 +232,16 @@ TEST_P(wayland_window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     send("a", 1);
     send("plus", 1);
     send("Q", 1);
+    // Each once the game has read the ones before: the queue holds 15
+    // keys, and a busy game may read them late.
     for (const char* name : named_keys) {
-        send(name, 1);
+        send_once_read(name, 1);
     }
     // The keypad by its key code, so that Num Lock decides what it is; the
     // keymap starts with Num Lock off.
-    send("Num_Lock 83", 1);
-    send("Num_Lock 84 83 80", 2);
-    send("Num_Lock 80 91", 2);
+    send_once_read("Num_Lock 83", 1);
+    send_once_read("Num_Lock 84 83 80", 2);
+    send_once_read("Num_Lock 80 91", 2);
     const std::vector<std::string> keys = zantik_.key_bytes();
     EXPECT_EQ(keys, pc_keyboard_bytes);
 }

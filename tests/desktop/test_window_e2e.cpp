@@ -101,6 +101,16 @@ class window_test : public ::testing::TestWithParam<const char*> {
         wait_for_keys(before + lines);
     }
 
+    // As send, once the game has read every key before it, so that the
+    // queue has room: the keys test gives more keys than the queue holds,
+    // and a busy game may read them late.
+    void send_once_read(const std::string& keys, size_t lines) {
+        ASSERT_TRUE(zantik_.wait_for_reads())
+            << "before " << keys << " the game read " << log_count("read") << " bytes of "
+            << log_count("key") << " keys";
+        send(keys, lines);
+    }
+
     // Pictures of the window until one shows what shown wants, or the wait
     // ends; the last one.
     template <typename wanted>
@@ -181,13 +191,13 @@ TEST_P(window_test, the_exit_command_ends_the_program_with_status_0) {
 
 TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     wait_for_intro();
-    // Sent one by one, each once the one before is in the queue: the
+    // Sent one by one, each once the game has read the ones before: the
     // queue holds 15 keys, and a busy game may read them late.
     send("a", 1);
     EXPECT_EQ(run_command(x_tool + "xdotool type --delay 30 '+Q'"), 0);
     wait_for_keys(3);
     for (const char* name : named_keys) {
-        send(name, 1);
+        send_once_read(name, 1);
     }
     key("F11");  // fullscreen and back: no byte
     wait_for_size(1280, 1024);
@@ -201,11 +211,11 @@ TEST_P(window_test, keys_reach_the_game_as_the_pc_keyboard_gives_them) {
     // The keypad by its key code, so that Num Lock decides what it is.
     // numlockx returns once the server has the new lock; the key events
     // that follow carry it.
-    send("83", 1);
+    send_once_read("83", 1);
     EXPECT_EQ(run_command(x_tool + "numlockx off"), 0);
-    send("84 83 80", 2);
+    send_once_read("84 83 80", 2);
     EXPECT_EQ(run_command(x_tool + "numlockx on"), 0);
-    send("80 91", 2);
+    send_once_read("80 91", 2);
 
     const std::vector<std::string> keys = zantik_.key_bytes();
     EXPECT_EQ(keys, pc_keyboard_bytes);

@@ -477,6 +477,15 @@ bool zantik_window::wait_for_keys(size_t count) const {
     return wait_until([&] { return log_count("key") >= count; });
 }
 
+bool zantik_window::wait_for_reads() const {
+    return wait_until([&] {
+        size_t bytes = 0;
+        for (const std::string& key : key_bytes())
+            bytes += static_cast<size_t>(std::count(key.begin(), key.end(), ' ')) + !key.empty();
+        return log_count("read") >= bytes;
+    });
+}
+
 bool zantik_window::key(const std::string& keys) const {
     return run_command(x_tool + "xdotool key --delay 30 " + keys) == 0;
 }

@@ -168,6 +168,11 @@ struct zantik_window {
     // Waits until the window has put count keys into the game's queue in
     // all; false when it does not get that far.
     bool wait_for_keys(size_t count) const;
+    // Waits until the game has read every byte of the keys the window has
+    // put into its queue, which then has room for a whole new key: it holds
+    // 15, and a key that finds it full is lost, as on the PC. False when
+    // the game does not read them.
+    bool wait_for_reads() const;
     // Sends keys with xdotool; whether xdotool did.
     bool key(const std::string& keys) const;
     // Sends keys and waits until the window has put lines more keys into

@@ -32,7 +32,7 @@ after(() => {
   for (const dir of scratch) fs.rmSync(dir, { recursive: true, force: true });
 });
 
-const free_fall_ms = 10000;  // the first game's stones falling by themselves
+const free_fall_ms = 30000;  // the first game's stones falling by themselves
 const paused_ms = 2000;      // the second game held in its own pause
 
 const wait = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
