@@ -214,8 +214,9 @@ TEST_F(installed, the_manual_pages_have_no_warnings_and_tell_keys_files_and_fold
         run_for_output("MANWIDTH=80 LC_ALL=C.UTF-8 man -l '" + prefix_ +
                            "/share/man/man6/zantik.6' | col -bx | tr -s ' \\n' '  '",
                        scratch_);
-    for (const char* text : {"KEYS", "FILES", "~/.local/share/zantik/", "topnames.top",
-                             "topscore.top", "pxqstnd.pal", "Caps Lock", "F12"})
+    for (const char* text :
+         {"KEYS", "FILES", "~/.local/share/zantik/", "topnames.top", "topscore.top", "pxqstnd.pal",
+          "Caps Lock", "F12", "~/.config/zantik/settings.conf", "arrow_keys_play"})
         EXPECT_NE(shown.output.find(text), std::string::npos) << text << " in:\n" << shown.output;
 }
 

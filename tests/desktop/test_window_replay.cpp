@@ -43,24 +43,6 @@ std::vector<uint8_t> shot_indices(const std::string& path) {
     return indices;
 }
 
-// A clock reading whose seed gives five blocks (stone 5 of 7) first, by
-// the game's generator (the C standard's example): side by side along the
-// floor they fill its two rows.
-int64_t five_block_start_time() {
-    for (uint32_t seed = 0; seed < 65536; ++seed) {
-        uint32_t state = seed;
-        int blocks = 0;
-        for (; blocks < 5; ++blocks) {
-            state = state * 1103515245u + 12345u;
-            if (((state >> 16) & 0x7FFFu) % 7 != 5)
-                break;
-        }
-        if (blocks == 5)
-            return seed + 7 * 65536;
-    }
-    return -1;
-}
-
 // The screens of a timing log's colour-register loads, in order: the CRC
 // of each "load T CRC" line.
 std::vector<std::string> load_screens(const std::vector<std::string>& loads) {

@@ -16,7 +16,7 @@ namespace {
 
 FUZZ_CHECKING void check_events(const replay_recording& recording) {
     int64_t last = 0;
-    for (const replay_event& event : recording.events) {
+    for (const replay_event& event : all_replay_events(recording)) {
         if (event.number <= last || event.number > recording.covered) {
             fuzz_fail("an event's call is out of order or past what is covered");
         }
@@ -45,7 +45,7 @@ FUZZ_CHECKING std::vector<uint8_t> written_back(const replay_recording& recordin
     std::vector<uint8_t> events;
     begin_events_payload(events, recording.covered);
     replay_coder coder;
-    for (const replay_event& event : recording.events) {
+    for (const replay_event& event : all_replay_events(recording)) {
         append_event(events, coder, event);
     }
     add('E', events);
@@ -56,14 +56,16 @@ FUZZ_CHECKING std::vector<uint8_t> written_back(const replay_recording& recordin
 }
 
 FUZZ_CHECKING bool same_events(const replay_recording& a, const replay_recording& b) {
-    if (a.events.size() != b.events.size() || a.covered != b.covered || a.ended != b.ended ||
-        a.end_number != b.end_number || a.end_status != b.end_status ||
+    const std::vector<replay_event> a_events = all_replay_events(a);
+    const std::vector<replay_event> b_events = all_replay_events(b);
+    if (a.events != b.events || a_events.size() != b_events.size() || a.covered != b.covered ||
+        a.ended != b.ended || a.end_number != b.end_number || a.end_status != b.end_status ||
         a.header.game_version != b.header.game_version || a.header.started != b.header.started) {
         return false;
     }
-    for (size_t i = 0; i < a.events.size(); ++i) {
-        const replay_event& x = a.events[i];
-        const replay_event& y = b.events[i];
+    for (size_t i = 0; i < a_events.size(); ++i) {
+        const replay_event& x = a_events[i];
+        const replay_event& y = b_events[i];
         if (x.call != y.call || x.number != y.number || x.value != y.value ||
             x.halted_us != y.halted_us || x.name != y.name || x.bytes != y.bytes) {
             return false;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "display/recording/replay.h"
 #include "display/services.h"
 #include "scores/high_scores.h"
 #include "test_support.h"
@@ -44,6 +45,7 @@ struct call_record {
     bool on = false;
     std::string folder;            // only calls on paths in here are kept
     std::string fail_fsync;        // an fsync of a path beginning so fails with ENOSPC
+    std::string full_while;        // every fsync fails with ENOSPC while this file is there
     std::string fail_rename_to;    // renames onto this path fail with EPERM
     int renames_to_fail = 0;       // ... this many times
     std::string fail_rename_from;  // renames of a path beginning so fail with EPERM
@@ -118,7 +120,9 @@ extern "C" int fsync(int fd) {
         const std::string path = path_of_descriptor(fd);
         note("fsync", path);
         const std::string& fail = record().fail_fsync;
-        if (!fail.empty() && path.compare(0, fail.size(), fail) == 0) {
+        const std::string& full_while = record().full_while;
+        if ((!fail.empty() && path.compare(0, fail.size(), fail) == 0) ||
+            (!full_while.empty() && access(full_while.c_str(), F_OK) == 0)) {
             errno = ENOSPC;
             return -1;
         }
@@ -191,6 +195,7 @@ std::vector<file_call> recorded_save(const save_setup& s, bool& saved) {
     saved = replace_file_pair(names_file, bytes_of("NEW\r\n"), scores_file, new_scores());
     r.on = false;
     r.fail_fsync.clear();
+    r.full_while.clear();
     r.renames_to_fail = 0;
     r.fail_rename_from.clear();
     return r.calls;
@@ -340,6 +345,30 @@ TEST(save_order, a_save_whose_second_file_fails_leaves_nothing_behind) {
     EXPECT_EQ(folder_listing(s.folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
     EXPECT_EQ(read_file(s.names), bytes_of("OLD\r\n"));
     EXPECT_EQ(read_file(s.scores), old_scores());
+}
+
+// A disk that stays full while the run's recording is on it: the save
+// fails for space, the recording gives way (stopped, its file removed,
+// one line) and the save, tried again, goes through.
+TEST(save_order, a_recording_gives_way_to_a_save_on_a_full_disk) {
+    const save_setup s = old_pair();
+    fs::create_directory(s.folder + "/replays");
+    const std::string run = s.folder + "/replays/run-20260101-120000.zrp";
+    std::string error;
+    ASSERT_TRUE(start_recording_in_new_file(run, error)) << error;
+    record().full_while = run;
+    testing::internal::CaptureStderr();
+    bool saved = false;
+    recorded_save(s, saved);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(saved) << last_file_error();
+    EXPECT_FALSE(fs::exists(run));
+    EXPECT_EQ(read_file(s.scores), new_scores());
+    EXPECT_NE(said.find("the recording " + run + " was removed to make room for the top ten"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(recording_error(), "");
+    stop_recording_and_replay();
 }
 
 // ---- a commit that cannot half-happen -------------------------------------------
@@ -556,6 +585,61 @@ TEST(save_lock, where_the_file_system_keeps_no_locks_a_lock_file_excludes) {
     }
     record().no_flock = false;
     EXPECT_EQ(folder_listing(s.folder), (std::vector<std::string>{"topnames.top", "topscore.top"}));
+}
+
+// Where flock fails, what is left in the lock file's place and no copy
+// holds never blocks a save: a lock file dated in the future (left while
+// the clock was ahead) is stale and taken over; something that is not a
+// regular file, or a stale lock file that cannot be removed, is named as
+// the obstacle it is, not taken for another copy's lock.
+TEST(save_lock, a_lock_file_no_copy_holds_never_blocks_a_save) {
+    struct leftover_case {
+        const char* what;
+        std::function<void(const std::string& lock)> plant;
+        bool taken;
+        const char* says;  // for one that is not taken
+        bool immutable_folder = false;
+    };
+    const leftover_case cases[] = {
+        {"dated a day ahead",
+         [](const std::string& lock) {
+             write_file(lock, bytes_of("left while the clock was ahead"));
+             fs::last_write_time(lock, fs::last_write_time(lock) + std::chrono::hours(24));
+         },
+         true, nullptr},
+        {"a folder", [](const std::string& lock) { fs::create_directory(lock); }, false,
+         "is in the way (not a regular file)"},
+        {"a link", [](const std::string& lock) { fs::create_symlink("/nowhere/at/all", lock); },
+         false, "is in the way (not a regular file)"},
+        {"stale in a folder where it cannot be removed",
+         [](const std::string& lock) {
+             write_file(lock, bytes_of("left by a crash"));
+             fs::last_write_time(lock, fs::last_write_time(lock) - std::chrono::seconds(60));
+         },
+         false, "is in the way and cannot be removed", true},
+    };
+    for (const leftover_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const save_setup s = old_pair();
+        const std::string lock = s.folder + "/.zantik-lock";
+        c.plant(lock);
+        if (c.immutable_folder && !set_immutable(s.folder, true)) {
+            continue;  // not root, or no such flag here
+        }
+        record().no_flock = true;
+        const folder_lock held = lock_file_pair(names_file, scores_file, 5000);
+        record().no_flock = false;
+        const std::string error = last_file_error();
+        if (c.immutable_folder) {
+            set_immutable(s.folder, false);
+        }
+        EXPECT_EQ(static_cast<bool>(held), c.taken) << error;
+        if (!c.taken) {
+            EXPECT_NE(error.find(lock), std::string::npos) << error;
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            EXPECT_EQ(error.find("another copy"), std::string::npos) << error;
+        }
+    }
 }
 
 #else

@@ -516,3 +516,18 @@ zantik_window::~zantik_window() {
     watched_windows.erase(std::remove(watched_windows.begin(), watched_windows.end(), this),
                           watched_windows.end());
 }
+
+int64_t five_block_start_time() {
+    for (uint32_t seed = 0; seed < 65536; ++seed) {
+        uint32_t state = seed;
+        int blocks = 0;
+        for (; blocks < 5; ++blocks) {
+            state = state * 1103515245u + 12345u;
+            if (((state >> 16) & 0x7FFFu) % 7 != 5)
+                break;
+        }
+        if (blocks == 5)
+            return seed + 7 * 65536;
+    }
+    return -1;
+}

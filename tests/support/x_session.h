@@ -121,6 +121,11 @@ x_start start_window_test(x_session& x, const std::string& binary, std::string& 
 // session did not start.
 bool window_session_started(x_session& x, const std::string& binary);
 
+// A clock reading whose seed gives five blocks (stone 5 of 7) first, by
+// the game's generator: side by side along the floor they fill its two
+// rows.
+int64_t five_block_start_time();
+
 // A zantik window under the session.
 struct zantik_window {
     pid_t pid = -1;

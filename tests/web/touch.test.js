@@ -158,10 +158,11 @@ test("a ranked game played with taps on a phone, the name typed into the field, 
   const expected = headless_files(`${ranked_game_keys.join("")}${name}<enter>e`);
   const server = await start_server(site);
   try {
-    // With a mouse, no buttons.
+    // With a mouse, no buttons but the settings' gear.
     const page = await open_game(browser.chromium.browser, server, `?start-time=${seed_time}`);
     assert.equal(await page.evaluate(() => document.body.classList.contains("touch")), false);
-    assert.equal(await page.$$eval("button", (all) => all.filter((b) => b.offsetParent).length), 0);
+    assert.equal(await page.$$eval("button", (all) => all.filter(
+      (b) => b.offsetParent && b.id !== "settings-button").length), 0);
     await page.close();
     const phone_page = await open_phone(server, `?start-time=${seed_time}`);
     assert.equal(await phone_page.evaluate(() => document.body.classList.contains("touch")), true);

@@ -279,13 +279,8 @@ void remove_made(const std::vector<std::string>& made) {
     }
 }
 
-}  // namespace
-
-bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,
+bool replace_pair_once(const char* first, const std::vector<uint8_t>& first_bytes,
                        const char* second, const std::vector<uint8_t>& second_bytes) {
-    if (replay_leaves_files_alone()) {
-        return true;
-    }
     pair_paths paths;
     if (!paths_of_pair(first, second, paths) ||
         !file_or_nothing(paths.first_file, paths.first_path) ||
@@ -341,6 +336,33 @@ bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_byte
     flush_folder_of(second_file);
     remove_made({first_old});
     return true;
+}
+
+bool out_of_space(int error_number) {
+#ifdef EDQUOT
+    if (error_number == EDQUOT) {
+        return true;
+    }
+#endif
+    return error_number == ENOSPC;
+}
+
+}  // namespace
+
+// A save that fails for space while the run is recorded is tried again
+// once the recording has given way (stopped, its file removed): the top
+// ten matters more than the recording of how it was reached.
+bool replace_file_pair(const char* first, const std::vector<uint8_t>& first_bytes,
+                       const char* second, const std::vector<uint8_t>& second_bytes) {
+    if (replay_leaves_files_alone()) {
+        return true;
+    }
+    file_error_number() = 0;
+    if (replace_pair_once(first, first_bytes, second, second_bytes)) {
+        return true;
+    }
+    return out_of_space(file_error_number()) && give_way_recording() &&
+           replace_pair_once(first, first_bytes, second, second_bytes);
 }
 
 bool finish_file_pair(const char* first, const char* second) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -40,8 +41,13 @@ shared_folder_lock& shared_lock() {
 // well under a second.
 constexpr long long stale_lock_seconds = 30;
 
-enum class lock_file_attempt { taken, held, failed };
+enum class lock_file_attempt { taken, held, failed, blocked };
 
+// A lock file is another copy's while it is younger than stale_lock_seconds;
+// one dated in the future (a clock set back since) is stale. What is in the
+// lock file's place and is not a regular file, or a stale one that cannot
+// be removed, is no copy's lock: blocked, named in file_error, never
+// waited on.
 lock_file_attempt try_lock_file(const std::string& folder, std::string& made) {
     const std::string path = folder_of(folder + "/") + lock_file_name;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -56,13 +62,27 @@ lock_file_attempt try_lock_file(const std::string& folder, std::string& made) {
             return lock_file_attempt::failed;
         }
         const entry_facts facts = facts_of_entry(path);
+        if (facts.kind == path_kind::missing) {
+            continue;  // removed meanwhile
+        }
+        if (facts.kind != path_kind::regular) {
+            file_error() = "cannot lock the folder " + folder + ": " + path +
+                           " is in the way (not a regular file); remove it";
+            return lock_file_attempt::blocked;
+        }
         const long long now = static_cast<long long>(std::time(nullptr));
-        if (facts.kind != path_kind::regular || now - facts.modified <= stale_lock_seconds) {
+        if (facts.modified <= now && now - facts.modified <= stale_lock_seconds) {
             break;
         }
         add_note("took over the lock file " + path + ", left " +
-                 std::to_string(now - facts.modified) + " s ago");
-        remove_file(path);
+                 (facts.modified <= now ? std::to_string(now - facts.modified) + " s ago"
+                                        : std::string("with a time in the future")));
+        if (!remove_file(path) && errno != ENOENT) {
+            const int why = errno;
+            file_error() = "cannot lock the folder " + folder + ": the stale lock file " + path +
+                           " is in the way and cannot be removed (" + std::strerror(why) + ")";
+            return lock_file_attempt::blocked;
+        }
     }
     return lock_file_attempt::held;
 }
@@ -138,6 +158,9 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
                                                              : lock_attempt::failed;
                 if (!made.empty()) {
                     lock->lock_files.push_back(made);
+                }
+                if (tried == lock_file_attempt::blocked) {
+                    return nullptr;
                 }
             }
             if (attempt == lock_attempt::taken) {

@@ -107,6 +107,12 @@ const std::string& game_folder() {
     return current_game_folders().own;
 }
 
+std::string own_folder_path() {
+    const std::string& own = folders_in_use().own;
+    const std::string here = own == "." ? current_folder() : own;
+    return here.empty() ? own : here;
+}
+
 void set_game_folder(const char* path) {
     game_folders folders;
     folders.own = (path != nullptr && *path != '\0') ? path : ".";
@@ -161,14 +167,24 @@ folder_choice choose_game_folders(const folder_surroundings& surroundings) {
     }
 
     std::string base;
+    // A home folder that is not there is not made (HOME naming, say, a
+    // folder at the root of the file system): the game makes only the
+    // folders inside it.
+    bool home_missing = false;
     if (is_absolute_path(surroundings.xdg_data_home)) {
         base = surroundings.xdg_data_home;
     } else if (is_absolute_path(surroundings.home)) {
-        base = surroundings.home + "/.local/share";
+        home_missing = !is_folder(surroundings.home);
+        if (!home_missing)
+            base = surroundings.home + "/.local/share";
     }
     const std::string why = surroundings.home_unused.empty() ? std::string("HOME is not set")
                                                              : surroundings.home_unused;
-    if (base.empty()) {
+    if (home_missing) {
+        choice.problem = "the home folder " + surroundings.home +
+                         " is not there: the top ten stays in the current folder";
+        choice.folders.own = surroundings.current;
+    } else if (base.empty()) {
         choice.problem = "no home folder (" + why +
                          ", and the account names none): the top ten stays in the current folder";
         choice.folders.own = surroundings.current;

@@ -23,6 +23,9 @@ void use_game_folders(const game_folders& folders);
 const game_folders& current_game_folders();
 // The folder the player's files are written in: the own folder.
 const std::string& game_folder();
+// The own folder as a whole path ("." as the current folder's, when it
+// can be told), for files kept beside it and paths shown to the player.
+std::string own_folder_path();
 
 // The path of a game file: the own folder's for a write and for anything
 // that is not art; for the art, the own folder's copy when there is one,

@@ -25,6 +25,12 @@ bool plain_file_name(const char* name) {
 
 void set_error(const std::string& path, const char* what, int error_number) {
     file_error() = what + std::string(" ") + path + ": " + std::strerror(error_number);
+    file_error_number() = error_number;
+}
+
+int& file_error_number() {
+    static int number = 0;
+    return number;
 }
 
 void set_not_a_file(const std::string& path) {

@@ -14,6 +14,8 @@ bool plain_file_name(const char* name);
 
 // file_error becomes "WHAT PATH: reason".
 void set_error(const std::string& path, const char* what, int error_number);
+// The error number set_error was last given (ENOSPC: the disk is full).
+int& file_error_number();
 void set_not_a_file(const std::string& path);
 
 // The file a path stands for: symbolic links followed, each relative to

@@ -1,7 +1,11 @@
 #include "display/formats/replay_format.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <new>
+
+#include "display/file_system/file_system.h"
 
 namespace {
 
@@ -178,13 +182,22 @@ std::string byte_at(size_t offset) {
 
 }  // namespace
 
-uint32_t crc32_of(const uint8_t* data, size_t size) {
+namespace {
+
+// The CRC-32 of bytes that follow those whose CRC-32 is crc.
+uint32_t crc32_after(uint32_t crc, const uint8_t* data, size_t size) {
     const auto& table = crc_table();
-    uint32_t c = 0xFFFFFFFFu;
+    uint32_t c = crc ^ 0xFFFFFFFFu;
     for (size_t i = 0; i < size; ++i) {
         c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
     }
     return c ^ 0xFFFFFFFFu;
+}
+
+}  // namespace
+
+uint32_t crc32_of(const uint8_t* data, size_t size) {
+    return crc32_after(0, data, size);
 }
 
 std::vector<uint8_t> replay_file_start() {
@@ -254,27 +267,103 @@ std::vector<uint8_t> end_payload(int64_t end_number, int status) {
     return out;
 }
 
-replay_reading decode_recording(const uint8_t* data, size_t size, replay_recording& recording,
-                                std::string& problem) {
-    recording = replay_recording{};
-    if (size == 0) {
+namespace {
+
+bool seek_stream(std::FILE* file, uint64_t at) {
+#ifdef _WIN32
+    return _fseeki64(file, static_cast<__int64>(at), SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0;
+#endif
+}
+
+// The length of an open file, from its end.
+bool stream_size(std::FILE* file, int64_t& size) {
+#ifdef _WIN32
+    if (_fseeki64(file, 0, SEEK_END) != 0) {
+        return false;
+    }
+    size = _ftelli64(file);
+#else
+    if (fseeko(file, 0, SEEK_END) != 0) {
+        return false;
+    }
+    size = ftello(file);
+#endif
+    return size >= 0;
+}
+
+// Up to n bytes of the recording from byte `at`; how many there were.
+size_t read_source(const replay_source& source, uint64_t at, uint8_t* out, size_t n) {
+    if (at >= source.size) {
+        return 0;
+    }
+    if (n > source.size - at) {
+        n = static_cast<size_t>(source.size - at);
+    }
+    if (source.bytes) {
+        std::memcpy(out, source.bytes->data() + at, n);
+        return n;
+    }
+    if (!source.file || !seek_stream(source.file.get(), at)) {
+        return 0;
+    }
+    return std::fread(out, 1, n, source.file.get());
+}
+
+enum class chunk_state { whole, cut, bad_length, bad_check };
+
+// The chunk at byte `at`: its kind and payload, checked.
+chunk_state read_chunk(const replay_source& source, uint64_t at, char& kind,
+                       std::vector<uint8_t>& payload) {
+    uint8_t head[9];
+    if (read_source(source, at, head, sizeof head) < sizeof head) {
+        return chunk_state::cut;
+    }
+    kind = static_cast<char>(head[0]);
+    const uint32_t length = get_u32(head + 1);
+    if (get_u32(head + 5) != ~length || length > max_replay_chunk) {
+        return chunk_state::bad_length;
+    }
+    if (source.size - at < chunk_overhead + length) {
+        return chunk_state::cut;
+    }
+    payload.resize(length + size_t{4});
+    if (read_source(source, at + sizeof head, payload.data(), payload.size()) < payload.size()) {
+        return chunk_state::cut;
+    }
+    const uint32_t check = get_u32(payload.data() + length);
+    payload.resize(length);
+    if (check != crc32_after(crc32_of(head, sizeof head), payload.data(), length)) {
+        return chunk_state::bad_check;
+    }
+    return chunk_state::whole;
+}
+
+// The first 16 bytes, then every chunk, as docs/replay.md says.
+replay_reading check_recording(replay_recording& recording, std::string& problem,
+                               const replay_visitor& visit) {
+    const replay_source& source = recording.source;
+    if (source.size == 0) {
         problem = "an empty file, not a recording";
         return replay_reading::empty;
     }
-    const size_t magic_seen = size < sizeof magic ? size : sizeof magic;
-    if (std::memcmp(data, magic, magic_seen) != 0) {
+    uint8_t start[replay_file_start_size] = {};
+    const size_t got = read_source(source, 0, start, sizeof start);
+    const size_t magic_seen = got < sizeof magic ? got : sizeof magic;
+    if (std::memcmp(start, magic, magic_seen) != 0) {
         problem = "not a zantik recording";
         return replay_reading::not_a_recording;
     }
-    if (size < replay_file_start_size) {
+    if (got < replay_file_start_size) {
         problem = "cut short inside its first 16 bytes: nothing to play";
         return replay_reading::damaged;
     }
-    if (get_u32(data + 12) != crc32_of(data, 12)) {
+    if (get_u32(start + 12) != crc32_of(start, 12)) {
         problem = "damaged: the check of its first 16 bytes does not match";
         return replay_reading::damaged;
     }
-    recording.format = get_u32(data + 8);
+    recording.format = get_u32(start + 8);
     if (recording.format > replay_format_version) {
         problem = "made by a newer zantik (recording format " + std::to_string(recording.format) +
                   "; this one plays format " + std::to_string(replay_format_version) + ")";
@@ -287,31 +376,29 @@ replay_reading decode_recording(const uint8_t* data, size_t size, replay_recordi
 
     replay_coder coder;
     bool have_header = false;
-    size_t at = replay_file_start_size;
+    uint64_t at = replay_file_start_size;
     recording.readable_bytes = at;
-    while (at < size) {
+    std::vector<uint8_t> payload;
+    replay_event event;
+    while (at < source.size) {
         if (recording.ended) {
             problem = "damaged: bytes after its end " + byte_at(at);
             return replay_reading::damaged;
         }
-        if (size - at < 9) {
-            break;  // cut inside a chunk's length
+        char kind = 0;
+        const chunk_state state = read_chunk(source, at, kind, payload);
+        if (state == chunk_state::cut) {
+            break;
         }
-        const char kind = static_cast<char>(data[at]);
-        const uint32_t length = get_u32(data + at + 1);
-        if (get_u32(data + at + 5) != ~length || length > max_replay_chunk) {
+        if (state == chunk_state::bad_length) {
             problem = "damaged: a chunk's length " + byte_at(at + 1);
             return replay_reading::damaged;
         }
-        if (size - at < chunk_overhead + length) {
-            break;  // cut inside a chunk
-        }
-        const size_t crc_at = at + 9 + length;
-        if (get_u32(data + crc_at) != crc32_of(data + at, crc_at - at)) {
+        if (state == chunk_state::bad_check) {
             problem = "damaged: the chunk " + byte_at(at) + " fails its check";
             return replay_reading::damaged;
         }
-        payload_reader in{data + at + 9, data + crc_at};
+        payload_reader in{payload.data(), payload.data() + payload.size()};
         const bool first = !have_header;
         if (first != (kind == 'H')) {
             problem =
@@ -326,12 +413,14 @@ replay_reading decode_recording(const uint8_t* data, size_t size, replay_recordi
         } else if (kind == 'E') {
             const uint64_t covered = in.number();
             while (!in.bad && !in.at_end()) {
-                replay_event event;
                 if (!read_event(in, coder, event)) {
                     in.bad = true;
                     break;
                 }
-                recording.events.push_back(std::move(event));
+                ++recording.events;
+                if (visit) {
+                    visit(event);
+                }
             }
             if (covered < static_cast<uint64_t>(recording.covered) ||
                 covered < static_cast<uint64_t>(coder.last_number) || covered > INT64_MAX) {
@@ -355,7 +444,7 @@ replay_reading decode_recording(const uint8_t* data, size_t size, replay_recordi
             problem = "damaged: the chunk " + byte_at(at) + " holds impossible values";
             return replay_reading::damaged;
         }
-        at = crc_at + 4;
+        at += chunk_overhead + payload.size();
         recording.readable_bytes = at;
     }
     if (!have_header) {
@@ -367,4 +456,124 @@ replay_reading decode_recording(const uint8_t* data, size_t size, replay_recordi
         return replay_reading::cut_short;
     }
     return replay_reading::complete;
+}
+
+// The check, with memory running out told as a problem of the file.
+replay_reading checked(replay_recording& recording, std::string& problem,
+                       const replay_visitor& visit) {
+    try {
+        return check_recording(recording, problem, visit);
+    } catch (const std::bad_alloc&) {
+        problem = "too large to read in the memory this process may use";
+        return replay_reading::damaged;
+    }
+}
+
+}  // namespace
+
+replay_reading decode_recording(const uint8_t* data, size_t size, replay_recording& recording,
+                                std::string& problem, const replay_visitor& visit) {
+    recording = replay_recording{};
+    recording.source.bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+    recording.source.size = size;
+    const replay_reading reading = checked(recording, problem, visit);
+    if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
+        recording.source = replay_source{};
+    }
+    return reading;
+}
+
+replay_reading open_recording(const std::string& path, replay_recording& recording,
+                              std::string& problem, const replay_visitor& visit,
+                              const std::string& shown_as) {
+    recording = replay_recording{};
+    const path_kind kind = kind_of_path(path);
+    if (kind == path_kind::other) {
+        problem = "cannot open " + path + ": not a regular file";
+        return replay_reading::unreadable;
+    }
+    std::FILE* file = kind == path_kind::regular ? open_regular_file(path) : nullptr;
+    if (file == nullptr) {
+        const int why = kind == path_kind::regular ? errno : (errno != 0 ? errno : ENOENT);
+        problem = why == EINVAL ? "cannot open " + path + ": not a regular file"
+                                : "cannot open " + path + ": " + std::strerror(why);
+        return replay_reading::unreadable;
+    }
+    recording.source.file.reset(file, [](std::FILE* f) { std::fclose(f); });
+    int64_t size = 0;
+    if (!stream_size(file, size)) {
+        problem = "cannot read " + path + ": " + std::strerror(errno != 0 ? errno : EIO);
+        recording.source = replay_source{};
+        return replay_reading::unreadable;
+    }
+    recording.source.size = static_cast<uint64_t>(size);
+    const replay_reading reading = checked(recording, problem, visit);
+    if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
+        recording.source = replay_source{};
+        problem = (shown_as.empty() ? path : shown_as) + ": " + problem;
+    }
+    return reading;
+}
+
+bool next_replay_event(const replay_recording& recording, replay_cursor& cursor,
+                       replay_event& event, std::string& problem) {
+    for (;;) {
+        if (cursor.position < cursor.payload.size()) {
+            payload_reader in{cursor.payload.data() + cursor.position,
+                              cursor.payload.data() + cursor.payload.size()};
+            if (!read_event(in, cursor.coder, event)) {
+                problem = "the file changed while it played";
+                return false;
+            }
+            cursor.position = static_cast<size_t>(in.p - cursor.payload.data());
+            return true;
+        }
+        if (cursor.next_chunk >= recording.readable_bytes) {
+            return false;
+        }
+        char kind = 0;
+        const uint64_t at = cursor.next_chunk;
+        cursor.payload.clear();
+        cursor.position = 0;
+        if (read_chunk(recording.source, at, kind, cursor.payload) != chunk_state::whole) {
+            problem = "the file changed while it played";
+            return false;
+        }
+        cursor.next_chunk = at + chunk_overhead + cursor.payload.size();
+        if (kind == 'E') {
+            payload_reader in{cursor.payload.data(), cursor.payload.data() + cursor.payload.size()};
+            in.number();  // the calls covered, known from the check
+            cursor.position = static_cast<size_t>(in.p - cursor.payload.data());
+        } else {
+            cursor.payload.clear();
+        }
+    }
+}
+
+std::vector<replay_event> all_replay_events(const replay_recording& recording) {
+    std::vector<replay_event> events;
+    replay_cursor cursor;
+    replay_event event;
+    std::string problem;
+    while (next_replay_event(recording, cursor, event, problem)) {
+        events.push_back(event);
+    }
+    return events;
+}
+
+std::string escaped_text(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127) {
+            static const char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }

@@ -43,7 +43,12 @@ struct player_state {
     replay_recording recording;
     std::string name;
     bool writes_files = true;
-    size_t next = 0;  // the next event
+    replay_cursor cursor;
+    replay_event next;  // the next event, when have_next
+    bool have_next = false;
+    bool begun = false;       // the first event has been read
+    replay_event given;       // the event the last call was answered with
+    int64_t still_clock = 0;  // clock reads in a row that found no change
     int64_t calls = 0;
     bool answer = false;
     int32_t clock = 0;
@@ -173,9 +178,15 @@ const char* call_name(replay_call call) {
     return "?";
 }
 
+std::string& end_line() {
+    static std::string line;
+    return line;
+}
+
 void say_of_replay(const std::string& what) {
-    std::fprintf(stderr, "zantik: %s: %s\n", path_as_shown(seam().player.name).c_str(),
-                 what.c_str());
+    const std::string line = escaped_text(path_as_shown(seam().player.name) + ": " + what);
+    end_line() = line;
+    std::fprintf(stderr, "zantik: %s\n", line.c_str());
 }
 
 [[noreturn]] void end_replay(int status, const std::string& why) {
@@ -191,6 +202,16 @@ std::string cut_short_message() {
            " bytes of it are whole): played to there";
 }
 
+// The event after the one given, read from the recording's file.
+void take_next_event() {
+    player_state& p = seam().player;
+    std::string problem;
+    p.have_next = next_replay_event(p.recording, p.cursor, p.next, problem);
+    if (!problem.empty()) {
+        end_replay(2, problem);
+    }
+}
+
 // The recorded event of this call, or nullptr when the call is answered
 // as the one before it was (a clock or a poll whose answer did not
 // change). Ends the replay where the recording ends or parts from the game.
@@ -198,27 +219,40 @@ const replay_event* replayed_call(replay_call call) {
     player_state& p = seam().player;
     const replay_recording& recording = p.recording;
     const int64_t number = ++p.calls;
+    if (!p.begun) {
+        p.begun = true;
+        take_next_event();
+    }
     if (recording.ended && number >= recording.end_number) {
         end_replay(recording.end_status, "");
     }
     if (number > recording.covered) {
         end_replay(3, cut_short_message());
     }
-    if (p.next < recording.events.size() && recording.events[p.next].number == number) {
-        const replay_event& event = recording.events[p.next];
-        if (event.call != call) {
+    if (p.have_next && p.next.number == number) {
+        if (p.next.call != call) {
             end_replay(2, "the game asks for " + std::string(call_name(call)) + " at call " +
                               std::to_string(number) + " where the recording holds " +
-                              call_name(event.call) + " (it was made by zantik " +
+                              call_name(p.next.call) + " (it was made by zantik " +
                               recording.header.game_version + ")");
         }
-        ++p.next;
-        return &event;
+        p.still_clock = 0;
+        std::swap(p.given, p.next);
+        take_next_event();
+        return &p.given;
     }
     if (call != replay_call::clock && call != replay_call::poll) {
         end_replay(2, "the game asks for " + std::string(call_name(call)) + " at call " +
                           std::to_string(number) + " where the recording holds none (it was made " +
                           "by zantik " + recording.header.game_version + ")");
+    }
+    if (call == replay_call::clock && ++p.still_clock > max_still_clock_reads) {
+        end_replay(2, "damaged: its clock stands still for more than " +
+                          std::to_string(max_still_clock_reads) +
+                          " reads in a row, which no run does");
+    }
+    if (call != replay_call::clock) {
+        p.still_clock = 0;
     }
     return nullptr;
 }
@@ -232,6 +266,35 @@ int replayed_read(replay_call call) {
 }  // namespace
 
 // ---- recording ---------------------------------------------------------------
+
+namespace {
+
+// The header written to a new file; false with the reason, the file
+// removed again (a start on a full disk leaves no empty run behind).
+bool start_recording_into(std::FILE* file, const std::string& path, std::string& error) {
+    seam_state& s = seam();
+    recorder_state& r = s.recorder;
+    replay_header header;
+    header.game_version = ZANTIK_VERSION;
+    header.started = static_cast<int64_t>(std::time(nullptr));
+    std::vector<uint8_t> start = replay_file_start();
+    const std::vector<uint8_t> chunk = replay_chunk('H', header_payload(header));
+    start.insert(start.end(), chunk.begin(), chunk.end());
+    std::string why;
+    if (!write_out(file, start, why)) {
+        error = "cannot record to " + path_as_shown(path) + ": " + why;
+        std::fclose(file);
+        remove_file(path);
+        errno = 0;
+        return false;
+    }
+    r.file = file;
+    r.path = path;
+    s.mode = seam_mode::recording;
+    return true;
+}
+
+}  // namespace
 
 bool start_recording(const std::string& path, std::string& error) {
     seam_state& s = seam();
@@ -251,24 +314,21 @@ bool start_recording(const std::string& path, std::string& error) {
         error = "cannot record to " + path_as_shown(path) + ": " + std::strerror(errno);
         return false;
     }
-    recorder_state& r = s.recorder;
-    r.file = file;
-    r.path = path;
-    replay_header header;
-    header.game_version = ZANTIK_VERSION;
-    header.started = static_cast<int64_t>(std::time(nullptr));
-    std::vector<uint8_t> start = replay_file_start();
-    const std::vector<uint8_t> chunk = replay_chunk('H', header_payload(header));
-    start.insert(start.end(), chunk.begin(), chunk.end());
-    std::string why;
-    if (!write_out(file, start, why)) {
-        error = "cannot record to " + path_as_shown(path) + ": " + why;
-        std::fclose(file);
-        r.file = nullptr;
+    return start_recording_into(file, path, error);
+}
+
+bool start_recording_in_new_file(const std::string& path, std::string& error) {
+    seam_state& s = seam();
+    s.mode = seam_mode::direct;
+    s.recorder = recorder_state{};
+    std::FILE* file = create_new_file(path);
+    if (file == nullptr) {
+        const int why = errno;
+        error = "cannot record to " + path_as_shown(path) + ": " + std::strerror(why);
+        errno = why;
         return false;
     }
-    s.mode = seam_mode::recording;
-    return true;
+    return start_recording_into(file, path, error);
 }
 
 void end_recording(int status) {
@@ -293,6 +353,25 @@ void end_recording(int status) {
     s.mode = seam_mode::direct;
 }
 
+bool give_way_recording() {
+    seam_state& s = seam();
+    recorder_state& r = s.recorder;
+    if (s.mode != seam_mode::recording || r.file == nullptr) {
+        return false;
+    }
+    std::fclose(r.file);
+    r.file = nullptr;
+    remove_file(r.path);
+    r.error = "the recording " + r.path + " was removed to make room for the top ten";
+    std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", r.error.c_str());
+    s.mode = seam_mode::direct;
+    return true;
+}
+
+const std::string& recorded_path() {
+    return seam().recorder.path;
+}
+
 const std::string& recording_error() {
     return seam().recorder.error;
 }
@@ -305,7 +384,12 @@ void start_replay(replay_recording recording, const std::string& name, bool writ
     s.player.recording = std::move(recording);
     s.player.name = name;
     s.player.writes_files = writes_files;
+    end_line().clear();
     s.mode = seam_mode::replaying;
+}
+
+const std::string& replay_end_line() {
+    return end_line();
 }
 
 bool replay_leaves_files_alone() {

@@ -27,15 +27,32 @@
 // file) when it cannot be made. The back end's main calls it before the
 // game starts.
 bool start_recording(const std::string& path, std::string& error);
+// The same into a new file only: false with errno EEXIST when something
+// is at path already (it is left as it is). A file that was made but could
+// not take the recording's start is removed again.
+bool start_recording_in_new_file(const std::string& path, std::string& error);
 // The end chunk with the run's exit status, and the file closed. Nothing
 // when not recording.
 void end_recording(int status);
+// The disk is full and the top ten must be saved: the recording stops, its
+// file is removed to free its space, and one line says so. False when
+// nothing was being recorded.
+bool give_way_recording();
+// The file this run is being recorded into; empty when none was started.
+const std::string& recorded_path();
 // The first failed write, naming the file and the reason; empty when none.
 // The recording stopped there (with one line on standard error) and the
 // run went on unrecorded.
 const std::string& recording_error();
 
 // ---- replaying --------------------------------------------------------------
+
+// The most clock reads in a row that find no change in a run: a second of
+// the window's clock holds 400000 of them at most (each costs 100 steps),
+// and zantik-headless --ticks at most 200000000. A recording whose clock
+// stands still longer is damaged (it would hold the replay for ages and
+// make the speed measured overflow the fall delay).
+constexpr int64_t max_still_clock_reads = 200000000;
 
 // From now on the seam's answers come from the recording (a decoded file,
 // complete or cut short); name is the file's, for the messages. With
@@ -46,6 +63,9 @@ const std::string& recording_error();
 // one line saying so; one whose game asks for something else than the
 // recording holds ends it with status 2 and one line.
 void start_replay(replay_recording recording, const std::string& name, bool writes_files);
+// The line a replay ended with when it did not end as recorded (it parted
+// from the game, or its recording was cut short); empty otherwise.
+const std::string& replay_end_line();
 // True while a replay leaves the top ten's files alone (file_pair.cpp).
 bool replay_leaves_files_alone();
 bool replaying();

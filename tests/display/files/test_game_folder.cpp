@@ -369,6 +369,20 @@ TEST(game_folder, without_a_home_the_current_folder_is_used_and_said_so) {
     EXPECT_NE(choice.problem, "");
 }
 
+// A home folder that is not there is not made: the top ten stays in the
+// current folder, and the line says why.
+TEST(game_folder, a_missing_home_is_not_made) {
+    layout l;
+    folder_surroundings s = l.surroundings();
+    s.home = l.root + "/gone";
+    folder_choice choice = choose_game_folders(s);
+    EXPECT_EQ(choice.folders.own, l.current);
+    EXPECT_FALSE(file_exists(l.root + "/gone"));
+    EXPECT_NE(choice.problem.find("the home folder " + l.root + "/gone is not there"),
+              std::string::npos)
+        << choice.problem;
+}
+
 TEST(game_folder, an_own_folder_that_cannot_be_made_is_said_so) {
     layout l;
     write_file(l.home + "/.local", {1});  // a file where a folder is needed

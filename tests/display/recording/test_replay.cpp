@@ -188,15 +188,17 @@ TEST(replay_format, events_laid_out_by_hand_decode_to_their_calls) {
         {replay_call::clock, 7, 999, 0},      {replay_call::file_read, 8, 1, 0},
         {replay_call::game_score, 9, 10, 0},
     };
-    ASSERT_EQ(recording.events.size(), std::size(expected));
+    const std::vector<replay_event> decoded = all_replay_events(recording);
+    ASSERT_EQ(decoded.size(), std::size(expected));
+    EXPECT_EQ(recording.events, static_cast<int64_t>(std::size(expected)));
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(recording.events[i].call, expected[i].call);
-        EXPECT_EQ(recording.events[i].number, expected[i].number);
-        EXPECT_EQ(recording.events[i].value, expected[i].value);
-        EXPECT_EQ(recording.events[i].halted_us, expected[i].halted_us);
+        EXPECT_EQ(decoded[i].call, expected[i].call);
+        EXPECT_EQ(decoded[i].number, expected[i].number);
+        EXPECT_EQ(decoded[i].value, expected[i].value);
+        EXPECT_EQ(decoded[i].halted_us, expected[i].halted_us);
     }
-    EXPECT_EQ(recording.events[5].name, "ab");
+    EXPECT_EQ(decoded[5].name, "ab");
 }
 
 // Numbers are LEB128, seven bits a byte: each boundary written in the
@@ -251,9 +253,9 @@ TEST(replay_format, numbers_at_their_byte_boundaries_take_the_bytes_they_need) {
         ASSERT_EQ(decode_recording(file.data(), file.size(), recording, problem),
                   replay_reading::cut_short)
             << problem;
-        ASSERT_EQ(recording.events.size(), 1u);
-        EXPECT_EQ(c.call == replay_call::read_key ? recording.events[0].halted_us
-                                                  : recording.events[0].value,
+        const std::vector<replay_event> decoded = all_replay_events(recording);
+        ASSERT_EQ(decoded.size(), 1u);
+        EXPECT_EQ(c.call == replay_call::read_key ? decoded[0].halted_us : decoded[0].value,
                   c.value);
     }
 }
@@ -320,9 +322,9 @@ const char two_games[] =
 
 }  // namespace
 
-// A scripted run recorded, then replayed in a folder with another table:
-// the same log, final screen and top-ten files, whatever status it ended
-// with.
+// A scripted run recorded, then replayed in another folder holding the
+// table it began with: the same log, final screen and top-ten files,
+// whatever status it ended with.
 TEST(replay_headless, a_recorded_run_replays_byte_for_byte) {
     struct round_trip {
         const char* what;
@@ -364,9 +366,9 @@ TEST(replay_headless, a_recorded_run_replays_byte_for_byte) {
                 << name;
         }
 
-        // The replay's folder holds another table: it must not be read.
-        const bytes other_scores(20, 1);
-        const run_folder replayed = folder_with_table("Zed\r\n", other_scores);
+        // The replay's folder holds the table the recorded run began with
+        // (a replay writes into no other), in files of its own.
+        const run_folder replayed = folder_with_table(a_table_names, a_table_scores);
         std::vector<std::string> replay_args = {"--dir",   replayed.dir, "--replay",
                                                 recording, "--shots",    replayed.shots,
                                                 "--log",   replayed.log};
@@ -386,8 +388,8 @@ TEST(replay_headless, a_recorded_run_replays_byte_for_byte) {
                       read_file(recorded.dir + "/topscore.top"));
             EXPECT_NE(read_file(recorded.dir + "/topnames.top"), bytes_of(a_table_names));
         } else {
-            EXPECT_EQ(read_file(replayed.dir + "/topnames.top"), bytes_of("Zed\r\n"));
-            EXPECT_EQ(read_file(replayed.dir + "/topscore.top"), other_scores);
+            EXPECT_EQ(read_file(replayed.dir + "/topnames.top"), bytes_of(a_table_names));
+            EXPECT_EQ(read_file(replayed.dir + "/topscore.top"), a_table_scores);
         }
     }
 }
@@ -616,7 +618,7 @@ TEST(replay_recorder, a_read_that_waited_is_on_the_disk_before_the_game_goes_on)
     const std::string path = folder + "/run.zrp";
     std::string error;
     ASSERT_TRUE(start_recording(path, error)) << error;
-    EXPECT_TRUE(recording_on_disk(path).events.empty());
+    EXPECT_EQ(recording_on_disk(path).events, 0);
     EXPECT_GT(read_file(path).size(), replay_file_start_size) << "the header is not on the disk";
 
     EXPECT_EQ(read_key(), 'a');  // found at once: nothing written yet
@@ -624,13 +626,14 @@ TEST(replay_recorder, a_read_that_waited_is_on_the_disk_before_the_game_goes_on)
     EXPECT_EQ(read_key(), 'b');  // waited a quarter of a second for its key
     const replay_recording recording = recording_on_disk(path);
     stop_recording_and_replay();
-    ASSERT_EQ(recording.events.size(), 2u);
+    const std::vector<replay_event> events = all_replay_events(recording);
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(recording.covered, 2);
-    EXPECT_EQ(recording.events[0].value, 'a');
-    EXPECT_EQ(recording.events[0].halted_us, 0);
-    EXPECT_EQ(recording.events[1].call, replay_call::read_key);
-    EXPECT_EQ(recording.events[1].value, 'b');
-    EXPECT_EQ(recording.events[1].halted_us, 250'000);
+    EXPECT_EQ(events[0].value, 'a');
+    EXPECT_EQ(events[0].halted_us, 0);
+    EXPECT_EQ(events[1].call, replay_call::read_key);
+    EXPECT_EQ(events[1].value, 'b');
+    EXPECT_EQ(events[1].halted_us, 250'000);
 }
 
 // A replay tells the back end of every game it reaches (the window's n

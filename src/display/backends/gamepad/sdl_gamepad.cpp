@@ -18,6 +18,24 @@ pad_control control_of(Uint8 button) {
             return pad_control::b;
         case SDL_CONTROLLER_BUTTON_START:
             return pad_control::start;
+        case SDL_CONTROLLER_BUTTON_X:
+            return pad_control::x;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return pad_control::y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return pad_control::back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return pad_control::guide;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return pad_control::left_stick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return pad_control::right_stick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return pad_control::left_shoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return pad_control::right_shoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return pad_control::dpad_up;
         default:
             return pad_control::other;
     }

@@ -17,12 +17,15 @@ struct headless_options {
     int32_t start_time = 1000000;  // the clock at its first call
     std::string shots_dir;         // empty: no screenshots
     std::string log_path;          // empty: no log file
-    int64_t max_polls = 20000000;  // calls of key_waiting before status 4
-    bool keep_log = true;          // the event log in memory too (headless_log)
-    std::string record_path;       // empty: no recording
-    bool replay = false;           // the keys and the clock come from `recording`
+    // Calls of key_waiting before status 4; in a replay, the recording's
+    // calls of every kind (a recording may hold any number of clock reads).
+    int64_t max_polls = 20000000;
+    bool keep_log = true;     // the event log in memory too (headless_log)
+    std::string record_path;  // empty: no recording
+    bool replay = false;      // the keys and the clock come from `recording`
     replay_recording recording;
-    std::string recording_name;  // the file it came from, for the messages
+    std::string recording_name;       // the file it came from, for the messages
+    bool replay_writes_files = true;  // false: the top-ten saves write nothing
     // An animated GIF of the run from gif_from_ns to gif_to_ns of its own
     // time (display/formats/gif/screen_clip.h); empty: none.
     std::string gif_path;
@@ -39,9 +42,10 @@ struct headless_counts {
     int64_t clock_reads = 0;
     int64_t register_loads = 0;
     int64_t bells = 0;
-    int64_t steps = 0;      // charged to the emulated processor
-    int64_t halted_us = 0;  // replayed reads: the processor halted as recorded
-    int replay_games = 0;   // the games a replay has reached (backend_replayed_clock)
+    int64_t steps = 0;           // charged to the emulated processor
+    int64_t halted_us = 0;       // replayed reads: the processor halted as recorded
+    int replay_games = 0;        // the games a replay has reached (backend_replayed_clock)
+    int64_t replayed_calls = 0;  // a replay's calls of the seam, every kind
 };
 
 // The run's own time so far, as a window's emulated PC counts it: the

@@ -116,6 +116,16 @@ void count_poll() {
     ++h.counts.polls;
 }
 
+// A replay's call of any kind against the limit, so that a recording
+// holding nothing but clock reads ends too.
+void count_replayed_call() {
+    auto& h = headless();
+    if (h.counts.replayed_calls >= h.options.max_polls) {
+        throw program_stop{4};
+    }
+    ++h.counts.replayed_calls;
+}
+
 void log_key(int key) {
     auto& h = headless();
     log_event("key " + std::to_string(key));
@@ -237,17 +247,20 @@ int64_t backend_halted_us() {
 }
 
 void backend_replayed_poll() {
+    count_replayed_call();
     count_poll();
     run_pending_shots();
 }
 
 void backend_replayed_clock(int games_begun) {
+    count_replayed_call();
     auto& h = headless();
     ++h.counts.clock_reads;
     h.counts.replay_games = games_begun;
 }
 
 void backend_replayed_read(int key, int64_t halted_us) {
+    count_replayed_call();
     headless().counts.halted_us += halted_us;
     look_for_clip();
     run_pending_shots();

@@ -15,10 +15,11 @@ int run_headless(headless_options options) {
     const bool replay = options.replay;
     replay_recording recording = std::move(options.recording);
     const std::string recording_name = options.recording_name;
+    const bool writes_files = options.replay_writes_files;
     start_headless(std::move(options));
     stop_recording_and_replay();
     if (replay) {
-        start_replay(std::move(recording), recording_name, true);
+        start_replay(std::move(recording), recording_name, writes_files);
     }
     std::string error;
     if (!record_path.empty() && !start_recording(record_path, error)) {
@@ -31,7 +32,12 @@ int run_headless(headless_options options) {
     } catch (const program_stop& stop) {
         status = stop.status;
     }
-    status = finish_replay(status);
+    if (status == 4 && replaying()) {
+        // The runner's limit ended the replay: its 4 stands, cut short or not.
+        stop_recording_and_replay();
+    } else {
+        status = finish_replay(status);
+    }
     end_recording(status);
     // The recorder has said why it stopped, in a line of its own.
     return finish_headless(recording_error().empty() ? status : 1);

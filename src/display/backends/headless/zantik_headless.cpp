@@ -1,5 +1,6 @@
 // zantik-headless: the real game against the headless back end, driven by
 // a key script, with a counted clock, screenshots and an event log.
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -9,9 +10,11 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display/backends/headless/headless.h"
 #include "display/file_system/file_system.h"
+#include "display/files/file_names.h"
 #include "display/formats/replay_format.h"
 #include "display/formats/whole_file.h"
 
@@ -82,24 +85,73 @@ bool read_script(const std::string& path, std::string& text, std::string& error)
     return error.empty();
 }
 
+// The top-ten files as the recorded run found them when it first read
+// them (names_file, then scores_file).
+struct starting_table {
+    bool read[2] = {false, false};
+    file_outcome outcome[2] = {file_outcome::missing, file_outcome::missing};
+    std::vector<uint8_t> bytes[2];
+};
+
 // The recording to replay, whole or cut short; false after one line
 // naming the file and what is wrong with it.
-bool read_recording(const std::string& path, headless_options& options) {
-    std::vector<uint8_t> bytes;
+bool read_recording(const std::string& path, headless_options& options, starting_table& table) {
     std::string error;
-    if (!read_whole_file(path, bytes, error)) {
-        std::fprintf(stderr, "zantik-headless: %s\n", error.c_str());
-        return false;
-    }
     const replay_reading reading =
-        decode_recording(bytes.data(), bytes.size(), options.recording, error);
+        open_recording(path, options.recording, error, [&table](const replay_event& event) {
+            if (event.call != replay_call::file_read) {
+                return;
+            }
+            const int which = event.name == names_file ? 0 : event.name == scores_file ? 1 : -1;
+            if (which >= 0 && !table.read[which]) {
+                table.read[which] = true;
+                table.outcome[which] = static_cast<file_outcome>(event.value);
+                table.bytes[which] = event.bytes;
+            }
+        });
     if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
-        std::fprintf(stderr, "zantik-headless: %s: %s\n", path.c_str(), error.c_str());
+        std::fprintf(stderr, "zantik-headless: %s\n", escaped_text(error).c_str());
         return false;
     }
     options.replay = true;
     options.recording_name = path;
     return true;
+}
+
+// A replay writes the top-ten files only into a folder that holds them as
+// the recorded run found them at its start, or holds neither, so that it
+// never replaces a table it did not start from; the name of the first
+// that differs, or empty.
+std::string file_not_as_found(const std::string& dir, const starting_table& table) {
+    const char* names[2] = {names_file, scores_file};
+    auto missing_there = [&dir](const char* name) {
+        return kind_of_entry(dir + "/" + name) == path_kind::missing && errno == ENOENT;
+    };
+    if (missing_there(names[0]) && missing_there(names[1])) {
+        return "";
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!table.read[i]) {
+            continue;
+        }
+        const std::string path = dir + "/" + names[i];
+        std::vector<uint8_t> bytes;
+        std::string error;
+        const bool missing = missing_there(names[i]);
+        const bool same =
+            table.outcome[i] == file_outcome::missing
+                ? missing
+                : table.outcome[i] == file_outcome::bytes && !missing &&
+                      read_whole_file(path, bytes, error) &&
+                      (bytes == table.bytes[i] ||
+                       (table.bytes[i].size() == max_recorded_file &&
+                        bytes.size() > max_recorded_file &&
+                        std::equal(table.bytes[i].begin(), table.bytes[i].end(), bytes.begin())));
+        if (!same) {
+            return path;
+        }
+    }
+    return "";
 }
 
 // Seconds as "12" or "12.25" (at most 9 decimals), 0 to 10^9, as
@@ -215,7 +267,8 @@ int main(int argc, char** argv) {
     if (options.gif_from_ns >= options.gif_to_ns) {
         return bad_arguments("--to must come after --from");
     }
-    if (!replay_path.empty() && !read_recording(replay_path, options)) {
+    starting_table table;
+    if (!replay_path.empty() && !read_recording(replay_path, options, table)) {
         return 2;
     }
     // A recording bounds its own run: a window's run of an hour polls far
@@ -228,6 +281,16 @@ int main(int argc, char** argv) {
     }
     if (!options.shots_dir.empty() && !is_folder(options.shots_dir)) {
         return bad_arguments("cannot use the shots folder " + options.shots_dir);
+    }
+    if (options.replay) {
+        const std::string differs = file_not_as_found(options.dir, table);
+        if (!differs.empty()) {
+            options.replay_writes_files = false;
+            std::fprintf(stderr,
+                         "zantik-headless: %s is not as the recorded run found it: the replay "
+                         "writes no top-ten files\n",
+                         escaped_text(path_as_shown(differs)).c_str());
+        }
     }
     if (!keys_path.empty()) {
         try {

@@ -198,11 +198,14 @@ int32_t backend_current_time() {
 // 2.4 ms apart in emulated time, however late a wake-up is.
 //
 // A load ends a key's answer (the fade a key begins shows its first step
-// at once, the others at their moments), and is logged at its moment.
+// at once, the others at their moments). It is logged as it is made, before
+// the presenter can hear of it: a frame drawn after the line's time shows
+// the load (the presenter may draw the screen a step ahead of its moment,
+// so a line written after the wait could come after the frame showing it).
 void backend_registers_loaded() {
     leave_if_stopped();
+    log_registers_loaded(threads().log, microseconds_since_start());
     end_answer(threads().game);
     show_what_is_due();
-    log_registers_loaded(threads().log, microseconds_since_start());
     backend_run_steps(register_load_steps);
 }

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "display/backends/sdl/sdl_window.h"
+#include "display/backends/shared/key_bindings.h"
 #include "display/backends/shared/key_map.h"
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/window/latency_log.h"
+#include "display/backends/window/window_settings.h"
 #include "display/platform/machine.h"
 
 namespace {
@@ -112,10 +114,12 @@ text_modifiers last_modifiers;
 // The time and the change counter are read before the push: once the key
 // is in the queue the game may answer it before the log would read them,
 // and the key would then wait for a later change.
-void deliver_key(const uint8_t* bytes, int count, int line_byte = -1) {
+// The name entry reads line_bytes (line_count of them; 0: it passes over
+// the key).
+void deliver_key(const uint8_t* bytes, int count, const uint8_t* line_bytes, int line_count) {
     const int64_t time = microseconds_since_start();
     const uint32_t changes = machine().changes.load(std::memory_order_acquire);
-    if (!push_key(threads().keys, bytes, count, line_byte))
+    if (!push_key_read_two_ways(threads().keys, bytes, count, line_bytes, line_count))
         return;  // full: dropped, as on the PC
     log_key(threads().log, time, changes, bytes, count);
 }
@@ -147,9 +151,13 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
     press.alt = (key.keysym.mod & KMOD_ALT) != 0;
     press.num_lock = keypad_gives_text(press.key, key.keysym.mod);
     press.repeat = key.repeat != 0;
-    key_result result = map_key_down(press);
-    if (result.count > 0)
-        deliver_key(result.bytes, result.count);
+    // The player's own keys (window_settings.h) act in play only.
+    const key_result result = bind_key_result(map_key_down(press), press, window_settings().keys);
+    if (result.count > 0) {
+        const bool same = result.line_count < 0;
+        deliver_key(result.bytes, result.count, same ? result.bytes : result.line_bytes,
+                    same ? result.count : result.line_count);
+    }
     if (result.action == window_action::toggle_fullscreen)
         toggle_fullscreen(parts, present);
     if (result.action == window_action::screenshot)
@@ -160,12 +168,13 @@ void handle_text(const char* text) {
     uint8_t chars[SDL_TEXTINPUTEVENT_TEXT_SIZE];
     int count = map_text_input(text, chars, static_cast<int>(sizeof chars));
     for (int i = 0; i < count; ++i) {
-        typed_char typed = map_typed_char(chars[i], last_modifiers);
-        deliver_key(&typed.key, 1, typed.line);
+        const typed_char typed =
+            bind_typed_char(map_typed_char(chars[i], last_modifiers), window_settings().keys);
+        deliver_key(&typed.key, 1, &typed.line, 1);
     }
 }
 
 void deliver_pad_bytes(const std::vector<uint8_t>& bytes) {
     for (uint8_t byte : bytes)
-        deliver_key(&byte, 1, not_for_line);
+        deliver_key(&byte, 1, nullptr, 0);
 }

@@ -14,6 +14,7 @@
 #include "display/backends/window/latency_log.h"
 #include "display/backends/window/scaling.h"
 #include "display/backends/window/sharp_scale.h"
+#include "display/backends/window/window_settings.h"
 #include "display/formats/argb_pixels.h"
 #include "display/platform/machine.h"
 
@@ -40,6 +41,14 @@ SDL_Texture* enlarged_texture(window_parts& parts, int w, int h) {
     return parts.enlarged;
 }
 
+// The picture's place by the player's choice: the whole window at 4:3, or
+// sharp whole steps.
+picture_layout layout_in_force(int width, int height) {
+    return window_settings().window.scaling == window_scaling::sharp
+               ? layout_sharp_picture(width, height)
+               : layout_picture(width, height);
+}
+
 // On the processor: the rows that changed, scaled, into the window's
 // surface, and only those rows sent to the desktop. full: everything, bars
 // included (a new size, an uncovered window).
@@ -48,7 +57,7 @@ void draw_into_surface(window_parts& parts, const uint8_t* screen, const uint32_
     SDL_Surface* surface = SDL_GetWindowSurface(parts.window);  // new after a resize
     if (surface == nullptr)
         return;
-    picture_layout layout = layout_picture(surface->w, surface->h);
+    picture_layout layout = layout_in_force(surface->w, surface->h);
     const screen_rect& r = layout.shown;
     scaled_picture& picture = parts.picture;
     if (r.w != picture.width || r.h != picture.height) {
@@ -128,7 +137,7 @@ void draw_frame(window_parts& parts, const uint8_t* screen, const uint32_t* colo
     int out_w = 0;
     int out_h = 0;
     SDL_GetRendererOutputSize(parts.renderer, &out_w, &out_h);
-    picture_layout layout = layout_picture(out_w, out_h);
+    picture_layout layout = layout_in_force(out_w, out_h);
     SDL_SetRenderDrawColor(parts.renderer, 0, 0, 0, 255);
     SDL_RenderClear(parts.renderer);  // the black bars
     draw_scaled_by_card(parts, screen, colours, layout);

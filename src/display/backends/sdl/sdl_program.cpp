@@ -28,9 +28,9 @@
 #include "display/backends/window/command_line.h"
 #include "display/backends/window/replay_title.h"
 #include "display/backends/window/scaling.h"
+#include "display/backends/window/window_settings.h"
 #include "display/file_system/file_system.h"
 #include "display/files/game_folder.h"
-#include "display/formats/whole_file.h"
 #include "display/platform/machine.h"
 #include "display/recording/replay.h"
 #include "display/services.h"
@@ -46,9 +46,10 @@ constexpr auto game_exit_grace = std::chrono::seconds(10);
 // recording that cannot be made is told in one line; the run goes on.
 void start_run_recording(const std::string& asked) {
     std::string error;
-    const std::string path =
-        asked.empty() ? path_for_new_run(static_cast<int64_t>(std::time(nullptr)), error) : asked;
-    if (path.empty() || !start_recording(path, error)) {
+    const bool started = asked.empty()
+                             ? record_new_run(static_cast<int64_t>(std::time(nullptr)), error)
+                             : start_recording(asked, error);
+    if (!started) {
         std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", error.c_str());
     }
 }
@@ -66,16 +67,11 @@ void tell_the_player(const std::string& line) {
 // after one line naming the file and what is wrong. started: when its run
 // began.
 bool start_run_replay(const std::string& path, int64_t& started) {
-    std::vector<uint8_t> bytes;
     std::string error;
     replay_recording recording;
-    if (!read_whole_file(path, bytes, error)) {
-        tell_the_player(error);
-        return false;
-    }
-    const replay_reading reading = decode_recording(bytes.data(), bytes.size(), recording, error);
+    const replay_reading reading = open_recording(path, recording, error, {}, path_as_shown(path));
     if (reading != replay_reading::complete && reading != replay_reading::cut_short) {
-        tell_the_player(path_as_shown(path) + ": " + error);
+        tell_the_player(escaped_text(error));
         return false;
     }
     started = recording.header.started;
@@ -120,14 +116,68 @@ bool on_a_desktop() {
     return !invisible || std::getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
+// How far the desktop may move a new window on its own.
+constexpr int place_slack = 64;
+
+// The usable area of every display.
+std::vector<screen_rect> usable_areas() {
+    std::vector<screen_rect> areas;
+    for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+        SDL_Rect area{};
+        if (SDL_GetDisplayUsableBounds(d, &area) == 0)
+            areas.push_back({area.x, area.y, area.w, area.h});
+    }
+    return areas;
+}
+
+// Whether the desktop lets a window choose its place and tells it back
+// (not on Wayland).
+bool desktop_tells_places() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver == nullptr || std::strcmp(driver, "wayland") != 0;
+}
+
+// The window's size and place now, when it is not fullscreen.
+void note_windowed_place(window_parts& parts) {
+    if ((SDL_GetWindowFlags(parts.window) &
+         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) != 0)
+        return;
+    SDL_GetWindowSize(parts.window, &parts.windowed.width, &parts.windowed.height);
+    parts.windowed.placed = desktop_tells_places();
+    if (parts.windowed.placed)
+        SDL_GetWindowPosition(parts.window, &parts.windowed.x, &parts.windowed.y);
+}
+
+// The first window: where the settings remember it when it fits on the
+// screens as they are now, else the largest 320k x 240k that fits,
+// centred.
 bool open_window(window_parts& parts) {
     SDL_Rect usable{0, 0, 960, 720};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
         usable = {0, 0, 960, 720};
-    window_size size = initial_window_size(usable.w, usable.h);
-    parts.window =
-        SDL_CreateWindow(parts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         size.w, size.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const window_size size = initial_window_size(usable.w, usable.h);
+    const window_memory& remembered = window_settings().window;
+    screen_rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h};
+    if (remembered.width > 0) {
+        const screen_rect asked{remembered.placed ? remembered.x : usable.x,
+                                remembered.placed ? remembered.y : usable.y, remembered.width,
+                                remembered.height};
+        screen_rect inside;
+        const bool on_a_screen = restored_window_place(asked, usable_areas(), inside);
+        // Screens that changed (the place on none, or too small for the
+        // size): the first window's own size and place.
+        if (on_a_screen && inside.w == asked.w && inside.h == asked.h) {
+            place.w = std::max(inside.w, screen_width);
+            place.h = std::max(inside.h, 240);
+            if (remembered.placed) {
+                place.x = inside.x;
+                place.y = inside.y;
+            }
+            parts.restored = true;
+        }
+    }
+    parts.window = SDL_CreateWindow(parts.title.c_str(), place.x, place.y, place.w, place.h,
+                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (parts.window == nullptr)
         return false;
     // After the renderer: making one may make the window anew, without
@@ -136,8 +186,41 @@ bool open_window(window_parts& parts) {
         return false;
     SDL_SetWindowMinimumSize(parts.window, screen_width, 240);
     set_emblem_icon(parts.window);
-    start_fitting_the_window(parts);
+    // A remembered window keeps its size: the desktop's frame was counted
+    // when it was closed.
+    if (!parts.restored)
+        start_fitting_the_window(parts);
+    else if (place.x != SDL_WINDOWPOS_CENTERED && desktop_tells_places())
+        start_placing_the_window(parts, place.x, place.y);
+    note_windowed_place(parts);
+    parts.first_place = parts.windowed;
+    if (remembered.fullscreen)
+        SDL_SetWindowFullscreen(parts.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return true;
+}
+
+// The window as it is closed, into the settings when it changed.
+void remember_the_window(window_parts& parts) {
+    note_windowed_place(parts);
+    window_memory memory = window_settings().window;
+    const window_memory& windowed = parts.windowed;
+    memory.fullscreen = (SDL_GetWindowFlags(parts.window) & SDL_WINDOW_FULLSCREEN) != 0;
+    // Without a settings file, a window left at its first size makes none:
+    // the desktop places a new window in steps of its own (its frame
+    // first), so a place within a frame's width of the first one counts
+    // as the same.
+    const window_memory& first = parts.first_place;
+    const bool moved = windowed.placed && (std::abs(windowed.x - first.x) > place_slack ||
+                                           std::abs(windowed.y - first.y) > place_slack);
+    if (window_settings_file_found() || windowed.width != first.width ||
+        windowed.height != first.height || moved || memory.fullscreen) {
+        memory.width = windowed.width;
+        memory.height = windowed.height;
+        memory.placed = windowed.placed;
+        memory.x = windowed.x;
+        memory.y = windowed.y;
+    }
+    remember_window(memory);
 }
 
 // Closes the pads, the sound and the renderer. The window and SDL's video
@@ -148,6 +231,7 @@ bool open_window(window_parts& parts) {
 // handler then ends the program with status 1. The program's end closes
 // both connections and the server the window, with no error to report.
 void close_window(window_parts& parts) {
+    remember_the_window(parts);
     close_pads(parts.pads);
     stop_bell_player();
     if (parts.enlarged != nullptr)
@@ -181,6 +265,9 @@ void handle_event(const SDL_Event& event, window_parts& parts, present_state& pr
                 event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
                 event.window.event == SDL_WINDOWEVENT_SHOWN)
                 threads().minimised.store(false, std::memory_order_release);
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                event.window.event == SDL_WINDOWEVENT_MOVED)
+                note_windowed_place(parts);
             if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                 event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SHOWN) {
@@ -308,6 +395,18 @@ int main(int argc, char** argv) {
         std::fputs(kept_runs_text(list_kept_runs()).c_str(), stdout);
         return 0;
     }
+    if (request.action == start_action::show_settings ||
+        request.action == start_action::write_settings) {
+        answer_in_the_parent_console();
+        // The folders chosen as for a game, without a word on the art,
+        // which the settings do not need.
+        use_game_folders(choose_game_folders(surroundings_of_process()).folders);
+        load_window_settings();
+        if (request.action == start_action::write_settings)
+            return write_settings_file();
+        std::fputs(settings_report().c_str(), stdout);
+        return 0;
+    }
     if (request.action != start_action::play) {
         answer_in_the_parent_console();
         std::fputs(request.text.c_str(),
@@ -315,6 +414,7 @@ int main(int argc, char** argv) {
         return status_of(request);
     }
     find_game_folders();
+    load_window_settings();
     window_parts parts;
     int64_t replay_started = 0;
     replay_view replay_shown;
@@ -343,6 +443,7 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return status;
     }
+    bind_pad_buttons(parts.pads.repeat, window_settings().keys);
     // Gamepads where the system has them; the keyboard in any case.
     with_quiet_stderr([] { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER); });
     s.wake_event = SDL_RegisterEvents(1);

@@ -34,9 +34,7 @@ std::string environment(const char* name) {
 shot_surroundings shot_surroundings_of_process() {
     shot_surroundings surroundings;
     const game_folders& folders = current_game_folders();
-    surroundings.game_folder = folders.own == "." ? current_folder() : folders.own;
-    if (surroundings.game_folder.empty())
-        surroundings.game_folder = folders.own;
+    surroundings.game_folder = own_folder_path();
     surroundings.game_folder_holds_the_art = folders.own_holds_the_art;
     surroundings.system_pictures = system_pictures_folder();
     surroundings.home = environment("HOME");

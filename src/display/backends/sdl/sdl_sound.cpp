@@ -14,6 +14,7 @@
 
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/window/bell_wave.h"
+#include "display/backends/window/window_settings.h"
 
 namespace {
 
@@ -75,8 +76,9 @@ SDL_AudioDeviceID open_audio_device() {
 // Plays the bells rung until none is left and none came for bell_linger.
 void play_bells(std::unique_lock<std::mutex>& guard, bell_thread_state& state) {
     guard.unlock();
-    // Without a sound card the game is silent: the bells are dropped.
-    SDL_AudioDeviceID device = with_quiet_stderr(open_audio_device);
+    // Without a sound card, or at the volume 0, the game is silent: the
+    // bells are dropped and no device is opened.
+    SDL_AudioDeviceID device = voice.volume == 0 ? 0 : with_quiet_stderr(open_audio_device);
     guard.lock();
     if (device == 0) {
         voice.bells_played = bells_rung();
@@ -112,6 +114,7 @@ void run_bell_thread() {
 }  // namespace
 
 void start_bell_player() {
+    voice.volume = window_settings().bell_volume;
     bell_state().thread = std::thread(run_bell_thread);
 }
 

@@ -20,6 +20,7 @@
 #include "display/backends/gamepad/sdl_gamepad.h"
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/shared/paced_game_thread.h"
+#include "display/backends/shared/settings_file.h"
 #include "display/backends/window/frame_pacing.h"
 #include "display/backends/window/latency_log.h"
 #include "display/backends/window/scaling.h"
@@ -88,6 +89,16 @@ struct window_parts {
     int first_w = 0;
     int first_h = 0;
     steady::time_point fit_until{};
+    // The window's size and place while not fullscreen, for the settings
+    // at the end (window_settings.h).
+    window_memory windowed;
+    // Where the window opened, or where the fit to its frame put it.
+    window_memory first_place;
+    bool restored = false;  // opened where the settings put it
+    // A remembered place until the desktop has put its frame around it.
+    bool placing = false;
+    int wanted_x = 0;
+    int wanted_y = 0;
     std::string title = "zantik";  // the window's own title
     // A screenshot's path in the title until then.
     bool title_shown = false;
@@ -151,6 +162,9 @@ void show_report_in_title(window_parts& parts);
 // frame, once the desktop tells the frame; asked on each round of the main
 // loop.
 void start_fitting_the_window(window_parts& parts);
+// The first window at a remembered place (its client area): kept there once
+// the desktop has put its frame around it.
+void start_placing_the_window(window_parts& parts, int x, int y);
 void fit_the_window_to_its_frame(window_parts& parts);
 
 // sdl_icon.cpp: the emblem as the window's icon, where the files are there.

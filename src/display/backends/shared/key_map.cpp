@@ -16,46 +16,6 @@ constexpr char plain_letters[] =
     "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZz.";
 constexpr uint32_t first_accented = 0xC0;
 
-// The code point of the UTF-8 sequence at p, and its length; length 1
-// and no code point (0) for a byte that starts no whole sequence. Only
-// the shortest form of a code point is one (C0 and C1 lead nothing, E0
-// and F0 need a second byte that adds bits), so that no longer form of a
-// letter passes for it; so are no surrogates (ED A0 to ED BF) and nothing
-// above U+10FFFF (F4 90 on).
-uint32_t next_code_point(const unsigned char* p, int& length) {
-    length = 1;
-    const unsigned char lead = p[0];
-    int more = 0;
-    uint32_t code = 0;
-    unsigned char second_low = 0x80;  // the second byte's range
-    unsigned char second_high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        more = 1;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        more = 2;
-        code = lead & 0x0F;
-        second_low = lead == 0xE0 ? 0xA0 : 0x80;
-        second_high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        more = 3;
-        code = lead & 0x07;
-        second_low = lead == 0xF0 ? 0x90 : 0x80;
-        second_high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return lead < 0x80 ? lead : 0;
-    }
-    if (p[1] < second_low || p[1] > second_high)
-        return 0;
-    for (int i = 1; i <= more; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (p[i] & 0x3F);
-    }
-    length = 1 + more;
-    return code;
-}
-
 // The PC keyboard's extended codes of the keys without a character.
 int extended_code(key_id key) {
     switch (key) {
@@ -152,6 +112,46 @@ key_result action(window_action what, bool repeat) {
 }
 
 }  // namespace
+
+uint32_t next_code_point(const unsigned char* p, int& length) {
+    length = 1;
+    const unsigned char lead = p[0];
+    int more = 0;
+    uint32_t code = 0;
+    unsigned char second_low = 0x80;  // the second byte's range
+    unsigned char second_high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        code = lead & 0x0F;
+        second_low = lead == 0xE0 ? 0xA0 : 0x80;
+        second_high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        code = lead & 0x07;
+        second_low = lead == 0xF0 ? 0x90 : 0x80;
+        second_high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return lead < 0x80 ? lead : 0;
+    }
+    if (p[1] < second_low || p[1] > second_high)
+        return 0;
+    for (int i = 1; i <= more; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    length = 1 + more;
+    return code;
+}
+
+key_id key_meant(const key_press& press) {
+    if (is_keypad_digit_or_period(press.key) && !press.num_lock)
+        return keypad_navigation(press.key);
+    return press.key;
+}
 
 key_result map_key_down(const key_press& press) {
     key_id key = press.key;

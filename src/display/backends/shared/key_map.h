@@ -65,9 +65,25 @@ struct key_result {
     uint8_t bytes[2] = {0, 0};
     int count = 0;
     window_action action = window_action::none;
+    // What the name entry reads when that differs (a key the player bound
+    // to a command: the PC keyboard's bytes); line_count -1: the same.
+    uint8_t line_bytes[2] = {0, 0};
+    int line_count = -1;
 };
 
+// The key that a key-down stands for: a keypad digit or point with Num
+// Lock off as the key printed on it (kp_8 as up); the key itself else.
+key_id key_meant(const key_press& press);
+
 key_result map_key_down(const key_press& press);
+
+// The code point of the UTF-8 sequence at p (which ends with a 0 byte),
+// and its length; length 1 and no code point (0) for a byte that starts
+// no whole sequence. Only the shortest form of a code point is one (C0
+// and C1 lead nothing, E0 and F0 need a second byte that adds bits), so
+// that no longer form of a letter passes for it; so are no surrogates
+// (ED A0 to ED BF) and nothing above U+10FFFF (F4 90 on).
+uint32_t next_code_point(const unsigned char* p, int& length);
 
 // The character the game reads for a typed one: printable ASCII 32..126
 // as it is, a letter with an accent as its plain letter (é as e, Ü as U:

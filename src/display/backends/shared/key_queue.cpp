@@ -3,6 +3,16 @@
 bool push_key(key_queue& queue, const uint8_t* bytes, int count, int line_byte) {
     if (count < 1 || count > 2)
         return false;
+    if (count == 2 || line_byte == -1)
+        return push_key_read_two_ways(queue, bytes, count, bytes, count);
+    const uint8_t line = static_cast<uint8_t>(line_byte);
+    return push_key_read_two_ways(queue, bytes, count, &line, line_byte == not_for_line ? 0 : 1);
+}
+
+bool push_key_read_two_ways(key_queue& queue, const uint8_t* bytes, int count,
+                            const uint8_t* line_bytes, int line_count) {
+    if (count < 1 || count > 2 || line_count < 0 || line_count > 2)
+        return false;
     {
         std::lock_guard<std::mutex> guard(queue.lock);
         if (queue.count == key_queue_capacity)
@@ -11,8 +21,9 @@ bool push_key(key_queue& queue, const uint8_t* bytes, int count, int line_byte) 
         key.bytes[0] = bytes[0];
         key.bytes[1] = count == 2 ? bytes[1] : 0;
         key.count = count;
-        key.line_byte = count == 1 && line_byte >= 0 ? static_cast<uint8_t>(line_byte) : bytes[0];
-        key.not_for_line = count == 1 && line_byte == not_for_line;
+        key.line_count = line_count;
+        for (int i = 0; i < 2; ++i)
+            key.line_bytes[i] = i < line_count ? line_bytes[i] : 0;
         ++queue.count;
         queue.pushes.store(queue.pushes.load(std::memory_order_relaxed) + 1,
                            std::memory_order_release);
@@ -49,15 +60,15 @@ int wait_key_byte(key_queue& queue, key_reader reader) {
         }
         if (queue.stopped.load(std::memory_order_relaxed))
             return -1;
-        if (reader == key_reader::key || !queue.keys[queue.first].not_for_line)
+        if (reader == key_reader::key || queue.keys[queue.first].line_count > 0)
             break;
         remove_first(queue);
     }
     queued_key& key = queue.keys[queue.first];
-    int byte =
-        reader == key_reader::line && key.count == 1 ? key.line_byte : key.bytes[queue.first_read];
+    const bool line = reader == key_reader::line;
+    const int byte = line ? key.line_bytes[queue.first_read] : key.bytes[queue.first_read];
     ++queue.first_read;
-    if (queue.first_read == key.count)
+    if (queue.first_read == (line ? key.line_count : key.count))
         remove_first(queue);
     return byte;
 }

@@ -16,8 +16,11 @@ constexpr int key_queue_capacity = 15;
 struct queued_key {
     uint8_t bytes[2] = {0, 0};
     int count = 0;
-    uint8_t line_byte = 0;      // a one-byte key as the line input reads it
-    bool not_for_line = false;  // the line input passes over it
+    // The key as the line input reads it (a typed letter in another case, a
+    // key the player bound as the PC's keyboard gives it), of one or two
+    // bytes; none: the line input passes over it.
+    uint8_t line_bytes[2] = {0, 0};
+    int line_count = 0;
 };
 
 // Who reads: the game's key reads, or the line input, which may see a
@@ -47,6 +50,10 @@ struct key_queue {
 // by default the same.
 constexpr int not_for_line = -2;
 bool push_key(key_queue& queue, const uint8_t* bytes, int count, int line_byte = -1);
+// Adds a key that the line input reads as other bytes (line_count 1 or 2;
+// 0 for none); false when full.
+bool push_key_read_two_ways(key_queue& queue, const uint8_t* bytes, int count,
+                            const uint8_t* line_bytes, int line_count);
 // True when a byte can be read now. One atomic load: no lock, no wait.
 bool key_byte_waiting(const key_queue& queue);
 // The next byte, waiting without spinning until there is one; -1 once the

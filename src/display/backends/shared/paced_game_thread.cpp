@@ -1,5 +1,7 @@
 #include "display/backends/shared/paced_game_thread.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "display/backend.h"
@@ -101,7 +103,13 @@ void follow_replay_keys(paced_game& game) {
 // after the wait, not during it.
 void replay_paced_read(paced_game& game, int64_t halted_us) {
     game.replaying = true;
-    resume_at(game.processor, emulated_ns(game.processor) + halted_us * 1000);
+    // A recorded halt takes the emulated clock at most to a quarter of its
+    // range (some 73 years), so that no recording overflows it or the
+    // moments reckoned from it.
+    constexpr int64_t most_ns = INT64_MAX / 4;
+    const int64_t now_ns = emulated_ns(game.processor);
+    const int64_t room_us = now_ns < most_ns ? (most_ns - now_ns) / 1000 : 0;
+    resume_at(game.processor, now_ns + std::min(std::max<int64_t>(halted_us, 0), room_us) * 1000);
     if (halted_us > 0 && wait_for_replay_clock(game))
         leave_replay(game);
 }

@@ -20,9 +20,18 @@ extern "C" {
 // the page is to do: 0 nothing more, 1 toggle fullscreen, -1 the key is
 // none of the game's (the browser keeps it).
 EMSCRIPTEN_KEEPALIVE int web_key_down(const char* code, int alt, int repeat) {
-    key_result result = map_browser_key(code, alt != 0, repeat != 0);
-    if (result.count > 0)
-        push_key(web().keys, result.bytes, result.count);  // full: dropped, as on the PC
+    key_press press;
+    press.key = key_from_code(code);
+    const key_result result =
+        bind_key_result(map_browser_key(code, alt != 0, repeat != 0), press, web_key_bindings());
+    // Full: dropped, as on the PC. A bound key reaches the name entry as
+    // the PC's keyboard gives it.
+    if (result.count > 0) {
+        const bool same = result.line_count < 0;
+        push_key_read_two_ways(web().keys, result.bytes, result.count,
+                               same ? result.bytes : result.line_bytes,
+                               same ? result.count : result.line_count);
+    }
     if (result.action == window_action::toggle_fullscreen)
         return 1;
     if (result.count == 0 && result.action == window_action::none &&
@@ -45,7 +54,10 @@ EMSCRIPTEN_KEEPALIVE int web_text_key(int code_point) {
     const uint8_t byte = static_cast<uint8_t>(web_game_char(code_point));
     if (byte == 0)
         return -1;
-    push_key(web().keys, &byte, 1);
+    typed_char typed;
+    typed.key = typed.line = byte;
+    typed = bind_typed_char(typed, web_key_bindings());
+    push_key(web().keys, &typed.key, 1, typed.line);
     return 0;
 }
 

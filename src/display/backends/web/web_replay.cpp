@@ -14,7 +14,6 @@
 
 #include "display/backends/shared/kept_runs.h"
 #include "display/backends/web/web_state.h"
-#include "display/formats/whole_file.h"
 #include "display/recording/replay.h"
 
 namespace {
@@ -48,31 +47,24 @@ std::string json_text(const std::string& text) {
 
 void start_web_recording() {
     std::string error;
-    const std::string path = path_for_new_run(static_cast<int64_t>(std::time(nullptr)), error);
-    if (path.empty() || !start_recording(path, error))
+    if (!record_new_run(static_cast<int64_t>(std::time(nullptr)), error))
         std::fprintf(stderr, "zantik: %s; the run goes on unrecorded\n", error.c_str());
     else
-        recording_path = path;
+        recording_path = recorded_path();
 }
 
 bool start_web_replay(const std::string& path, const std::string& name) {
-    std::vector<uint8_t> bytes;
     std::string error;
     replay_recording recording;
-    if (!read_whole_file(path, bytes, error)) {
-        replay_problem = error;
-    } else {
-        const replay_reading reading =
-            decode_recording(bytes.data(), bytes.size(), recording, error);
-        if (reading == replay_reading::complete || reading == replay_reading::cut_short) {
-            replay_started = recording.header.started;
-            start_replay(std::move(recording), name, false);
-            replay_given = true;
-            return true;
-        }
-        replay_problem = name + ": " + error;
+    const replay_reading reading = open_recording(path, recording, error, {}, name);
+    if (reading == replay_reading::complete || reading == replay_reading::cut_short) {
+        replay_started = recording.header.started;
+        start_replay(std::move(recording), name, false);
+        replay_given = true;
+        return true;
     }
-    std::fprintf(stderr, "zantik: %s\n", replay_problem.c_str());
+    replay_problem = error;
+    std::fprintf(stderr, "zantik: %s\n", escaped_text(replay_problem).c_str());
     return false;
 }
 
@@ -136,8 +128,10 @@ EMSCRIPTEN_KEEPALIVE int web_replaying() {
 }
 
 // What was wrong with the recording given to play; empty when nothing.
+// What was wrong with the recording given, or the line its replay ended
+// with (parted from the game, cut short); empty when none.
 EMSCRIPTEN_KEEPALIVE const char* web_replay_problem() {
-    return replay_problem.c_str();
+    return replay_problem.empty() ? replay_end_line().c_str() : replay_problem.c_str();
 }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "display/backends/shared/key_bindings.h"
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/services.h"
@@ -53,6 +54,9 @@ void start_web_recording();
 // Plays the recording at path (name is the player's name of it) instead
 // of recording; false after one line saying what is wrong with it.
 bool start_web_replay(const std::string& path, const std::string& name);
+
+// The player's keys in force (web_settings.cpp).
+const key_bindings& web_key_bindings();
 
 // The lock of the stored files that every tab of the site shares
 // (web_files.cpp).

@@ -15,8 +15,13 @@ constexpr int16_t bell_amplitude = 6000;
 struct bell_voice {
     uint32_t bells_played = 0;  // of the count, the bells begun so far
     int position = -1;          // sample within the current beep and gap; -1 idle
+    int volume = 100;           // the player's, 0 (silent) .. 100 (bell_amplitude)
 };
 
+// The amplitude of the beep's square wave at a volume of 0 .. 100.
+int16_t bell_amplitude_at(int volume);
+
 // Fills frames mono samples at rate Hz: the beep in progress, then one
-// beep for each bell that the count has above bells_played.
+// beep for each bell that the count has above bells_played, at the
+// voice's volume.
 void fill_bell_samples(bell_voice& voice, uint32_t bells_rung, int16_t* out, int frames, int rate);

@@ -12,7 +12,7 @@ namespace {
 
 const char help_text[] =
     "usage: zantik [--start-time T] [--record FILE | [--replay] FILE | --replays]\n"
-    "\n"
+    "       zantik --settings [write]\n"
     "A falling-stone puzzle game in a window.\n"
     "\n"
     "Play: 4 and 6 move the stone, 2 drops it, 5, Space or Enter turn it;\n"
@@ -22,18 +22,18 @@ const char help_text[] =
     "pause. Window: Alt+Enter or F11 fullscreen, F12 screenshot.\n"
     "\n"
     "Files: when the current folder, or the program's own, holds pxqstnd.pal,\n"
-    "the game reads and writes all its files there, F12's shots included.\n"
-    "Otherwise the top ten (topnames.top, topscore.top) is kept in\n"
-    "$XDG_DATA_HOME/zantik, by default ~/.local/share/zantik; the palette and\n"
-    "pictures are read from there when present, else from the installed\n"
-    "../share/zantik beside the program; shots go to ~/Pictures/zantik.\n"
-    "Every run is kept in replays/ beside the top ten: --replays, --replay.\n"
+    "the game reads and writes all its files there, settings and shots included.\n"
+    "Otherwise the top ten is kept in $XDG_DATA_HOME/zantik (~/.local/share/zantik)\n"
+    "and the settings in $XDG_CONFIG_HOME/zantik (~/.config/zantik); the art is read\n"
+    "from there when present, else from ../share/zantik beside the program; shots\n"
+    "go to ~/Pictures/zantik. Every run is kept in replays/ beside the top ten.\n"
     "\n"
     "  --start-time T the clock's first reading, seconds since 1970: known stones\n"
     "  --record FILE  record this run into FILE instead\n"
     "  --replay FILE  show a recorded run again: p pauses, + and - change the\n"
     "                 speed (1x, 2x, 4x, 8x), n goes to the next game, X ends\n"
     "  --replays      list the kept runs, newest first, with their files\n"
+    "  --settings     the settings file and every value in force (write: make it)\n"
     "  --help, --version  this text; the version\n";
 
 }  // namespace
@@ -55,6 +55,7 @@ start_request read_command_line(int argc, const char* const* argv) {
         request.replay_path = argv[1];
         return request;
     }
+    start_action settings = start_action::play;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         const bool help = std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0;
@@ -82,6 +83,14 @@ start_request read_command_line(int argc, const char* const* argv) {
             ++i;
             continue;
         }
+        if (std::strcmp(argument, "--settings") == 0) {
+            const bool write = i + 1 < argc && std::strcmp(argv[i + 1], "write") == 0;
+            i += write ? 1 : 0;
+            if (settings != start_action::play)
+                return bad("--settings goes alone, or as --settings write");
+            settings = write ? start_action::write_settings : start_action::show_settings;
+            continue;
+        }
         if (std::strcmp(argument, "--replays") == 0) {
             listing = true;
             continue;
@@ -99,6 +108,12 @@ start_request read_command_line(int argc, const char* const* argv) {
     }
     if (listing) {
         request.action = start_action::list_replays;
+    }
+    if (settings != start_action::play) {
+        if (listing || !request.record_path.empty() || !request.replay_path.empty() ||
+            request.start_time >= 0)
+            return bad("--settings goes alone, or as --settings write");
+        request.action = settings;
     }
     return request;
 }

@@ -1,12 +1,21 @@
 // The window program's command line: play (recording the run, or
 // replaying one), or list the kept runs (--replays), or tell how (--help),
-// or tell the version (--version).
+// or tell the version (--version), or show the settings (--settings) or
+// write their file (--settings write).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-enum class start_action { play, list_replays, help, version, bad_usage };
+enum class start_action {
+    play,
+    list_replays,
+    show_settings,
+    write_settings,
+    help,
+    version,
+    bad_usage
+};
 
 struct start_request {
     start_action action = start_action::play;

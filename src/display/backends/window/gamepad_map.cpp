@@ -5,7 +5,53 @@ namespace {
 constexpr uint8_t direction_bytes[3] = {'4', '6', '2'};
 
 bool held(const pad_repeat& pad, int direction) {
-    return pad.dpad[direction] || pad.stick[direction];
+    return pad.dpad[direction] || pad.stick[direction] || pad.button[direction];
+}
+
+// The game controller's name of a control, for the bindings.
+int button_of(pad_control control) {
+    switch (control) {
+        case pad_control::x:
+            return static_cast<int>(pad_button::x);
+        case pad_control::y:
+            return static_cast<int>(pad_button::y);
+        case pad_control::back:
+            return static_cast<int>(pad_button::back);
+        case pad_control::guide:
+            return static_cast<int>(pad_button::guide);
+        case pad_control::left_stick:
+            return static_cast<int>(pad_button::left_stick);
+        case pad_control::right_stick:
+            return static_cast<int>(pad_button::right_stick);
+        case pad_control::left_shoulder:
+            return static_cast<int>(pad_button::left_shoulder);
+        case pad_control::right_shoulder:
+            return static_cast<int>(pad_button::right_shoulder);
+        case pad_control::dpad_up:
+            return static_cast<int>(pad_button::dpad_up);
+        default:
+            return -1;
+    }
+}
+
+// The command of a bound control; -1 for none.
+int bound_command(const pad_repeat& pad, pad_control control) {
+    const int button = button_of(control);
+    return button < 0 ? -1 : pad.bound[button];
+}
+
+// A command that moves or drops: its direction (0 left, 1 right, 2 down).
+int direction_of_command(int command) {
+    switch (static_cast<play_command>(command)) {
+        case play_command::left:
+            return 0;
+        case play_command::right:
+            return 1;
+        case play_command::drop:
+            return 2;
+        default:
+            return -1;
+    }
 }
 
 // Sets one source of a direction; a direction that becomes held gives its
@@ -51,10 +97,23 @@ void stick_axis(pad_repeat& pad, int value, int negative, int positive, int64_t 
 
 }  // namespace
 
+void bind_pad_buttons(pad_repeat& pad, const key_bindings& bindings) {
+    for (int b = 0; b < pad_button_count; ++b)
+        pad.bound[b] = command_of_button(bindings, static_cast<pad_button>(b));
+}
+
 void pad_press(pad_repeat& pad, pad_control control, int64_t now_ms, std::vector<uint8_t>& bytes) {
     const int direction = direction_of(control);
     if (direction >= 0) {
         set_held(pad, pad.dpad, direction, true, now_ms, bytes);
+        return;
+    }
+    const int command = bound_command(pad, control);
+    if (command >= 0) {
+        if (direction_of_command(command) >= 0)
+            set_held(pad, pad.button, direction_of_command(command), true, now_ms, bytes);
+        else
+            bytes.push_back(command_byte(static_cast<play_command>(command)));
         return;
     }
     switch (control) {
@@ -76,6 +135,9 @@ void pad_release(pad_repeat& pad, pad_control control) {
     const int direction = direction_of(control);
     if (direction >= 0)
         pad.dpad[direction] = false;
+    const int command = bound_command(pad, control);
+    if (command >= 0 && direction_of_command(command) >= 0)
+        pad.button[direction_of_command(command)] = false;
 }
 
 void pad_stick_x(pad_repeat& pad, int value, int64_t now_ms, std::vector<uint8_t>& bytes) {
@@ -89,6 +151,7 @@ void pad_stick_y(pad_repeat& pad, int value, int64_t now_ms, std::vector<uint8_t
 void pad_release_all(pad_repeat& pad) {
     pad.dpad = {};
     pad.stick = {};
+    pad.button = {};
 }
 
 int pad_repeats(pad_repeat& pad, int64_t now_ms, std::vector<uint8_t>& bytes) {

@@ -32,6 +32,43 @@ picture_layout layout_picture(int width, int height) {
     return layout;
 }
 
+picture_layout layout_sharp_picture(int width, int height) {
+    picture_layout layout;
+    // r for c is c * 1.2 rounded; each step up must fit both ways.
+    auto rows_of = [](int columns) { return (columns * 6 + 2) / 5; };
+    int c = 1;
+    while (screen_width * (c + 1) <= width && screen_height * rows_of(c + 1) <= height)
+        ++c;
+    const int r = rows_of(c);
+    layout.scale_x = c;
+    layout.scale_y = r;
+    layout.shown.w = screen_width * c;
+    layout.shown.h = screen_height * r;
+    layout.shown.x = (width - layout.shown.w) / 2;
+    layout.shown.y = (height - layout.shown.h) / 2;
+    return layout;
+}
+
+bool restored_window_place(const screen_rect& remembered, const std::vector<screen_rect>& usable,
+                           screen_rect& place) {
+    place = remembered;
+    for (const screen_rect& area : usable) {
+        if (remembered.x < area.x || remembered.y < area.y || remembered.x >= area.x + area.w ||
+            remembered.y >= area.y + area.h)
+            continue;
+        place.w = std::min(remembered.w, area.w);
+        place.h = std::min(remembered.h, area.h);
+        place.x = std::min(remembered.x, area.x + area.w - place.w);
+        place.y = std::min(remembered.y, area.y + area.h - place.h);
+        return true;
+    }
+    if (!usable.empty()) {
+        place.w = std::min(remembered.w, usable[0].w);
+        place.h = std::min(remembered.h, usable[0].h);
+    }
+    return false;
+}
+
 window_size initial_window_size(int usable_w, int usable_h) {
     int k = 3;
     while (k > 1 && (screen_width * k > usable_w || 240 * k > usable_h))

@@ -5,6 +5,8 @@
 // only softens the edges between pixels.
 #pragma once
 
+#include <vector>
+
 struct screen_rect {
     int x = 0;
     int y = 0;
@@ -22,6 +24,12 @@ struct picture_layout {
 // window's, so that HiDPI screens get all their pixels).
 picture_layout layout_picture(int width, int height);
 
+// The choice "sharp": every screen pixel the same whole number of window
+// pixels, c wide and r tall with r / c as near the PC's 1.2 as whole
+// numbers go (1 1, 2 2, 3 4, 4 5, 5 6, ...), the largest that fits;
+// centred, black around it. At least 1 1.
+picture_layout layout_sharp_picture(int width, int height);
+
 struct window_size {
     int w = 0;
     int h = 0;
@@ -30,6 +38,15 @@ struct window_size {
 // The first window: 960 x 720, or the largest 320k x 240k that fits the
 // desktop's usable area when that one does not (320 x 240 at least).
 window_size initial_window_size(int usable_w, int usable_h);
+
+// Where a window remembered at `remembered` (its client area) opens on
+// the desktop's usable areas now: as it was when it fits inside one; else
+// in the area holding its top left corner, made no larger than that area
+// and moved inside it; false when no area holds that corner (the screens
+// changed): the window is then centred at its remembered size, as far as
+// the first area allows.
+bool restored_window_place(const screen_rect& remembered, const std::vector<screen_rect>& usable,
+                           screen_rect& place);
 
 // The frame the desktop puts around a window, in pixels on each side.
 struct window_frame {

@@ -10,6 +10,7 @@
 #include "display/backends/shared/kept_runs.h"
 #include "display/file_system/file_system.h"
 #include "display/formats/replay_format.h"
+#include "display/recording/replay.h"
 #include "display/services.h"
 #include "test_support.h"
 
@@ -104,13 +105,15 @@ TEST(kept_runs, the_last_20_and_those_in_the_top_ten_are_kept) {
     write_file(folder + "/topscore.top", table);
 
     std::string error;
-    const std::string path = path_for_new_run(1767268800, error);  // 2026-01-01 12:00 UTC
-    ASSERT_FALSE(path.empty()) << error;
-    EXPECT_EQ(path.rfind(runs + "/run-", 0), 0u) << path;
-    EXPECT_EQ(path.substr(path.size() - 4), ".zrp");
-    EXPECT_FALSE(file_exists(path));
+    // 2026-01-01 12:00 UTC: before the newest name, so the new run is
+    // named a second after it.
+    ASSERT_TRUE(record_new_run(1767268800, error)) << error;
+    stop_recording_and_replay();
+    const std::string path = runs + "/run-20260125-120001.zrp";
+    EXPECT_TRUE(file_exists(path));
 
-    std::vector<std::string> expected = {"notes.txt", run_name(2), run_name(4)};
+    std::vector<std::string> expected = {"notes.txt", run_name(2), run_name(4),
+                                         "run-20260125-120001.zrp"};
     for (int day = 6; day <= 25; ++day) {
         expected.push_back(run_name(day));
     }
@@ -118,19 +121,22 @@ TEST(kept_runs, the_last_20_and_those_in_the_top_ten_are_kept) {
     EXPECT_EQ(names_in(runs), expected);
 
     const std::vector<kept_run> listed = list_kept_runs();
-    ASSERT_EQ(listed.size(), 22u);
-    EXPECT_EQ(listed.front().path, runs + "/" + run_name(25));
+    ASSERT_EQ(listed.size(), 23u);
+    EXPECT_EQ(listed.front().path, path);
+    EXPECT_EQ(listed.front().games, 0);
     EXPECT_FALSE(listed.front().whole);
-    EXPECT_EQ(listed[20].path, runs + "/" + run_name(4));
-    EXPECT_FALSE(listed[20].whole);
-    EXPECT_EQ(listed[20].best, 40);
+    EXPECT_EQ(listed[1].path, runs + "/" + run_name(25));
+    EXPECT_FALSE(listed[1].whole);
+    EXPECT_EQ(listed[21].path, runs + "/" + run_name(4));
+    EXPECT_FALSE(listed[21].whole);
+    EXPECT_EQ(listed[21].best, 40);
     EXPECT_EQ(listed.back().path, runs + "/" + run_name(2));
     EXPECT_TRUE(listed.back().whole);
     EXPECT_EQ(listed.back().games, 2);
     EXPECT_EQ(listed.back().best, 150);
     EXPECT_EQ(listed.back().started, 2);
     const std::string text = kept_runs_text(listed);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 22);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 23);
     EXPECT_NE(text.find("2 games  best    150"), std::string::npos) << text;
     EXPECT_NE(text.find(run_name(25) + "  (cut short)\n"), std::string::npos) << text;
     EXPECT_NE(text.find(run_name(4) + "  (cut short)\n"), std::string::npos) << text;
@@ -160,9 +166,9 @@ TEST(kept_runs, only_runs_holding_a_game_count_among_the_last_20) {
         {"a cut-short empty run stays among the 20 newest files",
          joined<kind>({kind::empty_cut_short}, joined<kind>(twenty_games, {kind::empty_cut_short})),
          joined<bool>({true}, joined<bool>(all(20, true), {false}))},
-        {"a file that is no run stays among the 20 newest files",
+        {"a file that is no run is never removed",
          joined<kind>({kind::not_a_run}, joined<kind>(twenty_games, {kind::not_a_run})),
-         joined<bool>({true}, joined<bool>(all(20, true), {false}))},
+         joined<bool>({true}, joined<bool>(all(20, true), {true}))},
     };
     for (const keep_case& c : cases) {
         ASSERT_EQ(c.runs.size(), c.kept.size()) << c.name;
@@ -204,8 +210,13 @@ TEST(kept_runs, only_runs_holding_a_game_count_among_the_last_20) {
             }
         }
         std::string error;
-        const std::string path = path_for_new_run(1767268800, error);
-        ASSERT_FALSE(path.empty()) << c.name << ": " << error;
+        testing::internal::CaptureStderr();
+        const bool started = record_new_run(1767268800, error);
+        stop_recording_and_replay();
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(started) << c.name << ": " << error;
+        const std::string path = recorded_path();
+        expected.push_back(path.substr(path.rfind('/') + 1));
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(names_in(runs), expected) << c.name;
     }
@@ -218,33 +229,37 @@ TEST(kept_runs, quick_starts_then_a_game_keep_the_games_run) {
     std::string error;
     std::string path;
     for (int start = 0; start < 24; ++start) {
-        path = path_for_new_run(1767268800 + start, error);
-        ASSERT_FALSE(path.empty()) << error;
+        ASSERT_TRUE(record_new_run(1767268800 + start, error)) << error;
+        stop_recording_and_replay();
+        path = recorded_path();
         write_file(path,
                    recording_with_scores(start == 23 ? std::vector<int>{57} : std::vector<int>{},
                                          1767268800 + start, true, start == 23));
     }
     const std::string game_run = path;
-    ASSERT_FALSE(path_for_new_run(1767268900, error).empty()) << error;
+    ASSERT_TRUE(record_new_run(1767268900, error)) << error;
+    stop_recording_and_replay();
+    // The new run (its start alone, cut short) and the game's.
     const std::vector<kept_run> listed = list_kept_runs();
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].path, game_run);
-    EXPECT_EQ(listed[0].games, 1);
-    EXPECT_EQ(listed[0].best, 57);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].path, recorded_path());
+    EXPECT_EQ(listed[1].path, game_run);
+    EXPECT_EQ(listed[1].games, 1);
+    EXPECT_EQ(listed[1].best, 57);
 }
 
 // The folder is made when it is missing; one that cannot be made is told.
 TEST(kept_runs, the_folder_is_made_or_its_fault_told) {
     const std::string folder = start_scratch_machine();
     std::string error;
-    const std::string path = path_for_new_run(0, error);
-    EXPECT_FALSE(path.empty()) << error;
+    EXPECT_TRUE(record_new_run(0, error)) << error;
+    stop_recording_and_replay();
     EXPECT_TRUE(fs::is_directory(folder + "/replays"));
 
     write_file(folder + "/other", bytes_of("x"));
     set_game_folder((folder + "/other").c_str());
     error.clear();
-    EXPECT_TRUE(path_for_new_run(0, error).empty());
+    EXPECT_FALSE(record_new_run(0, error));
     // Named as the system shows a path (backslashes on Windows).
     EXPECT_NE(error.find(path_as_shown(folder + "/other/replays")), std::string::npos) << error;
 }

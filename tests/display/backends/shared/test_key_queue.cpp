@@ -85,6 +85,27 @@ TEST(key_queue, the_line_input_reads_a_typed_letter_as_typed) {
     EXPECT_EQ(watch.overdue(), "");
 }
 
+// A key the player bound: play reads the command's byte, the name entry
+// the key's own bytes.
+TEST(key_queue, a_bound_key_is_read_two_ways) {
+    key_queue queue;
+    key_wait_watch watch(queue);
+    auto read = [&](key_reader reader, long number) {
+        return watched_key_byte(watch, queue, "byte", number, reader);
+    };
+    const uint8_t four = '4', left[2] = {0, 75}, j = 'j';
+    ASSERT_TRUE(push_key_read_two_ways(queue, &four, 1, left, 2));
+    ASSERT_TRUE(push_key_read_two_ways(queue, &four, 1, left, 2));
+    ASSERT_TRUE(push_key_read_two_ways(queue, &four, 1, &j, 1));
+    EXPECT_EQ(read(key_reader::key, 0), '4');
+    EXPECT_EQ(read(key_reader::line, 1), 0);
+    EXPECT_EQ(read(key_reader::line, 2), 75);
+    EXPECT_EQ(read(key_reader::line, 3), 'j');
+    EXPECT_FALSE(key_byte_waiting(queue));
+    EXPECT_FALSE(push_key_read_two_ways(queue, &four, 1, left, 3));
+    EXPECT_EQ(watch.overdue(), "");
+}
+
 TEST(key_queue, the_line_input_passes_over_the_gamepads_keys) {
     key_queue queue;
     key_wait_watch watch(queue);

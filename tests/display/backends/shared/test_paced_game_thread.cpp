@@ -207,6 +207,25 @@ TEST(paced_game_thread, a_replayed_read_answers_at_the_moment_its_key_came) {
     }
 }
 
+// A recorded halt of any length moves the emulated clock on, never back
+// (halted_us * 1000 overflowed above 9.2e15 us): on the way to the next
+// game it answers at once, some 73 years of emulated time later at most.
+TEST(paced_game_thread, a_replayed_halt_too_long_for_the_clock_moves_it_to_its_end) {
+    for (const int64_t halted_us : {INT64_MAX, INT64_MAX / 1000 + 1, int64_t{1} << 60}) {
+        SCOPED_TRACE(halted_us);
+        key_queue queue;
+        paced_game game;
+        start_pacing(game, queue, steady::now(), 0);
+        game.games_begun = 1;
+        game.replay.skip_to_game = 2;
+        replay_paced_read(game, halted_us);
+        EXPECT_GE(emulated_ns(game.processor), INT64_MAX / 4 - 1000);
+        EXPECT_LE(emulated_ns(game.processor), INT64_MAX / 4);
+        replay_paced_read(game, halted_us);
+        EXPECT_GE(emulated_ns(game.processor), INT64_MAX / 4 - 1000);
+    }
+}
+
 // The clock reads the calendar given at the start, whether real time 0 is
 // now (the browser) or the program's start some time ago (the window), and
 // ticks a second with each second of emulated time.

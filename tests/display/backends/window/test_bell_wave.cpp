@@ -48,6 +48,26 @@ std::vector<int16_t> play(bell_voice& voice, uint32_t rung, int frames, int rate
     return samples;
 }
 
+// The player's volume scales the wave: 100 is the bell as it always was
+// (6000), 50 half of it, 0 silence, the beep's timing the same.
+TEST(bell_wave, the_volume_scales_the_amplitude) {
+    const struct {
+        int volume;
+        int16_t amplitude;
+    } cases[] = {{100, 6000}, {50, 3000}, {1, 60}, {0, 0}};
+    for (const auto& c : cases) {
+        bell_voice voice;
+        voice.volume = c.volume;
+        const std::vector<int16_t> samples = play(voice, 1, 48000, 48000, 512);
+        const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+        EXPECT_EQ(*high, c.amplitude) << c.volume;
+        EXPECT_EQ(*low, -c.amplitude) << c.volume;
+        for (int16_t sample : samples)
+            ASSERT_TRUE(sample == 0 || sample == c.amplitude || sample == -c.amplitude) << c.volume;
+        EXPECT_EQ(voice.bells_played, 1u) << "the bell is played, silent or not";
+    }
+}
+
 TEST(bell_wave, one_bell_is_a_third_of_a_second_of_900_hz_square_wave) {
     for (int rate : {44100, 48000}) {
         bell_voice voice;

@@ -2,6 +2,7 @@
 // for, and the one line a wrong one gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ TEST(command_line, each_request_and_its_start_time) {
         {{"run.zrp"}, start_action::play, -1, "", "run.zrp"},
         {{"C:\\Users\\Ann\\run 1.zrp"}, start_action::play, -1, "", "C:\\Users\\Ann\\run 1.zrp"},
         {{"--version", "--start-time", "5"}, start_action::version, -1, "", ""},
+        {{"--settings"}, start_action::show_settings, -1, "", ""},
+        {{"--settings", "write"}, start_action::write_settings, -1, "", ""},
+        {{"--help", "--settings"}, start_action::help, -1, "", ""},
     };
     for (const case_of_arguments& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
@@ -86,6 +90,23 @@ TEST(command_line, a_wrong_start_time_gets_one_line_and_status_2) {
         EXPECT_EQ(request.text, c.line);
         EXPECT_EQ(status_of(request), 2);
     }
+}
+
+TEST(command_line, settings_go_alone) {
+    const std::string alone =
+        "zantik: --settings goes alone, or as --settings write (zantik --help lists the options)\n";
+    for (const std::vector<const char*>& arguments :
+         std::vector<std::vector<const char*>>{{"--settings", "--replays"},
+                                               {"--replays", "--settings"},
+                                               {"--settings", "write", "--start-time", "5"},
+                                               {"--settings", "--settings"}}) {
+        const start_request request = read(arguments);
+        EXPECT_EQ(request.action, start_action::bad_usage);
+        EXPECT_EQ(request.text, alone);
+    }
+    // The help stays within one screen of 24 lines.
+    const std::string help = read({"--help"}).text;
+    EXPECT_LE(std::count(help.begin(), help.end(), '\n'), 24);
 }
 
 }  // namespace

@@ -35,6 +35,28 @@ TEST(gamepad_map, buttons_give_the_bytes_of_the_game_keys) {
     }
 }
 
+// The player's buttons: a bound option gives its byte once, a bound move
+// repeats as the d-pad does; unbound buttons give nothing.
+TEST(gamepad_map, bound_buttons_give_their_commands) {
+    key_bindings bindings;
+    bindings.buttons[static_cast<int>(play_command::next)] = {pad_button::x};
+    bindings.buttons[static_cast<int>(play_command::left)] = {pad_button::left_shoulder};
+    pad_repeat pad;
+    bind_pad_buttons(pad, bindings);
+    std::vector<uint8_t> bytes;
+    pad_press(pad, pad_control::x, 1000, bytes);
+    pad_press(pad, pad_control::y, 1000, bytes);
+    pad_press(pad, pad_control::left_shoulder, 1000, bytes);
+    EXPECT_EQ(pad_bytes(bytes), "n4");
+    bytes.clear();
+    EXPECT_EQ(pad_repeats(pad, 1000 + pad_repeat_delay_ms, bytes), pad_repeat_interval_ms);
+    EXPECT_EQ(pad_bytes(bytes), "4");
+    pad_release(pad, pad_control::left_shoulder);
+    bytes.clear();
+    EXPECT_EQ(pad_repeats(pad, 100000, bytes), -1);
+    EXPECT_EQ(pad_bytes(bytes), "");
+}
+
 TEST(gamepad_map, a_held_direction_repeats_like_a_held_key) {
     pad_repeat pad;
     std::vector<uint8_t> bytes;

@@ -185,3 +185,57 @@ TEST(scaling, the_first_window_is_placed_unless_it_fits_already) {
 }
 
 }  // namespace
+
+namespace {
+
+// "sharp": whole steps c by r, r / c near 1.2, the largest that fits.
+TEST(scaling, sharp_steps_are_whole_and_the_largest_that_fit) {
+    const struct {
+        int width, height;
+        screen_rect shown;
+        int c, r;
+    } cases[] = {
+        {320, 200, {0, 0, 320, 200}, 1, 1},         {960, 720, {160, 160, 640, 400}, 2, 2},
+        {960, 800, {0, 0, 960, 800}, 3, 4},         {1280, 1024, {0, 12, 1280, 1000}, 4, 5},
+        {1600, 1200, {0, 0, 1600, 1200}, 5, 6},     {1920, 1080, {320, 40, 1280, 1000}, 4, 5},
+        {3840, 2160, {640, 80, 2560, 2000}, 8, 10}, {200, 100, {-60, -50, 320, 200}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const picture_layout layout = layout_sharp_picture(c.width, c.height);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(layout.scale_x, c.c);
+        EXPECT_EQ(layout.scale_y, c.r);
+        EXPECT_EQ(layout.shown.x, c.shown.x);
+        EXPECT_EQ(layout.shown.y, c.shown.y);
+        EXPECT_EQ(layout.shown.w, c.shown.w);
+        EXPECT_EQ(layout.shown.h, c.shown.h);
+    }
+}
+
+// A remembered window on the screens there are now.
+TEST(scaling, a_remembered_window_is_kept_inside_the_screens) {
+    const std::vector<screen_rect> screens = {{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    const struct {
+        screen_rect remembered;
+        bool on_a_screen;
+        screen_rect place;
+    } cases[] = {
+        {{100, 50, 800, 600}, true, {100, 50, 800, 600}},
+        {{1000, 900, 800, 600}, true, {480, 424, 800, 600}},      // off the first one's edge
+        {{1500, 100, 1600, 1000}, true, {1500, 80, 1600, 1000}},  // on the second
+        {{100, 100, 3000, 2000}, true, {0, 0, 1280, 1024}},       // larger than its screen
+        {{4000, 100, 800, 600}, false, {4000, 100, 800, 600}},    // a screen that is gone
+        {{-900, 100, 800, 600}, false, {-900, 100, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        screen_rect place;
+        EXPECT_EQ(restored_window_place(c.remembered, screens, place), c.on_a_screen)
+            << c.remembered.x;
+        EXPECT_EQ(place.x, c.place.x) << c.remembered.x;
+        EXPECT_EQ(place.y, c.place.y) << c.remembered.x;
+        EXPECT_EQ(place.w, c.place.w) << c.remembered.x;
+        EXPECT_EQ(place.h, c.place.h) << c.remembered.x;
+    }
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The PC speaker's bell: a 900 Hz square tone of 333 ms for each bell the
-// game rang, 70 ms apart, from the count the game keeps. Browsers let a
+// game rang, 70 ms apart, from the count the game keeps, at the player's
+// volume (none at 0). Browsers let a
 // page make sound only after a key, so the sound output is made at the
 // first one. It is suspended whenever no tone sounds: an output left
 // running costs the browser about 3 % of a core in silence.
@@ -10,7 +11,8 @@ const zantik_bell = {
   tone_s: 0.333,
   gap_s: 0.07,
   backlog: 8,        // bells beyond this many waiting are not played
-  volume: 0.08,
+  volume: 0.08,      // the gain of the bell as it always was
+  volume_percent: 100,  // the player's volume (settings.js): 0 silent .. 100
   audio: null,
   played: 0,         // of the game's count, the bells begun so far
   next_free: 0,      // audio time when the next tone may begin
@@ -42,7 +44,7 @@ const zantik_bell = {
   },
 
   ring() {
-    if (this.audio === null) return;
+    if (this.audio === null || this.volume_percent <= 0) return;
     const start = Math.max(this.audio.currentTime, this.next_free);
     const stop = start + this.tone_s;
     this.next_free = stop + this.gap_s;
@@ -50,9 +52,9 @@ const zantik_bell = {
     tone.type = "square";
     tone.frequency.value = this.frequency;
     const gain = this.audio.createGain();
-    gain.gain.value = this.volume;
+    gain.gain.value = this.volume * this.volume_percent / 100;
     tone.connect(gain).connect(this.audio.destination);
-    const record = { start, stop, ended: 0 };
+    const record = { start, stop, ended: 0, gain: gain.gain.value };
     tone.onended = () => {
       record.ended = this.audio.currentTime;
       this.sounding--;

@@ -111,6 +111,8 @@ const zantik_page = {
     zantik_replay.start(module);
     zantik_runs.start(module);
     zantik_replay_bar.start(module);
+    module._web_load_settings();
+    zantik_settings.start(module);
     this.say("");
     this.canvas.focus();
     this.running = true;

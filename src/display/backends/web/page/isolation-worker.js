@@ -12,7 +12,7 @@ const site_cache = "zantik-site";
 // that installs nothing need not download them.
 const site_files = ["./", "zantik.css", "storage.js", "present.js", "bell.js", "keys.js",
                     "favicon.js", "touch.js", "gestures.js", "phone.js", "replay.js", "runs.js",
-                    "replay_bar.js", "boot.js",
+                    "replay_bar.js", "settings.js", "boot.js",
                     "zantik.js", "zantik.worker.js", "zantik.wasm", "zantik.data",
                     "zantik.webmanifest"];
 

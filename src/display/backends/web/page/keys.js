@@ -9,6 +9,8 @@ const zantik_keys = {
       // The name field gives its own text to the game (touch.js).
       if (event.target && event.target.id === "name-field") return;
       if (zantik_touch.take_key(event)) return;
+      // The settings panel's fields and buttons take their own keys.
+      if (event.target && event.target.closest && event.target.closest("#settings-panel, #settings-button")) return;
       zantik_bell.wake();
       if (this.handle(module, event, box)) event.preventDefault();
     });

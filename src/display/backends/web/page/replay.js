@@ -9,6 +9,7 @@ const zantik_replay = {
   given_path: "/given.zrp",  // outside the stored folder
   drop_key: "zantik-dropped",
   largest: 4 * 1024 * 1024,  // a dropped recording kept over the reload
+  largest_linked: 64 * 1024 * 1024,  // a recording named by ?replay=
   given: null,               // {name, bytes}: the recording to play
   store_ms: 30000,           // the run being recorded is stored this often
 
@@ -28,9 +29,28 @@ const zantik_replay = {
     if (address.origin !== window.location.origin) {
       throw new Error(`${asked}: only a recording of this site can be played here`);
     }
-    const answer = await fetch(address, { credentials: "same-origin" });
+    // A redirect could lead to another site (the service worker would
+    // follow it unseen): none is followed, and the answer's origin counts.
+    let answer;
+    try {
+      answer = await fetch(address, { credentials: "same-origin", redirect: "error" });
+    } catch (error) {
+      throw new Error(`${asked}: could not be fetched from this site (${error.message}; ` +
+                      "a redirect is not followed)");
+    }
+    if (new URL(answer.url || address.href).origin !== window.location.origin) {
+      throw new Error(`${asked}: only a recording of this site can be played here`);
+    }
     if (!answer.ok) throw new Error(`${asked}: ${answer.status} ${answer.statusText}`);
-    this.given = { name: asked, bytes: new Uint8Array(await answer.arrayBuffer()) };
+    const length = Number(answer.headers.get("Content-Length") || 0);
+    if (length > this.largest_linked) {
+      throw new Error(`${asked}: too large to be a recording of zantik`);
+    }
+    const bytes = new Uint8Array(await answer.arrayBuffer());
+    if (bytes.length > this.largest_linked) {
+      throw new Error(`${asked}: too large to be a recording of zantik`);
+    }
+    this.given = { name: asked, bytes };
   },
 
   game_arguments() {
@@ -137,7 +157,14 @@ const zantik_replay = {
     for (let i = 0; i < bytes.length; i += 32768) {
       data += String.fromCharCode(...bytes.subarray(i, i + 32768));
     }
-    sessionStorage.setItem(this.drop_key, JSON.stringify({ name, kept, data: btoa(data) }));
+    try {
+      sessionStorage.setItem(this.drop_key, JSON.stringify({ name, kept, data: btoa(data) }));
+    } catch (error) {
+      // The tab's storage holds a few megabytes at most.
+      zantik_page.say(`${name}: too large to carry over to a new start of the page ` +
+                      `(${error.name}); play it with zantik --replay`);
+      return;
+    }
     if (!this.given) await this.store();
     window.location.reload();
   },

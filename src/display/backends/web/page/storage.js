@@ -18,6 +18,8 @@ const zantik_storage = {
   changed: false,    // a file put in place under the lock (a save ends so)
   syncing: false,    // a write-back under way (tests)
   saves: 0,          // completed write-backs, for the page's tests
+  pending: false,    // a write-back failed: this tab's files wait to be stored
+  retry_ms: 3000,
 
   // Before main: mount the folder and read the stored files into it.
   mount(module) {
@@ -85,13 +87,73 @@ const zantik_storage = {
     this.changed = false;
     this.state = "storing";
     this.syncing = true;
-    this.FS.syncfs(false, (error) => {
-      if (error) console.warn("zantik: the files could not be stored:", error);
-      else this.saves++;
+    this.write_back(() => {
       this.syncing = false;
       this.state = "free";
       give_back();
     });
+  },
+
+  // The page's own change of a stored file (the settings panel): under the
+  // lock, what other tabs stored is read in, work() changes this tab's
+  // copy, and the folder is stored as a save's is; stored() follows.
+  with_lock(work, stored) {
+    const run = () => new Promise((done) => {
+      this.read_in(() => {
+        work();
+        this.write_back(() => {
+          stored();
+          done();
+        });
+      });
+    });
+    if (navigator.locks) navigator.locks.request(this.lock_name, run);
+    else run();
+  },
+
+  // Stores this tab's files. A failure (the quota used up, the site's data
+  // cleared meanwhile) is told on the page; the files stay pending here and
+  // are stored again every retry_ms, with the database opened anew, until
+  // the browser takes them.
+  write_back(done) {
+    this.FS.syncfs(false, (error) => {
+      if (error) {
+        this.store_failed(error);
+      } else {
+        this.saves++;
+        if (this.pending) {
+          this.pending = false;
+          zantik_page.say("The top ten is stored again.");
+        }
+      }
+      done();
+    });
+  },
+
+  store_failed(error) {
+    console.warn("zantik: the files could not be stored:", error);
+    // A closed or deleted database is opened anew at the next try.
+    delete this.FS.filesystems.IDBFS.dbs[this.folder];
+    const first = !this.pending;
+    this.pending = true;
+    zantik_page.say("The top ten could not be stored in this browser " +
+                    `(${(error && (error.name || error.message)) || error}); it is kept ` +
+                    "in this page and stored as soon as the browser lets it: keep the page " +
+                    "open, and free some of the browser's storage if it is full.");
+    if (first) this.retry();
+  },
+
+  // Under the site's lock, as a save: this tab's pending files stored.
+  retry() {
+    setTimeout(() => {
+      if (!this.pending) return;
+      const attempt = () => new Promise((resolve) => this.write_back(() => {
+        if (this.pending) this.retry();
+        resolve();
+      }));
+      if (navigator.locks) navigator.locks.request(this.lock_name, attempt);
+      else attempt();
+    }, this.retry_ms);
   },
 
   // Reads in every stored file that differs from this tab's copy, as the

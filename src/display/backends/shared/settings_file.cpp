@@ -1,0 +1,450 @@
+#include "display/backends/shared/settings_file.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+
+#include "display/backends/shared/key_map.h"
+
+namespace {
+
+// One setting: its name, what the file says of it, how a value is read
+// into the settings (false with the reason) and how it is written.
+struct setting_facts {
+    std::string name;
+    std::string explanation;
+    std::function<bool(settings&, const std::string&, std::string&)> read;
+    std::function<std::string(const settings&)> write;
+};
+
+bool read_yes_no(const std::string& value, bool& out, std::string& why) {
+    if (value == "yes" || value == "no") {
+        out = value == "yes";
+        return true;
+    }
+    why = "not yes or no";
+    return false;
+}
+
+std::string yes_no(bool value) {
+    return value ? "yes" : "no";
+}
+
+// A whole number, with a sign only where negative ones are allowed.
+bool read_number(const std::string& text, long low, long high, long& out) {
+    if (text.empty() || text.size() > 7)
+        return false;
+    size_t at = text[0] == '-' && low < 0 ? 1 : 0;
+    if (at == text.size())
+        return false;
+    for (size_t i = at; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    out = std::strtol(text.c_str(), nullptr, 10);
+    return out >= low && out <= high;
+}
+
+bool read_range(const std::string& value, int low, int high, int& out, std::string& why) {
+    long number = 0;
+    if (!read_number(value, low, high, number)) {
+        why = "not a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        return false;
+    }
+    out = static_cast<int>(number);
+    return true;
+}
+
+// Two whole numbers separated by spaces ("960 720").
+bool read_pair(const std::string& value, long low, long high, int& a, int& b) {
+    const size_t space = value.find(' ');
+    if (space == std::string::npos)
+        return false;
+    size_t second = space;
+    while (second < value.size() && value[second] == ' ')
+        ++second;
+    long first_number = 0;
+    long second_number = 0;
+    if (!read_number(value.substr(0, space), low, high, first_number) ||
+        !read_number(value.substr(second), low, high, second_number))
+        return false;
+    a = static_cast<int>(first_number);
+    b = static_cast<int>(second_number);
+    return true;
+}
+
+constexpr int largest_window = 16384;
+
+std::vector<setting_facts> make_settings_table() {
+    std::vector<setting_facts> table;
+    table.push_back(
+        {"arrow_keys_play",
+         "yes: in play the arrow keys left, right and down move and drop the stone and up\n"
+         "turns it (the name entry still takes them as the PC's keyboard gives them).",
+         [](settings& s, const std::string& v, std::string& why) {
+             return read_yes_no(v, s.keys.arrow_keys_play, why);
+         },
+         [](const settings& s) { return yes_no(s.keys.arrow_keys_play); }});
+    for (int c = 0; c < play_command_count; ++c) {
+        const auto command = static_cast<play_command>(c);
+        std::string explanation = std::string("Extra keys for: ") + command_meaning(command) + ".";
+        if (c == 0)
+            explanation +=
+                "\nFor each command: keys besides its own, separated by spaces. A key is one\n"
+                "character, or one of left right up down home end page_up page_down insert\n"
+                "delete tab escape backspace f1 .. f10. The game's own keys (4 6 2 5 n b s p A\n"
+                "+ t X e r, Space) cannot be given, and a key does one thing only.";
+        table.push_back({std::string("keys.") + command_name(command), explanation,
+                         [c](settings& s, const std::string& v, std::string& why) {
+                             return read_key_names(v, s.keys.keys[c], why);
+                         },
+                         [c](const settings& s) { return key_names(s.keys.keys[c]); }});
+    }
+    for (int c = 0; c < play_command_count; ++c) {
+        const auto command = static_cast<play_command>(c);
+        std::string explanation =
+            std::string("Extra gamepad buttons for: ") + command_meaning(command) + ".";
+        if (c == 0)
+            explanation +=
+                "\nFor each command: buttons besides the pad's own (d-pad and left stick move\n"
+                "and drop, A and B turn, Start pauses), from x y back guide left_stick\n"
+                "right_stick left_shoulder right_shoulder dpad_up.";
+        table.push_back({std::string("buttons.") + command_name(command), explanation,
+                         [c](settings& s, const std::string& v, std::string& why) {
+                             return read_button_names(v, s.keys.buttons[c], why);
+                         },
+                         [c](const settings& s) { return button_names(s.keys.buttons[c]); }});
+    }
+    table.push_back(
+        {"bell_volume",
+         "The bell's volume for full lines, 0 (silent) to 100. BEEP (b) still turns the\n"
+         "bell on and off in the game.",
+         [](settings& s, const std::string& v, std::string& why) {
+             return read_range(v, 0, 100, s.bell_volume, why);
+         },
+         [](const settings& s) { return std::to_string(s.bell_volume); }});
+    table.push_back(
+        {"touch_button_size",
+         "In the browser on a touch screen: the size of the touch buttons in per cent,\n"
+         "60 to 160.",
+         [](settings& s, const std::string& v, std::string& why) {
+             return read_range(v, 60, 160, s.touch_button_size, why);
+         },
+         [](const settings& s) { return std::to_string(s.touch_button_size); }});
+    table.push_back({"window.size",
+                     "The window's size in pixels, width and height (at least 320 200), as it was\n"
+                     "last closed; empty for the window's own first size.",
+                     [](settings& s, const std::string& v, std::string& why) {
+                         if (v.empty()) {
+                             s.window.width = s.window.height = 0;
+                             return true;
+                         }
+                         int w = 0;
+                         int h = 0;
+                         if (!read_pair(v, 0, largest_window, w, h) || w < 320 || h < 200) {
+                             why = "not a width and a height from 320 200 to 16384 16384";
+                             return false;
+                         }
+                         s.window.width = w;
+                         s.window.height = h;
+                         return true;
+                     },
+                     [](const settings& s) {
+                         return s.window.width == 0 ? std::string()
+                                                    : std::to_string(s.window.width) + " " +
+                                                          std::to_string(s.window.height);
+                     }});
+    table.push_back(
+        {"window.place",
+         "Where the window's top left corner was, x and y on the desktop; empty for the\n"
+         "desktop's choice. A place off every screen is not used.",
+         [](settings& s, const std::string& v, std::string& why) {
+             if (v.empty()) {
+                 s.window.placed = false;
+                 return true;
+             }
+             if (!read_pair(v, -largest_window, largest_window, s.window.x, s.window.y)) {
+                 why = "not two whole numbers x and y";
+                 return false;
+             }
+             s.window.placed = true;
+             return true;
+         },
+         [](const settings& s) {
+             return s.window.placed ? std::to_string(s.window.x) + " " + std::to_string(s.window.y)
+                                    : std::string();
+         }});
+    table.push_back({"window.fullscreen",
+                     "yes: the window starts fullscreen (F11 and Alt+Enter switch).",
+                     [](settings& s, const std::string& v, std::string& why) {
+                         return read_yes_no(v, s.window.fullscreen, why);
+                     },
+                     [](const settings& s) { return yes_no(s.window.fullscreen); }});
+    table.push_back(
+        {"window.scaling",
+         "whole: the picture fills the window at 4:3; sharp: it is enlarged by whole\n"
+         "steps only, every pixel the same size, with black around it.",
+         [](settings& s, const std::string& v, std::string& why) {
+             if (v != "whole" && v != "sharp") {
+                 why = "not whole or sharp";
+                 return false;
+             }
+             s.window.scaling = v == "sharp" ? window_scaling::sharp : window_scaling::whole;
+             return true;
+         },
+         [](const settings& s) {
+             return std::string(s.window.scaling == window_scaling::sharp ? "sharp" : "whole");
+         }});
+    return table;
+}
+
+const std::vector<setting_facts>& settings_table() {
+    static const std::vector<setting_facts> table = make_settings_table();
+    return table;
+}
+
+int setting_index(const std::string& name) {
+    const std::vector<setting_facts>& table = settings_table();
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i].name == name)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Whole UTF-8 sequences only, in their shortest forms (next_code_point).
+bool is_utf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.c_str());
+    const auto* end = p + text.size();
+    while (p < end) {
+        int length = 1;
+        if (next_code_point(p, length) == 0 && *p != 0)
+            return false;
+        p += length;
+    }
+    return true;
+}
+
+std::string trimmed(const std::string& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && (text[first] == ' ' || text[first] == '\t'))
+        ++first;
+    while (last > first &&
+           (text[last - 1] == ' ' || text[last - 1] == '\t' || text[last - 1] == '\r'))
+        --last;
+    return text.substr(first, last - first);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// What a line is: nothing (empty or a comment), a setting's name and
+// value, or a fault.
+struct line_reading {
+    bool setting = false;
+    std::string name;
+    std::string value;
+    std::string fault;
+};
+
+line_reading read_line_of_file(const std::string& raw) {
+    line_reading reading;
+    if (raw.size() > settings_max_line) {
+        reading.fault = "longer than " + std::to_string(settings_max_line) + " bytes";
+        return reading;
+    }
+    if (!is_utf8(raw)) {
+        reading.fault = "not UTF-8 text";
+        return reading;
+    }
+    const std::string line = trimmed(raw);
+    if (line.empty() || line[0] == '#')
+        return reading;
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) {
+        reading.fault = "no \"name = value\"";
+        return reading;
+    }
+    reading.setting = true;
+    reading.name = trimmed(line.substr(0, equals));
+    reading.value = trimmed(line.substr(equals + 1));
+    return reading;
+}
+
+// A setting's line; an empty value leaves no space at the end.
+std::string setting_line(const std::string& name, const std::string& value) {
+    return name + " =" + (value.empty() ? "" : " " + value);
+}
+
+std::string quoted_value(const std::string& value) {
+    return value.empty() ? "(none)" : value;
+}
+
+// Two lines binding the same key or button: the later one is refused.
+bool clashes(const settings& values, int index, const settings& with_line, std::string& why) {
+    if (index == 0 && with_line.keys.arrow_keys_play) {
+        for (key_id arrow : {key_id::left, key_id::right, key_id::up, key_id::down}) {
+            bound_key key;
+            key.key = arrow;
+            const int holder = command_holding(values.keys, key);
+            if (holder >= 0) {
+                why = "\"" + key_names({key}) + "\" is bound already (keys." +
+                      command_name(static_cast<play_command>(holder)) + ")";
+                return true;
+            }
+        }
+    }
+    const std::string& name = settings_table()[index].name;
+    const bool keys = name.compare(0, 5, "keys.") == 0;
+    const bool buttons = name.compare(0, 8, "buttons.") == 0;
+    if (!keys && !buttons)
+        return false;
+    const int command = index - (keys ? 1 : 1 + play_command_count);
+    if (keys) {
+        for (const bound_key& key : with_line.keys.keys[command]) {
+            bound_key wanted = key;
+            const int holder = command_holding(values.keys, wanted);
+            const bool arrow = values.keys.arrow_keys_play &&
+                               (key.key == key_id::left || key.key == key_id::right ||
+                                key.key == key_id::up || key.key == key_id::down);
+            if ((holder >= 0 && holder != command) || arrow) {
+                why = "\"" + key_names({key}) + "\" is bound already (" +
+                      (arrow ? std::string("arrow_keys_play")
+                             : "keys." +
+                                   std::string(command_name(static_cast<play_command>(holder)))) +
+                      ")";
+                return true;
+            }
+        }
+        return false;
+    }
+    for (pad_button button : with_line.keys.buttons[command]) {
+        const int holder = command_holding(values.keys, button);
+        if (holder >= 0 && holder != command) {
+            why = "\"" + button_names({button}) + "\" is bound already (buttons." +
+                  command_name(static_cast<play_command>(holder)) + ")";
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+settings read_settings_text(const std::string& text, const std::string& shown_path,
+                            std::vector<std::string>& problems) {
+    settings values;
+    const std::vector<std::string> lines = lines_of(text);
+    const std::vector<setting_facts>& table = settings_table();
+    std::vector<int> given_on(table.size(), 0);
+    // arrow_keys_play first, so that a key line binding an arrow meets it
+    // wherever it stands.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t n = 0; n < lines.size(); ++n) {
+            const line_reading reading = read_line_of_file(lines[n]);
+            const std::string where = shown_path + ":" + std::to_string(n + 1) + ": ";
+            if (!reading.setting) {
+                if (pass == 0 && !reading.fault.empty())
+                    problems.push_back(where + reading.fault + "; the line is left out");
+                continue;
+            }
+            const int index = setting_index(reading.name);
+            if ((index == 0) != (pass == 0))
+                continue;
+            if (index < 0) {
+                problems.push_back(where + "no setting is called \"" + reading.name +
+                                   "\"; the line is kept as it is");
+                continue;
+            }
+            const setting_facts& facts = table[index];
+            const std::string kept = quoted_value(facts.write(values));
+            if (given_on[index] != 0) {
+                problems.push_back(where + facts.name + " is set on line " +
+                                   std::to_string(given_on[index]) + " already; kept " + kept);
+                continue;
+            }
+            given_on[index] = static_cast<int>(n + 1);
+            settings with_line = values;
+            std::string why;
+            if (!facts.read(with_line, reading.value, why) ||
+                clashes(values, index, with_line, why)) {
+                problems.push_back(where + facts.name + " = " + reading.value + ": " + why +
+                                   "; kept " + kept);
+                continue;
+            }
+            values = with_line;
+        }
+    }
+    return values;
+}
+
+std::string settings_text(const settings& values, const std::string& old_text) {
+    const std::vector<setting_facts>& table = settings_table();
+    const settings defaults;
+    std::vector<bool> has_line(table.size(), false);
+    std::string text;
+    for (const std::string& raw : lines_of(old_text)) {
+        const line_reading reading = read_line_of_file(raw);
+        const int index = reading.setting ? setting_index(reading.name) : -1;
+        if (index < 0 || has_line[index]) {
+            text += raw + "\n";
+            continue;
+        }
+        has_line[index] = true;
+        const setting_facts& facts = table[index];
+        settings scratch;
+        std::string why;
+        const bool good = facts.read(scratch, reading.value, why);
+        const std::string now = facts.write(values);
+        // A line the player got wrong stays until the value changes.
+        const bool same = good ? facts.write(scratch) == now : now == facts.write(defaults);
+        text += same ? raw + "\n" : setting_line(facts.name, now) + "\n";
+    }
+    if (old_text.empty())
+        text +=
+            "# zantik's settings: \"name = value\" lines; a line starting with # is a comment.\n"
+            "# zantik --settings shows the values in force; man 6 zantik tells the rest.\n";
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (has_line[i])
+            continue;
+        std::string comment = "\n# " + table[i].explanation;
+        for (size_t at = comment.find('\n', 1); at != std::string::npos;
+             at = comment.find('\n', at + 1))
+            comment.insert(at + 1, "# ");
+        text += comment + "\n" + setting_line(table[i].name, table[i].write(values)) + "\n";
+    }
+    return text;
+}
+
+std::string settings_listing(const settings& values) {
+    std::string text;
+    for (const setting_facts& facts : settings_table())
+        text += setting_line(facts.name, facts.write(values)) + "\n";
+    return text;
+}
+
+bool change_setting(settings& values, const std::string& name, const std::string& value,
+                    std::string& why) {
+    const int index = setting_index(name);
+    if (index < 0) {
+        why = "no setting is called \"" + name + "\"";
+        return false;
+    }
+    settings with_line = values;
+    if (!settings_table()[index].read(with_line, trimmed(value), why) ||
+        clashes(values, index, with_line, why))
+        return false;
+    values = with_line;
+    return true;
+}

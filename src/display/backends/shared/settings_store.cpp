@@ -1,0 +1,143 @@
+#include "display/backends/shared/settings_store.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "display/file_system/durable_file.h"
+#include "display/file_system/file_system.h"
+#include "display/files/game_folder.h"
+
+namespace {
+
+constexpr const char* settings_name = "settings.conf";
+
+struct file_closer {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+std::string without_trailing_slashes(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
+    return path;
+}
+
+// The folder and every missing one above it, mode 700 (the player's
+// settings are nobody else's business).
+bool make_settings_folders(const std::string& folder, std::string& error) {
+    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string partial = folder.substr(0, at);
+        if (!is_folder(partial) && !make_private_folder(partial) && errno != EEXIST) {
+            error =
+                "cannot make the folder " + path_as_shown(partial) + ": " + std::strerror(errno);
+            return false;
+        }
+        if (at == std::string::npos)
+            return true;
+    }
+}
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+settings_surroundings settings_surroundings_of_process() {
+    settings_surroundings surroundings;
+    const game_folders& folders = current_game_folders();
+    surroundings.game_folder = own_folder_path();
+    surroundings.game_folder_holds_the_art = folders.own_holds_the_art;
+    surroundings.xdg_config_home = environment("XDG_CONFIG_HOME");
+    surroundings.system_config = system_data_folder();
+    surroundings.home = environment("HOME");
+    if (!is_absolute_path(surroundings.home))
+        surroundings.home = home_folder_of_account();
+    return surroundings;
+}
+
+std::string choose_settings_path(const settings_surroundings& surroundings) {
+    std::string folder;
+    if (surroundings.game_folder_holds_the_art)
+        folder = surroundings.game_folder;
+    else if (is_absolute_path(surroundings.xdg_config_home))
+        folder = without_trailing_slashes(surroundings.xdg_config_home) + "/zantik";
+    else if (is_absolute_path(surroundings.system_config))
+        folder = without_trailing_slashes(surroundings.system_config) + "/zantik";
+    else if (is_absolute_path(surroundings.home))
+        folder = without_trailing_slashes(surroundings.home) + "/.config/zantik";
+    else
+        folder = surroundings.game_folder;
+    return without_trailing_slashes(folder) + "/" + settings_name;
+}
+
+std::string read_settings_file(const std::string& path, std::string& problem) {
+    const std::string shown = path_as_shown(path);
+    // The links followed as the top ten's are: never another user's in a
+    // folder everyone may write.
+    const std::string target = final_path(path);
+    if (target.empty()) {
+        problem = "cannot read " + shown + ": " + std::strerror(errno);
+        return {};
+    }
+    switch (kind_of_path(target)) {
+        case path_kind::missing:
+            if (errno != ENOENT)
+                problem = "cannot read " + shown + ": " + std::strerror(errno);
+            return {};
+        case path_kind::other:
+            problem = "cannot read " + shown + ": not a regular file";
+            return {};
+        case path_kind::regular:
+            break;
+    }
+    std::unique_ptr<std::FILE, file_closer> stream(open_regular_file(target));
+    if (!stream) {
+        problem = "cannot read " + shown + ": " +
+                  (errno == EINVAL ? std::string("not a regular file") : std::strerror(errno));
+        return {};
+    }
+    std::string text;
+    char chunk[4096];
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, stream.get());
+        if (got == 0 && std::ferror(stream.get())) {
+            problem = "cannot read " + shown + ": " + std::strerror(errno != 0 ? errno : EIO);
+            return {};
+        }
+        if (got == 0)
+            return text;
+        if (static_cast<long long>(text.size() + got) > settings_max_bytes) {
+            problem = "cannot read " + shown + ": longer than " +
+                      std::to_string(settings_max_bytes / 1024) + " KiB";
+            return {};
+        }
+        text.append(chunk, got);
+    }
+}
+
+settings load_settings(const std::string& path, std::string& text, bool& may_rewrite) {
+    std::string problem;
+    text = read_settings_file(path, problem);
+    may_rewrite = problem.empty();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "zantik: %s; the settings are the defaults\n", problem.c_str());
+        return {};
+    }
+    std::vector<std::string> problems;
+    const settings values = read_settings_text(text, path_as_shown(path), problems);
+    for (const std::string& line : problems)
+        std::fprintf(stderr, "zantik: %s\n", line.c_str());
+    return values;
+}
+
+bool save_settings(const std::string& path, const settings& values, const std::string& old_text,
+                   std::string& error) {
+    if (!make_settings_folders(folder_of(path).substr(0, folder_of(path).size() - 1), error))
+        return false;
+    const std::string text = settings_text(values, old_text);
+    return write_beside_and_replace(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+}
