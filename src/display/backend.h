@@ -39,6 +39,9 @@ int32_t backend_current_time();
 // How long the processor was halted in the last read that waited for a
 // key, in microseconds (0 when a key was there): a recording keeps it.
 int64_t backend_halted_us();
+// Whether the read about to begin will wait for a key (no key is there);
+// false where nobody waits (the headless runner) or it does not matter.
+bool backend_read_waits();
 // While a replay (display/recording/replay.h) answers key_waiting, the
 // reads and current_time from a recording, the back end is told of each
 // instead of being asked, and does what it does around an answer of its

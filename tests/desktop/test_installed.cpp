@@ -72,6 +72,7 @@ std::vector<std::string> installed_files(const std::string& programs_in, bool co
     std::vector<std::string> files = {
         programs_in + "/zantik",
         programs_in + "/zantik-pic",
+        "lib/zantik/zantik-headless",  // F10's clips are made by it
         "share/applications/zantik.desktop",
         "share/doc/zantik/README",
         "share/doc/zantik/copyright",
@@ -113,7 +114,7 @@ class installed : public ::testing::Test {
 
 TEST_F(installed, puts_every_file_where_a_desktop_looks) {
     EXPECT_EQ(files_below(prefix_), installed_files("bin", false, false));
-    for (const char* program : {"/bin/zantik", "/bin/zantik-pic"})
+    for (const char* program : {"/bin/zantik", "/bin/zantik-pic", "/lib/zantik/zantik-headless"})
         EXPECT_EQ(access((prefix_ + program).c_str(), X_OK), 0) << program;
 }
 
@@ -462,7 +463,32 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
               0);
     ASSERT_TRUE(window.send("F12 space", 1));
     EXPECT_EQ(folder_listing(shots), std::vector<std::string>{"zantik-0001.png"});
+    // F10 beside them: the clip made by the installed headless runner,
+    // told in the title once it is there.
+    auto title_with = [&](const std::string& part) {
+        std::string title;
+        wait_until([&] {
+            title = output_of("xdotool getwindowname " + window.window);
+            return title.find(part) != std::string::npos;
+        });
+        return title;
+    };
+    ASSERT_TRUE(window.key("F10"));
+    const std::string clip_title = title_with("zantik: saved ");
+    EXPECT_EQ(clip_title.rfind(
+                  "zantik: saved " + shots + "/zantik-0001.gif (the run from 0.000 s to ", 0),
+              0u)
+        << clip_title << "\n"
+        << window.output();
+    EXPECT_EQ(folder_listing(shots),
+              (std::vector<std::string>{"zantik-0001.gif", "zantik-0001.png"}));
+    const std::vector<uint8_t> clip = read_file(shots + "/zantik-0001.gif");
+    EXPECT_EQ(std::string(clip.begin(), clip.begin() + std::min<size_t>(clip.size(), 6)), "GIF89a");
     ASSERT_EQ(run_command("rm -r '" + shots + "' && touch '" + shots + "'"), 0);
+    ASSERT_TRUE(window.key("F10"));
+    const std::string clip_refused =
+        "zantik: cannot save a clip in " + shots + ": cannot make " + shots + ": Not a directory";
+    EXPECT_EQ(title_with("cannot save a clip"), clip_refused) << window.output();
     // A game to a ranked score: past the intro's two pages, a drop scores,
     // t ends the game, Space leaves the game-over picture, the name, End.
     // One at a time, each once the one before is in the queue.
@@ -495,10 +521,10 @@ TEST_P(played_as_installed, shows_the_title_art_and_keeps_the_top_ten_in_the_pla
     EXPECT_GT(scores[0] | (scores[1] << 8), 0);
     EXPECT_EQ(folder_listing(elsewhere), std::vector<std::string>{});
     // Nothing was said about missing art; the shots were told.
-    EXPECT_EQ(text_of(scratch_ + "/output.txt"), "zantik: saved " + shots + "/zantik-0001.png\n" +
-                                                     "zantik: cannot save a screenshot in " +
-                                                     shots + ": cannot make " + shots +
-                                                     ": Not a directory\n");
+    EXPECT_EQ(text_of(scratch_ + "/output.txt"),
+              "zantik: saved " + shots + "/zantik-0001.png\n" + clip_title + "\n" + clip_refused +
+                  "\n" + "zantik: cannot save a screenshot in " + shots + ": cannot make " + shots +
+                  ": Not a directory\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(from, played_as_installed, ::testing::Values("prefix", "package"));

@@ -391,12 +391,12 @@ bool zantik_window::running() {
 
 const std::vector<const char*> named_keys = {
     "Return", "KP_Enter", "BackSpace", "Tab",  "Escape", "Up",     "Down", "Left", "Right",
-    "Home",   "End",      "Prior",     "Next", "Insert", "Delete", "F1",   "F10",
+    "Home",   "End",      "Prior",     "Next", "Insert", "Delete", "F1",   "F9",
 };
 
 const std::vector<std::string> pc_keyboard_bytes = {
     "97",   "43",   "81",   "13",   "13",   "8",    "9",    "27",   "0 72", "0 80",
-    "0 75", "0 77", "0 71", "0 79", "0 73", "0 81", "0 82", "0 83", "0 59", "0 68",
+    "0 75", "0 77", "0 71", "0 79", "0 73", "0 81", "0 82", "0 83", "0 59", "0 67",
     "52",            // KP_4, Num Lock on
     "0 75", "0 72",  // KP_5 gives nothing; KP_4 and KP_8 with Num Lock off
     "56",   "46",    // KP_8 and KP_. with Num Lock on

@@ -2,10 +2,13 @@
 //
 // The recorder keeps the events of the chunk being filled and writes it
 // when it holds 4 KiB, at every read that waited for a key, and every 2^19
-// calls, so that a run ended from outside loses at most a few seconds. A
-// failed write stops the recording, never the game.
+// calls, so that a run ended from outside loses at most a few seconds;
+// also before a read that the back end says will wait, and at the end of
+// the call after another thread asked (the window's F10). A failed write
+// stops the recording, never the game.
 #include "display/recording/replay.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -67,6 +70,10 @@ seam_state& seam() {
     return state;
 }
 
+// Shared with other threads of the back end.
+std::atomic<bool> write_out_asked{false};
+std::atomic<uint64_t> chunks_written{0};
+
 // ---- the recorder -----------------------------------------------------------
 
 // Writes bytes to the recording and pushes them to the system; false with
@@ -99,6 +106,7 @@ bool write_chunk(char kind, const std::vector<uint8_t>& payload) {
         stop_recording_after(why);
         return false;
     }
+    chunks_written.fetch_add(1, std::memory_order_release);
     return true;
 }
 
@@ -137,10 +145,14 @@ void add_value_event(replay_call call, int64_t number, int64_t value) {
 }
 
 // After an answer: the chunk is written when it is full or old, or when
-// asked (a read that waited).
+// asked (a read that waited, another thread).
 void end_recorded_call(bool write_now) {
     recorder_state& r = seam().recorder;
     r.in_call = false;
+    if (write_out_asked.load(std::memory_order_relaxed) &&
+        write_out_asked.exchange(false, std::memory_order_acq_rel)) {
+        write_now = true;
+    }
     if (write_now || r.payload.size() >= flush_bytes || r.calls - r.flushed_at >= flush_calls) {
         write_events(r.calls);
     }
@@ -353,6 +365,14 @@ void end_recording(int status) {
     s.mode = seam_mode::direct;
 }
 
+void ask_for_the_recording_written() {
+    write_out_asked.store(true, std::memory_order_release);
+}
+
+uint64_t recording_writes() {
+    return chunks_written.load(std::memory_order_acquire);
+}
+
 bool give_way_recording() {
     seam_state& s = seam();
     recorder_state& r = s.recorder;
@@ -457,6 +477,14 @@ int answered_read(replay_call call, int (*read)()) {
     }
     if (s.mode == seam_mode::replaying) {
         return replayed_read(call);
+    }
+    // Written out before a wait: a run ended or clipped meanwhile has it all.
+    recorder_state& r = s.recorder;
+    if (backend_read_waits() && (!r.payload.empty() || r.calls > r.flushed_at)) {
+        write_events(r.calls);
+        if (s.mode != seam_mode::recording) {
+            return read();
+        }
     }
     begin_recorded_call();
     return recorded_read(call, read());

@@ -44,6 +44,12 @@ const std::string& recorded_path();
 // The recording stopped there (with one line on standard error) and the
 // run went on unrecorded.
 const std::string& recording_error();
+// Any thread: the recording is to be written out at the end of the game's
+// next seam call, so that a replay of the file as it stands reaches that
+// moment; recording_writes counts the chunks written so far. A read that
+// waits for a key (backend_read_waits) writes it out before it waits.
+void ask_for_the_recording_written();
+uint64_t recording_writes();
 
 // ---- replaying --------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 
 struct headless_options {
     std::string dir = ".";  // the game's folder
+    std::string art_dir;    // where art missing from dir is read; empty: none
     key_script script;
     int ticks = 100;               // current_time advances every `ticks` calls
     int32_t start_time = 1000000;  // the clock at its first call

@@ -14,6 +14,7 @@
 #include "display/backend.h"
 #include "display/backends/headless/headless.h"
 #include "display/file_system/file_system.h"
+#include "display/files/game_folder.h"
 #include "display/formats/gif/screen_clip.h"
 #include "display/formats/png/png_write.h"
 #include "display/platform/machine.h"
@@ -242,6 +243,10 @@ int backend_read_line_key() {
 
 // Nothing here waits for a key: no time passes in a blocking read (unless
 // a test says otherwise).
+bool backend_read_waits() {
+    return false;
+}
+
 int64_t backend_halted_us() {
     return headless().read_halt_us;
 }
@@ -320,7 +325,10 @@ void start_headless(headless_options options) {
     start_screen_clip(h.clip, screen_width, screen_height, h.options.gif_from_ns,
                       h.options.gif_to_ns);
     reset_machine();
-    set_game_folder(h.options.dir.c_str());
+    game_folders folders;
+    folders.own = h.options.dir.empty() ? "." : h.options.dir;
+    folders.data = h.options.art_dir;
+    use_game_folders(folders);
 }
 
 int finish_headless(int status) {

@@ -187,7 +187,7 @@ bool parse_seconds(const char* text, int64_t& ns) {
 constexpr long long max_ticks = 200000000;
 
 const char usage[] =
-    "usage: zantik-headless [--dir DIR] [--keys FILE] [--ticks N] [--start-time T]\n"
+    "usage: zantik-headless [--dir DIR] [--art DIR] [--keys FILE] [--ticks N] [--start-time T]\n"
     "                       [--shots DIR] [--log FILE] [--max-polls N]\n"
     "                       [--record FILE | --replay FILE]\n"
     "                       [--gif FILE [--from SECONDS] [--to SECONDS]]";
@@ -218,6 +218,8 @@ int main(int argc, char** argv) {
         long long number = 0;
         if (option == "--dir") {
             options.dir = value;
+        } else if (option == "--art") {
+            options.art_dir = value;
         } else if (option == "--keys") {
             keys_path = value;
         } else if (option == "--ticks") {
@@ -278,6 +280,9 @@ int main(int argc, char** argv) {
     }
     if (!is_folder(options.dir)) {
         return bad_arguments("cannot use the folder " + options.dir);
+    }
+    if (!options.art_dir.empty() && !is_folder(options.art_dir)) {
+        return bad_arguments("cannot use the art folder " + options.art_dir);
     }
     if (!options.shots_dir.empty() && !is_folder(options.shots_dir)) {
         return bad_arguments("cannot use the shots folder " + options.shots_dir);

@@ -67,6 +67,10 @@ int backend_read_line_key() {
     return backend_read_key();
 }
 
+bool backend_read_waits() {
+    return false;
+}
+
 int64_t backend_halted_us() {
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "display/backends/sdl/sdl_window.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/platform/machine.h"
+#include "display/platform/paced_processor.h"
 #include "display/platform/processor_costs.h"
 #include "display/services.h"
 
@@ -81,7 +82,9 @@ void halt_while_minimised() {
         return;
     log_suspend(threads().log, microseconds_since_start(),
                 machine().changes.load(std::memory_order_relaxed));
+    const int64_t halted_from = own_ns(threads().game.processor);
     halt_while_suspended(threads().game, threads().minimised);
+    note_minimised_time(own_ns(threads().game.processor) - halted_from);
     log_resume(threads().log, microseconds_since_start(),
                machine().changes.load(std::memory_order_relaxed));
 }
@@ -118,6 +121,7 @@ bool backend_key_waiting() {
     leave_if_stopped();
     const bool waiting = paced_key_waiting(threads().game);
     show_what_is_due();
+    note_clip_moment();
     return waiting;
 }
 
@@ -127,7 +131,9 @@ int read_key_byte(key_reader reader) {
     leave_if_stopped();
     end_answer(threads().game);
     show_what_is_due();  // shown while the read waits
+    clip_read_begins(!key_byte_waiting(threads().keys));
     const int byte = read_paced_key(threads().game, reader);
+    clip_read_ends();
     publish_answering();
     log_key_read(threads().log, microseconds_since_start(), byte);
     return byte;
@@ -141,6 +147,10 @@ int backend_read_key() {
 
 int backend_read_line_key() {
     return read_key_byte(key_reader::line);
+}
+
+bool backend_read_waits() {
+    return !key_byte_waiting(threads().keys);
 }
 
 int64_t backend_halted_us() {
@@ -190,6 +200,7 @@ void backend_sound_bell() {
 int32_t backend_current_time() {
     leave_if_stopped();
     show_what_is_due();
+    note_clip_moment();
     return paced_clock_seconds(threads().game);
 }
 

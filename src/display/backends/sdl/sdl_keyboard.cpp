@@ -1,7 +1,7 @@
 // The keyboard: SDL's key events and text input turned into the key bytes
 // the game reads (a typed letter with its case for each way of reading),
 // and the window's own keys (Alt+Enter and F11 for fullscreen, F12 for a
-// screenshot).
+// screenshot, F10 for a clip).
 #include <SDL.h>
 
 #include <atomic>
@@ -151,6 +151,13 @@ void handle_key_down(const SDL_KeyboardEvent& key, window_parts& parts, present_
     press.alt = (key.keysym.mod & KMOD_ALT) != 0;
     press.num_lock = keypad_gives_text(press.key, key.keysym.mod);
     press.repeat = key.repeat != 0;
+    // F10 is the window's own, a clip of the last 30 s (sdl_clip_saver.cpp),
+    // unless the player's settings give it a command.
+    if (press.key == key_id::f10 && command_of_key(window_settings().keys, key_id::f10) < 0) {
+        if (!press.repeat)
+            start_saving_a_clip(parts);
+        return;
+    }
     // The player's own keys (window_settings.h) act in play only.
     const key_result result = bind_key_result(map_key_down(press), press, window_settings().keys);
     if (result.count > 0) {

@@ -99,6 +99,7 @@ void follow_replay_in_title(window_parts& parts, const std::string& path, int64_
 // game starts, or fixed by --start-time.
 void run_window_game() {
     game_thread_started();
+    note_clip_time_origin_at(threads().start);
     const int status =
         run_paced_game(threads().game, threads().keys, threads().start, calendar_now_ns());
     threads().game_status.store(status, std::memory_order_relaxed);
@@ -455,8 +456,10 @@ int main(int argc, char** argv) {
     int mode_shown = graphics_mode;
     present_if_due(parts, present);  // the first, black frame at once
     start_bell_player();
-    if (request.replay_path.empty())
+    if (request.replay_path.empty()) {
         start_run_recording(request.record_path);
+        note_clip_recording(recorded_path());
+    }
     std::thread game(run_window_game);
 
     while (!s.stop.load(std::memory_order_acquire) &&
@@ -475,6 +478,7 @@ int main(int argc, char** argv) {
         follow_video_mode(parts, present, mode_shown);
         fit_the_window_to_its_frame(parts);
         show_report_in_title(parts);
+        show_clip_in_title(parts);
         if (!request.replay_path.empty())
             follow_replay_in_title(parts, request.replay_path, replay_started, replay_shown);
     }
@@ -486,6 +490,7 @@ int main(int argc, char** argv) {
         keep_the_last_frame(parts, present);
     }
     request_stop();
+    stop_saving_clips();
     int status = wait_for_game(game);
     game_thread_ended();
     flush_latency_log(s.log);

@@ -79,6 +79,16 @@ std::string cannot_save(const std::string& folder, const std::string& why) {
 
 }  // namespace
 
+bool make_the_shot_folder(std::string& folder, std::string& why) {
+    folder = choose_shot_folder(shot_surroundings_of_process());
+    std::string failed;
+    if (make_shot_folders(folder, failed))
+        return true;
+    const int error = errno;
+    why = "cannot make " + path_as_shown(failed) + ": " + std::strerror(error);
+    return false;
+}
+
 std::string save_screenshot() {
     static uint8_t screen[screen_size];
     static uint8_t registers[register_block_size];
@@ -88,13 +98,10 @@ std::string save_screenshot() {
     copy_screen(screen);
     enlarge_for_shot(screen, shot.data());
     registers_to_rgb8(registers, palette);
-    const std::string folder = choose_shot_folder(shot_surroundings_of_process());
-    std::string failed;
-    if (!make_shot_folders(folder, failed)) {
-        const int error = errno;
-        return cannot_save(folder,
-                           "cannot make " + path_as_shown(failed) + ": " + std::strerror(error));
-    }
+    std::string folder;
+    std::string why;
+    if (!make_the_shot_folder(folder, why))
+        return cannot_save(folder, why);
     errno = 0;
     const std::string path = reserve_shot_name(folder);
     if (path.empty()) {

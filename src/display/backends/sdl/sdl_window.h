@@ -149,6 +149,29 @@ void toggle_fullscreen(window_parts& parts, present_state& present);
 // that tells the player what happened, also written out: "zantik: saved
 // PATH" on standard output, or why nothing was saved on standard error.
 std::string save_screenshot();
+// The shots' folder, made when missing; false with why it cannot be.
+bool make_the_shot_folder(std::string& folder, std::string& why);
+
+// sdl_clip_saver.cpp: F10, the last 30 s of the run as a GIF in the shots'
+// folder, made by the headless runner from the run's recording on a worker
+// thread; its outcome comes to the title through show_clip_in_title. The
+// main thread tells the recording's file before the game starts, and stops
+// the worker (and the runner) at the end.
+void note_clip_recording(const std::string& path);
+void start_saving_a_clip(window_parts& parts);
+void show_clip_in_title(window_parts& parts);
+void stop_saving_clips();
+// sdl_clip.cpp, on the game thread: where the run's own time begins, the
+// time the window stood minimised, the moment of each poll and clock look,
+// and a read that waits for a key; for the worker, the latest moment and
+// whether (and since when) the game waits in a read.
+void note_clip_time_origin_at(steady::time_point start);
+void note_minimised_time(int64_t ns);
+void note_clip_moment();
+void clip_read_begins(bool waits);
+void clip_read_ends();
+int64_t latest_clip_moment_ns();
+bool clip_read_waits_since(int64_t& from_ns);
 // The line in the window's title for two seconds; restore_title_when_due
 // gives the title back when they are over, and the milliseconds still to
 // wait (-1: nothing to wait for).

@@ -76,6 +76,10 @@ int backend_read_line_key() {
     }
 }
 
+bool backend_read_waits() {
+    return false;
+}
+
 int64_t backend_halted_us() {
     return web().pace.halted_us;
 }

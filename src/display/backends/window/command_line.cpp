@@ -19,7 +19,7 @@ const char help_text[] =
     "n NEXT box, b BEEP, s five-square stones, p pause, + next level,\n"
     "A measure the speed again, t end the game, X leave at once.\n"
     "Gamepad: d-pad or left stick to move and drop, A or B to turn, Start to\n"
-    "pause. Window: Alt+Enter or F11 fullscreen, F12 screenshot.\n"
+    "pause. Window: Alt+Enter or F11 fullscreen, F12 screenshot, F10 GIF clip.\n"
     "\n"
     "Files: when the current folder, or the program's own, holds pxqstnd.pal,\n"
     "the game reads and writes all its files there, settings and shots included.\n"

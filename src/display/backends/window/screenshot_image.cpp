@@ -15,10 +15,10 @@ void enlarge_for_shot(const uint8_t* screen, uint8_t* out_shot) {
     }
 }
 
-std::string reserve_shot_name(const std::string& folder) {
+std::string reserve_shot_name(const std::string& folder, const char* ending) {
     for (int n = 1; n <= 9999; ++n) {
         char name[32];
-        std::snprintf(name, sizeof name, "zantik-%04d.png", n);
+        std::snprintf(name, sizeof name, "zantik-%04d.%.8s", n, ending);
         std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
         std::FILE* reserved = create_new_file(path);
         if (reserved != nullptr) {

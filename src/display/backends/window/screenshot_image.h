@@ -16,4 +16,5 @@ void enlarge_for_shot(const uint8_t* screen, uint8_t* out_shot);
 // Creates the first free "zantik-NNNN.png" (0001 up) in folder, empty and
 // exclusively, so that no existing file is ever overwritten; its path, or
 // "" when all 9999 are taken or the folder cannot be written.
-std::string reserve_shot_name(const std::string& folder);
+// The same with another ending: "gif" for F10's clips.
+std::string reserve_shot_name(const std::string& folder, const char* ending = "png");
