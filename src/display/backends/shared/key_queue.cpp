@@ -90,6 +90,32 @@ bool wait_for_push(key_queue& queue, uint32_t pushes,
     });
 }
 
+bool wait_while_set(key_queue& queue, const std::atomic<bool>& flag, uint32_t pushes,
+                    std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> guard(queue.lock);
+    // The lock is held from the count to the wait, which gives it up.
+    queue.halts_waiting.fetch_add(1, std::memory_order_release);
+    queue.changed.wait_until(guard, deadline, [&] {
+        return !flag.load(std::memory_order_relaxed) ||
+               queue.pushes.load(std::memory_order_relaxed) != pushes ||
+               queue.stopped.load(std::memory_order_relaxed);
+    });
+    queue.halts_waiting.fetch_sub(1, std::memory_order_relaxed);
+    return !flag.load(std::memory_order_acquire);
+}
+
+int key_halts_waiting(const key_queue& queue) {
+    return queue.halts_waiting.load(std::memory_order_acquire);
+}
+
+void clear_and_wake(key_queue& queue, std::atomic<bool>& flag) {
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        flag.store(false, std::memory_order_release);
+    }
+    queue.changed.notify_all();
+}
+
 void stop_key_queue(key_queue& queue) {
     {
         std::lock_guard<std::mutex> guard(queue.lock);

@@ -40,6 +40,8 @@ struct key_queue {
     std::atomic<bool> stopped{false};
     // Reads asleep for want of a key; counted under the lock.
     std::atomic<int> readers_waiting{0};
+    // Waits in wait_while_set; counted under the lock.
+    std::atomic<int> halts_waiting{0};
 };
 
 // Adds a key of one or two bytes; false (the key dropped) when full. A
@@ -68,6 +70,15 @@ uint32_t key_pushes(const key_queue& queue);
 // not end it: the game's processor waits here between its polls.
 bool wait_for_push(key_queue& queue, uint32_t pushes,
                    std::chrono::steady_clock::time_point deadline);
+// Waits while flag is set, until a key comes after the first `pushes`, the
+// queue is stopped or the deadline passes; true when flag was cleared.
+// Clearing flag with clear_and_wake ends the wait at once.
+bool wait_while_set(key_queue& queue, const std::atomic<bool>& flag, uint32_t pushes,
+                    std::chrono::steady_clock::time_point deadline);
+// For tests: how many wait_while_set are inside their wait now.
+int key_halts_waiting(const key_queue& queue);
+// Clears flag and wakes wait_while_set (and every other wait, which goes on).
+void clear_and_wake(key_queue& queue, std::atomic<bool>& flag);
 // Ends every wait, now and later.
 void stop_key_queue(key_queue& queue);
 // For tests: whether stop_key_queue was called.

@@ -167,7 +167,8 @@ void halt_while_suspended(paced_game& game, const std::atomic<bool>& suspended) 
         return;
     end_answer(game);
     while (suspended.load(std::memory_order_acquire) && !key_queue_stopped(*game.keys))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        wait_while_set(*game.keys, suspended, key_pushes(*game.keys),
+                       steady::now() + std::chrono::milliseconds(20));
     resume_at(game.processor, real_ns(game));
 }
 

@@ -126,7 +126,9 @@ bool wait_for_real_clock(paced_game& game);
 // The emulated PC suspended (a hidden page, a minimised window): waits
 // while suspended is true and the key queue is not stopped, then the
 // processor and its clock go on from where they stopped, as after a
-// machine's suspend. The game notices nothing.
+// machine's suspend. The game notices nothing. A key, or suspended
+// cleared by clear_and_wake, ends the wait at once; otherwise it looks
+// again every 20 ms.
 void halt_while_suspended(paced_game& game, const std::atomic<bool>& suspended);
 
 // True when a key byte can be read now; never waits. A key held now ends

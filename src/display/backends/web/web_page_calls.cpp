@@ -98,9 +98,13 @@ EMSCRIPTEN_KEEPALIVE const void* web_wakes_address() {
     return &web().page_wakes;
 }
 
-// The page hidden (1) or shown (0): a hidden page suspends the emulated PC.
+// The page hidden (1) or shown (0): a hidden page suspends the emulated PC;
+// shown, it goes on at once, ready for the key that may come with it.
 EMSCRIPTEN_KEEPALIVE void web_set_hidden(int hidden) {
-    web().hidden.store(hidden != 0, std::memory_order_release);
+    if (hidden)
+        web().hidden.store(true, std::memory_order_release);
+    else
+        clear_and_wake(web().keys, web().hidden);
 }
 
 // 1 while the emulated PC is suspended for a hidden page.

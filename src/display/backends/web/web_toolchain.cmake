@@ -1,9 +1,12 @@
 # Settings of the browser edition, read by the top-level CMakeLists.txt
 # under emcmake. The game runs on a worker thread beside the page's own
-# (shared memory), and program_stop is a C++ exception. Code is optimised
-# for size.
-add_compile_options(-pthread -fexceptions -Oz)
-add_link_options(-pthread -fexceptions)
+# (shared memory), and program_stop is a C++ exception, thrown and caught
+# as WebAssembly exceptions (smaller than emscripten's in JavaScript; every
+# file includes wasm_catch_context.h first so that a catch works on the
+# worker thread). Code is optimised for size.
+add_compile_options(-pthread -fwasm-exceptions -Oz
+                    "SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/wasm_catch_context.h")
+add_link_options(-pthread -fwasm-exceptions)
 set(ZANTIK_WINDOW OFF CACHE BOOL "" FORCE)
 set(ZANTIK_TESTS OFF CACHE BOOL "" FORCE)
 set(ZANTIK_BENCH OFF CACHE BOOL "" FORCE)

@@ -3,6 +3,7 @@
 // the stop ends, and bytes crossing threads in order.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -197,6 +198,40 @@ TEST(key_queue, a_wait_for_a_push_ends_with_a_new_key_or_the_stop_only) {
     stop_key_queue(queue);
     stopped_waiter.join();
     EXPECT_TRUE(stopped) << "the stop did not end the wait within " << wait_limit.count() << " s";
+}
+
+// The halt of a suspended processor waits on the queue: clearing its flag
+// through the queue, a new key or the stop ends it long before its
+// deadline; the flag still set and no key, only the deadline does.
+TEST(key_queue, a_wait_while_set_ends_when_cleared_a_key_comes_or_the_stop) {
+    using steady = std::chrono::steady_clock;
+    constexpr std::chrono::seconds long_wait{60};
+    key_queue queue;
+    std::atomic<bool> suspended{true};
+    EXPECT_FALSE(wait_while_set(queue, suspended, key_pushes(queue),
+                                steady::now() + std::chrono::milliseconds(20)))
+        << "the wait ended with the flag still set";
+    // Each wait below is given 60 s; one that ends only then was not woken.
+    const auto woken_in_time = [&](uint32_t pushes, const auto& wake) {
+        const auto start = steady::now();
+        std::thread waiter([&] { wait_while_set(queue, suspended, pushes, start + long_wait); });
+        // Woken only once inside its wait (the count is taken under the
+        // lock the wake needs): a lost wake-up cannot pass unseen.
+        EXPECT_TRUE(wait_until([&] { return key_halts_waiting(queue) > 0; }));
+        wake();
+        waiter.join();
+        return steady::now() - start < long_wait;
+    };
+    EXPECT_TRUE(woken_in_time(0, [&] { clear_and_wake(queue, suspended); }))
+        << "clearing the flag did not end the wait";
+    EXPECT_FALSE(suspended.load());
+    suspended.store(true);
+    const uint8_t key = 'w';
+    EXPECT_TRUE(woken_in_time(0, [&] { ASSERT_TRUE(push_key(queue, &key, 1)); }))
+        << "a key did not end the wait";
+    EXPECT_TRUE(woken_in_time(1, [&] { stop_key_queue(queue); }))
+        << "the stop did not end the wait";
+    EXPECT_TRUE(suspended.load()) << "the stop cleared the flag";
 }
 
 TEST(key_queue, bytes_cross_threads_in_order) {
