@@ -16,6 +16,9 @@
 const fs = require("fs");
 const { minify } = require("terser");
 
+// terser's options for the page's scripts: names at the top level kept.
+const page_options = { compress: { passes: 2 }, mangle: true };
+
 function minify_style(source) {
   return source.replace(/\/\*[\s\S]*?\*\//g, "")
     .split("\n").map((line) => line.trim()).filter((line) => line !== "").join("\n")
@@ -31,7 +34,7 @@ async function bundle(page_dir, site_dir, name) {
   const scripts = [...html.matchAll(tag)].map((match) => match[1])
     .filter((file) => fs.existsSync(path.join(page_dir, file)));
   const source = scripts.map((file) => fs.readFileSync(path.join(page_dir, file), "utf8")).join("\n");
-  const result = await minify(source, { compress: { passes: 2 }, mangle: true });
+  const result = await minify(source, page_options);
   fs.writeFileSync(path.join(site_dir, name), result.code);
   let first = true;
   fs.writeFileSync(path.join(site_dir, "index.html"), html.replace(tag, (line, file) => {
@@ -44,7 +47,7 @@ async function bundle(page_dir, site_dir, name) {
   for (const file of scripts) worker = worker.replace(`"${file}",`, "");
   worker = worker.replace('"./",', `"./", "${name}",`);
   fs.writeFileSync(path.join(site_dir, "isolation-worker.js"),
-                   (await minify(worker, { compress: { passes: 2 }, mangle: true })).code);
+                   (await minify(worker, page_options)).code);
 }
 
 async function main() {
@@ -60,7 +63,7 @@ async function main() {
   }
   const options = glue
     ? { compress: { passes: 2 }, mangle: { toplevel: true, reserved: ["Module"] }, toplevel: true }
-    : { compress: { passes: 2 }, mangle: true };
+    : page_options;
   for (let i = 0; i < args.length; i += 2) {
     const source = fs.readFileSync(args[i], "utf8");
     if (args[i].endsWith(".css")) {

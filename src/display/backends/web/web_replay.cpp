@@ -127,7 +127,6 @@ EMSCRIPTEN_KEEPALIVE int web_replaying() {
     return replay_given ? 1 : 0;
 }
 
-// What was wrong with the recording given to play; empty when nothing.
 // What was wrong with the recording given, or the line its replay ended
 // with (parted from the game, cut short); empty when none.
 EMSCRIPTEN_KEEPALIVE const char* web_replay_problem() {

@@ -205,7 +205,6 @@ const zantik_replay = {
         resolve();
       }));
     });
-    if (!navigator.locks) return write();
-    return navigator.locks.request(zantik_storage.lock_name, write);
+    return zantik_storage.under_lock(write);
   },
 };

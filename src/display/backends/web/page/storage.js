@@ -61,12 +61,16 @@ const zantik_storage = {
         this.state = "held";
       });
     };
-    if (navigator.locks) {
-      navigator.locks.request(this.lock_name, () => new Promise(held));
-    } else {
-      held(() => {});  // no locks API: only this tab's own order
-    }
+    this.under_lock(() => new Promise(held));
     return 0;
+  },
+
+  // Runs hold() while this tab holds the site's lock of the stored files,
+  // until the promise it returns settles; without the locks API, at once
+  // (only this tab's own order). Returns the promise of that.
+  under_lock(hold) {
+    if (!navigator.locks) return hold();
+    return navigator.locks.request(this.lock_name, hold);
   },
 
   // The save is done: its files are stored, then the lock given back. A
@@ -107,8 +111,7 @@ const zantik_storage = {
         });
       });
     });
-    if (navigator.locks) navigator.locks.request(this.lock_name, run);
-    else run();
+    this.under_lock(run);
   },
 
   // Stores this tab's files. A failure (the quota used up, the site's data
@@ -151,8 +154,7 @@ const zantik_storage = {
         if (this.pending) this.retry();
         resolve();
       }));
-      if (navigator.locks) navigator.locks.request(this.lock_name, attempt);
-      else attempt();
+      this.under_lock(attempt);
     }, this.retry_ms);
   },
 
