@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "display/file_system/durable_file.h"
 #include "display/file_system/file_system.h"
@@ -134,10 +135,14 @@ settings load_settings(const std::string& path, std::string& text, bool& may_rew
     return values;
 }
 
-bool save_settings(const std::string& path, const settings& values, const std::string& old_text,
+bool save_settings(const std::string& path, const settings& values, std::string& text,
                    std::string& error) {
     if (!make_settings_folders(folder_of(path).substr(0, folder_of(path).size() - 1), error))
         return false;
-    const std::string text = settings_text(values, old_text);
-    return write_beside_and_replace(path, std::vector<uint8_t>(text.begin(), text.end()), error);
+    std::string written = settings_text(values, text);
+    if (!write_beside_and_replace(path, std::vector<uint8_t>(written.begin(), written.end()),
+                                  error))
+        return false;
+    text = std::move(written);
+    return true;
 }

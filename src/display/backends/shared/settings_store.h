@@ -40,7 +40,8 @@ std::string read_settings_file(const std::string& path, std::string& problem);
 // (too long, not a file): the game then leaves it alone.
 settings load_settings(const std::string& path, std::string& text, bool& may_rewrite);
 
-// The file written with these values (settings_text over its old text),
-// its folder made (mode 700) when missing. False with one line in error.
-bool save_settings(const std::string& path, const settings& values, const std::string& old_text,
+// The file written with these values (settings_text over its old text,
+// which text holds; once written, text holds the new one), its folder made
+// (mode 700) when missing. False with one line in error, text unchanged.
+bool save_settings(const std::string& path, const settings& values, std::string& text,
                    std::string& error);

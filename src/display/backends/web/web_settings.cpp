@@ -77,9 +77,7 @@ EMSCRIPTEN_KEEPALIVE const char* web_change_setting(const char* name, const char
     }
     state.values = changed;
     answer().clear();
-    if (state.may_rewrite && save_settings(settings_path, changed, state.text, why))
-        state.text = settings_text(changed, state.text);
-    else if (state.may_rewrite)
+    if (state.may_rewrite && !save_settings(settings_path, changed, state.text, why))
         answer() = why;
     return answer().c_str();
 }

@@ -34,7 +34,6 @@ bool save(const settings& values) {
         std::fprintf(stderr, "zantik: %s; the settings are not kept\n", error.c_str());
         return false;
     }
-    state.text = settings_text(values, state.text);
     state.values = values;
     return true;
 }

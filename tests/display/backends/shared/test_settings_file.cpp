@@ -305,7 +305,8 @@ TEST(settings_store, a_save_makes_the_folders_and_a_second_save_keeps_the_player
     settings values;
     values.bell_volume = 20;
     std::string error;
-    ASSERT_TRUE(save_settings(path, values, "", error)) << error;
+    std::string written;
+    ASSERT_TRUE(save_settings(path, values, written, error)) << error;
 #ifndef _WIN32  // no mode bits there
     struct stat facts {};
     ASSERT_EQ(::stat((folder + "/a/b").c_str(), &facts), 0);
