@@ -175,13 +175,12 @@ std::string run_name_of(const time_fields& t) {
 // Whether a run stays, newest first: the last 20 that hold a game (the new
 // run not yet among them) and those in the top ten. A whole run with no
 // game goes at the next start. One cut short with no game may be another
-// copy's, still being played, and an unreadable file is no run to judge:
-// both stay while among the 20 newest files.
-bool keeps_run(bool readable, const kept_run& run, bool in_table, int& played, size_t position) {
-    if (readable && run.played) {
+// copy's, still being played: it stays while among the 20 newest files.
+bool keeps_run(const kept_run& run, bool in_table, int& played, size_t position) {
+    if (run.played) {
         return ++played <= kept_last_runs || in_table;
     }
-    if (readable && run.whole) {
+    if (run.whole) {
         return false;
     }
     return position < static_cast<size_t>(kept_last_runs);
@@ -282,7 +281,7 @@ bool record_new_run(int64_t now, std::string& error) {
                 std::fprintf(stderr, "zantik: %s; it is left in place\n",
                              escaped_text(problem).c_str());
             }
-        } else if (!keeps_run(true, run, in_table, played, i) &&
+        } else if (!keeps_run(run, in_table, played, i) &&
                    kind_of_entry(path) == path_kind::regular) {
             remove_file(path);
         }
