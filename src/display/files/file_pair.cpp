@@ -59,8 +59,8 @@ std::string tie_of(const std::vector<uint8_t>& bytes) {
     return text;
 }
 
-// The bytes of a regular file, at most `limit` of them; false when it
-// cannot be read or is longer.
+}  // namespace
+
 bool read_bounded(const std::string& path, long long limit, std::vector<uint8_t>& bytes) {
     bytes.clear();
     std::FILE* stream = open_regular_file(path);
@@ -84,6 +84,8 @@ bool read_bounded(const std::string& path, long long limit, std::vector<uint8_t>
     std::fclose(stream);
     return ok;
 }
+
+namespace {
 
 // The tie of the first file as it is now: empty when there is no file (a
 // missing first file ties to the hash of no bytes) that can be read.

@@ -139,13 +139,13 @@ void log_key(int key) {
 // as it stands.
 void look_for_clip() {
     auto& h = headless();
+    const int64_t now = headless_own_ns();
     if (h.options.on_moment) {
-        h.options.on_moment(headless_own_ns());
+        h.options.on_moment(now);
     }
     if (h.options.gif_path.empty()) {
         return;
     }
-    const int64_t now = headless_own_ns();
     if (!screen_clip_due(h.clip, now)) {
         return;
     }

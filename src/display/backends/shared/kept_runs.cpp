@@ -9,6 +9,7 @@
 
 #include "display/file_system/file_system.h"
 #include "display/files/file_names.h"
+#include "display/files/file_pair.h"
 #include "display/files/game_folder.h"
 #include "display/formats/replay_format.h"
 #include "display/recording/replay.h"
@@ -23,23 +24,6 @@ bool is_run_name(const std::string& name) {
     const size_t suffix = std::strlen(run_suffix);
     return name.size() > prefix + suffix && name.compare(0, prefix, run_prefix) == 0 &&
            name.compare(name.size() - suffix, suffix, run_suffix) == 0;
-}
-
-bool read_bytes_of(const std::string& path, std::vector<uint8_t>& bytes, size_t limit) {
-    const std::string followed = final_path(path);
-    std::FILE* file = followed.empty() ? nullptr : open_regular_file(followed);
-    if (file == nullptr) {
-        return false;
-    }
-    bytes.clear();
-    uint8_t buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= limit) {
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-    const bool ok = !std::ferror(file) && bytes.size() <= limit;
-    std::fclose(file);
-    return ok;
 }
 
 // The run read through, a chunk at a time, for its games' scores alone;
@@ -85,7 +69,8 @@ bool read_run(const std::string& path, const std::vector<int>& table, kept_run& 
 std::vector<int> table_scores() {
     std::vector<uint8_t> bytes;
     std::vector<int> scores;
-    if (read_bytes_of(current_game_folders().own + "/" + scores_file, bytes, 20)) {
+    const std::string file = final_path(current_game_folders().own + "/" + scores_file);
+    if (!file.empty() && read_bounded(file, 20, bytes)) {
         for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
             scores.push_back(static_cast<int16_t>(bytes[i] | (bytes[i + 1] << 8)));
         }
@@ -175,13 +160,12 @@ std::string run_name_of(const time_fields& t) {
 // Whether a run stays, newest first: the last 20 that hold a game (the new
 // run not yet among them) and those in the top ten. A whole run with no
 // game goes at the next start. One cut short with no game may be another
-// copy's, still being played, and an unreadable file is no run to judge:
-// both stay while among the 20 newest files.
-bool keeps_run(bool readable, const kept_run& run, bool in_table, int& played, size_t position) {
-    if (readable && run.played) {
+// copy's, still being played: it stays while among the 20 newest files.
+bool keeps_run(const kept_run& run, bool in_table, int& played, size_t position) {
+    if (run.played) {
         return ++played <= kept_last_runs || in_table;
     }
-    if (readable && run.whole) {
+    if (run.whole) {
         return false;
     }
     return position < static_cast<size_t>(kept_last_runs);
@@ -282,7 +266,7 @@ bool record_new_run(int64_t now, std::string& error) {
                 std::fprintf(stderr, "zantik: %s; it is left in place\n",
                              escaped_text(problem).c_str());
             }
-        } else if (!keeps_run(true, run, in_table, played, i) &&
+        } else if (!keeps_run(run, in_table, played, i) &&
                    kind_of_entry(path) == path_kind::regular) {
             remove_file(path);
         }
