@@ -126,6 +126,13 @@ function drop_unnamed_parts(glue, scripts) {
   }
 }
 
+// The page without its comments and the spaces that begin its lines (it
+// holds no <pre> or <textarea>, where they would count).
+function minify_page(html) {
+  if (/<(pre|textarea)\b/.test(html)) throw new Error("index.html: a <pre> or <textarea>");
+  return html.replace(/<!--[\s\S]*?-->\n?/g, "").replace(/^[ \t]+/gm, "");
+}
+
 // The page's scripts as one: index.html's <script src> lines of files of
 // the page folder give way to one line for the bundle.
 async function bundle(page_dir, site_dir, name) {
@@ -138,12 +145,13 @@ async function bundle(page_dir, site_dir, name) {
   const result = await minify(source, page_options);
   fs.writeFileSync(path.join(site_dir, name), result.code);
   let first = true;
-  fs.writeFileSync(path.join(site_dir, "index.html"), html.replace(tag, (line, file) => {
+  const page = html.replace(tag, (line, file) => {
     if (!scripts.includes(file)) return line;
     if (!first) return "";
     first = false;
     return `<script src="${name}"></script>\n`;
-  }));
+  });
+  fs.writeFileSync(path.join(site_dir, "index.html"), minify_page(page));
   let worker = fs.readFileSync(path.join(page_dir, "isolation-worker.js"), "utf8");
   for (const file of scripts) worker = worker.replace(`"${file}",`, "");
   worker = worker.replace('"./",', `"./", "${name}",`);
