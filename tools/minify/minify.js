@@ -1,8 +1,8 @@
 // Minifies scripts and style sheets for the browser site:
 //   node minify.js IN OUT [IN OUT]...
 //   node minify.js --glue IN OUT [SCRIPT]...
-// A style sheet (.css) loses its comments and the spaces around its
-// braces, semicolons and line ends.
+// A style sheet (.css) loses its comments, the spaces around its braces,
+// semicolons and line ends, and those after its colons and commas.
 //   node minify.js --bundle PAGE_DIR SITE_DIR BUNDLE
 // writes SITE_DIR/index.html with the scripts PAGE_DIR/index.html lists
 // (in its order) as one minified SITE_DIR/BUNDLE, which gzips to less than
@@ -26,7 +26,8 @@ const page_options = { compress: { passes: 2 }, mangle: true };
 function minify_style(source) {
   return source.replace(/\/\*[\s\S]*?\*\//g, "")
     .split("\n").map((line) => line.trim()).filter((line) => line !== "").join("\n")
-    .replace(/\s*([{};])\s*/g, "$1");
+    .replace(/\s*([{};])\s*/g, "$1")
+    .replace(/([:,])[ \t]+/g, "$1");
 }
 
 // The runtime's objects whose members are reached by name alone. The
