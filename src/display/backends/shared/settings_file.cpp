@@ -1,21 +1,111 @@
 #include "display/backends/shared/settings_file.h"
 
-#include <cstdint>
 #include <cstdlib>
-#include <functional>
 
 #include "display/backends/shared/key_map.h"
 
 namespace {
 
-// One setting: its name, what the file says of it, how a value is read
-// into the settings (false with the reason) and how it is written.
-struct setting_facts {
-    std::string name;
-    std::string explanation;
-    std::function<bool(settings&, const std::string&, std::string&)> read;
-    std::function<std::string(const settings&)> write;
+// What a setting holds, and so how its value is read and written.
+enum class setting_kind {
+    arrow_keys_play,
+    keys,     // one setting for each play command: keys.left ..
+    buttons,  // one setting for each play command: buttons.left ..
+    bell_volume,
+    touch_button_size,
+    window_size,
+    window_place,
+    window_fullscreen,
+    window_scaling,
 };
+
+// One row of the file's settings, in the file's order: its name and what
+// the file says of it. A row of keys or buttons stands for one setting of
+// each command, named after it; its explanation is "Extra ... for: " and
+// the command's meaning, and the first command's adds the note.
+struct setting_row {
+    setting_kind kind;
+    const char* name;
+    const char* explanation;
+    const char* note;
+};
+
+constexpr setting_row setting_rows[] = {
+    {setting_kind::arrow_keys_play, "arrow_keys_play",
+     "yes: in play the arrow keys left, right and down move and drop the stone and up\n"
+     "turns it (the name entry still takes them as the PC's keyboard gives them).",
+     nullptr},
+    {setting_kind::keys, "keys.", "Extra keys for: ",
+     "For each command: keys besides its own, separated by spaces. A key is one\n"
+     "character, or one of left right up down home end page_up page_down insert\n"
+     "delete tab escape backspace f1 .. f10. The game's own keys (4 6 2 5 n b s p A\n"
+     "+ t X e r, Space) cannot be given, and a key does one thing only."},
+    {setting_kind::buttons, "buttons.", "Extra gamepad buttons for: ",
+     "For each command: buttons besides the pad's own (d-pad and left stick move\n"
+     "and drop, A and B turn, Start pauses), from x y back guide left_stick\n"
+     "right_stick left_shoulder right_shoulder dpad_up."},
+    {setting_kind::bell_volume, "bell_volume",
+     "The bell's volume for full lines, 0 (silent) to 100. BEEP (b) still turns the\n"
+     "bell on and off in the game.",
+     nullptr},
+    {setting_kind::touch_button_size, "touch_button_size",
+     "In the browser on a touch screen: the size of the touch buttons in per cent,\n"
+     "60 to 160.",
+     nullptr},
+    {setting_kind::window_size, "window.size",
+     "The window's size in pixels, width and height (at least 320 200), as it was\n"
+     "last closed; empty for the window's own first size.",
+     nullptr},
+    {setting_kind::window_place, "window.place",
+     "Where the window's top left corner was, x and y on the desktop; empty for the\n"
+     "desktop's choice. A place off every screen is not used.",
+     nullptr},
+    {setting_kind::window_fullscreen, "window.fullscreen",
+     "yes: the window starts fullscreen (F11 and Alt+Enter switch).", nullptr},
+    {setting_kind::window_scaling, "window.scaling",
+     "whole: the picture fills the window at 4:3; sharp: it is enlarged by whole\n"
+     "steps only, every pixel the same size, with black around it.",
+     nullptr},
+};
+
+bool per_command(setting_kind kind) {
+    return kind == setting_kind::keys || kind == setting_kind::buttons;
+}
+
+constexpr int setting_count = 7 + 2 * play_command_count;
+
+// A setting by its place in the file (0 .. setting_count - 1): its row,
+// and for keys and buttons the command.
+struct setting_place {
+    const setting_row* row;
+    int command;
+};
+
+setting_place place_of(int index) {
+    for (const setting_row& row : setting_rows) {
+        const int count = per_command(row.kind) ? play_command_count : 1;
+        if (index < count)
+            return {&row, index};
+        index -= count;
+    }
+    return {nullptr, 0};
+}
+
+std::string setting_name(int index) {
+    const setting_place place = place_of(index);
+    std::string name = place.row->name;
+    if (per_command(place.row->kind))
+        name += command_name(static_cast<play_command>(place.command));
+    return name;
+}
+
+int setting_index(const std::string& name) {
+    for (int i = 0; i < setting_count; ++i) {
+        if (setting_name(i) == name)
+            return i;
+    }
+    return -1;
+}
 
 bool read_yes_no(const std::string& value, bool& out, std::string& why) {
     if (value == "yes" || value == "no") {
@@ -26,7 +116,7 @@ bool read_yes_no(const std::string& value, bool& out, std::string& why) {
     return false;
 }
 
-std::string yes_no(bool value) {
+const char* yes_no(bool value) {
     return value ? "yes" : "no";
 }
 
@@ -73,143 +163,91 @@ bool read_pair(const std::string& value, long low, long high, int& a, int& b) {
     return true;
 }
 
+// "A B" for a pair; empty for none.
+std::string pair_text(bool given, int a, int b) {
+    return given ? std::to_string(a) + " " + std::to_string(b) : std::string();
+}
+
 constexpr int largest_window = 16384;
 
-std::vector<setting_facts> make_settings_table() {
-    std::vector<setting_facts> table;
-    table.push_back(
-        {"arrow_keys_play",
-         "yes: in play the arrow keys left, right and down move and drop the stone and up\n"
-         "turns it (the name entry still takes them as the PC's keyboard gives them).",
-         [](settings& s, const std::string& v, std::string& why) {
-             return read_yes_no(v, s.keys.arrow_keys_play, why);
-         },
-         [](const settings& s) { return yes_no(s.keys.arrow_keys_play); }});
-    for (int c = 0; c < play_command_count; ++c) {
-        const auto command = static_cast<play_command>(c);
-        std::string explanation = std::string("Extra keys for: ") + command_meaning(command) + ".";
-        if (c == 0)
-            explanation +=
-                "\nFor each command: keys besides its own, separated by spaces. A key is one\n"
-                "character, or one of left right up down home end page_up page_down insert\n"
-                "delete tab escape backspace f1 .. f10. The game's own keys (4 6 2 5 n b s p A\n"
-                "+ t X e r, Space) cannot be given, and a key does one thing only.";
-        table.push_back({std::string("keys.") + command_name(command), explanation,
-                         [c](settings& s, const std::string& v, std::string& why) {
-                             return read_key_names(v, s.keys.keys[c], why);
-                         },
-                         [c](const settings& s) { return key_names(s.keys.keys[c]); }});
+// A setting's value read into the settings as a line of the file gives
+// it; false with the reason, the settings unchanged, when it is refused.
+bool read_setting(settings& s, int index, const std::string& v, std::string& why) {
+    const setting_place place = place_of(index);
+    switch (place.row->kind) {
+        case setting_kind::arrow_keys_play:
+            return read_yes_no(v, s.keys.arrow_keys_play, why);
+        case setting_kind::keys:
+            return read_key_names(v, s.keys.keys[place.command], why);
+        case setting_kind::buttons:
+            return read_button_names(v, s.keys.buttons[place.command], why);
+        case setting_kind::bell_volume:
+            return read_range(v, 0, 100, s.bell_volume, why);
+        case setting_kind::touch_button_size:
+            return read_range(v, 60, 160, s.touch_button_size, why);
+        case setting_kind::window_size: {
+            if (v.empty()) {
+                s.window.width = s.window.height = 0;
+                return true;
+            }
+            int w = 0;
+            int h = 0;
+            if (!read_pair(v, 0, largest_window, w, h) || w < 320 || h < 200) {
+                why = "not a width and a height from 320 200 to 16384 16384";
+                return false;
+            }
+            s.window.width = w;
+            s.window.height = h;
+            return true;
+        }
+        case setting_kind::window_place:
+            if (v.empty()) {
+                s.window.placed = false;
+                return true;
+            }
+            if (!read_pair(v, -largest_window, largest_window, s.window.x, s.window.y)) {
+                why = "not two whole numbers x and y";
+                return false;
+            }
+            s.window.placed = true;
+            return true;
+        case setting_kind::window_fullscreen:
+            return read_yes_no(v, s.window.fullscreen, why);
+        case setting_kind::window_scaling:
+            if (v != "whole" && v != "sharp") {
+                why = "not whole or sharp";
+                return false;
+            }
+            s.window.scaling = v == "sharp" ? window_scaling::sharp : window_scaling::whole;
+            return true;
     }
-    for (int c = 0; c < play_command_count; ++c) {
-        const auto command = static_cast<play_command>(c);
-        std::string explanation =
-            std::string("Extra gamepad buttons for: ") + command_meaning(command) + ".";
-        if (c == 0)
-            explanation +=
-                "\nFor each command: buttons besides the pad's own (d-pad and left stick move\n"
-                "and drop, A and B turn, Start pauses), from x y back guide left_stick\n"
-                "right_stick left_shoulder right_shoulder dpad_up.";
-        table.push_back({std::string("buttons.") + command_name(command), explanation,
-                         [c](settings& s, const std::string& v, std::string& why) {
-                             return read_button_names(v, s.keys.buttons[c], why);
-                         },
-                         [c](const settings& s) { return button_names(s.keys.buttons[c]); }});
-    }
-    table.push_back(
-        {"bell_volume",
-         "The bell's volume for full lines, 0 (silent) to 100. BEEP (b) still turns the\n"
-         "bell on and off in the game.",
-         [](settings& s, const std::string& v, std::string& why) {
-             return read_range(v, 0, 100, s.bell_volume, why);
-         },
-         [](const settings& s) { return std::to_string(s.bell_volume); }});
-    table.push_back(
-        {"touch_button_size",
-         "In the browser on a touch screen: the size of the touch buttons in per cent,\n"
-         "60 to 160.",
-         [](settings& s, const std::string& v, std::string& why) {
-             return read_range(v, 60, 160, s.touch_button_size, why);
-         },
-         [](const settings& s) { return std::to_string(s.touch_button_size); }});
-    table.push_back({"window.size",
-                     "The window's size in pixels, width and height (at least 320 200), as it was\n"
-                     "last closed; empty for the window's own first size.",
-                     [](settings& s, const std::string& v, std::string& why) {
-                         if (v.empty()) {
-                             s.window.width = s.window.height = 0;
-                             return true;
-                         }
-                         int w = 0;
-                         int h = 0;
-                         if (!read_pair(v, 0, largest_window, w, h) || w < 320 || h < 200) {
-                             why = "not a width and a height from 320 200 to 16384 16384";
-                             return false;
-                         }
-                         s.window.width = w;
-                         s.window.height = h;
-                         return true;
-                     },
-                     [](const settings& s) {
-                         return s.window.width == 0 ? std::string()
-                                                    : std::to_string(s.window.width) + " " +
-                                                          std::to_string(s.window.height);
-                     }});
-    table.push_back(
-        {"window.place",
-         "Where the window's top left corner was, x and y on the desktop; empty for the\n"
-         "desktop's choice. A place off every screen is not used.",
-         [](settings& s, const std::string& v, std::string& why) {
-             if (v.empty()) {
-                 s.window.placed = false;
-                 return true;
-             }
-             if (!read_pair(v, -largest_window, largest_window, s.window.x, s.window.y)) {
-                 why = "not two whole numbers x and y";
-                 return false;
-             }
-             s.window.placed = true;
-             return true;
-         },
-         [](const settings& s) {
-             return s.window.placed ? std::to_string(s.window.x) + " " + std::to_string(s.window.y)
-                                    : std::string();
-         }});
-    table.push_back({"window.fullscreen",
-                     "yes: the window starts fullscreen (F11 and Alt+Enter switch).",
-                     [](settings& s, const std::string& v, std::string& why) {
-                         return read_yes_no(v, s.window.fullscreen, why);
-                     },
-                     [](const settings& s) { return yes_no(s.window.fullscreen); }});
-    table.push_back(
-        {"window.scaling",
-         "whole: the picture fills the window at 4:3; sharp: it is enlarged by whole\n"
-         "steps only, every pixel the same size, with black around it.",
-         [](settings& s, const std::string& v, std::string& why) {
-             if (v != "whole" && v != "sharp") {
-                 why = "not whole or sharp";
-                 return false;
-             }
-             s.window.scaling = v == "sharp" ? window_scaling::sharp : window_scaling::whole;
-             return true;
-         },
-         [](const settings& s) {
-             return std::string(s.window.scaling == window_scaling::sharp ? "sharp" : "whole");
-         }});
-    return table;
+    return false;
 }
 
-const std::vector<setting_facts>& settings_table() {
-    static const std::vector<setting_facts> table = make_settings_table();
-    return table;
-}
-
-int setting_index(const std::string& name) {
-    const std::vector<setting_facts>& table = settings_table();
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (table[i].name == name)
-            return static_cast<int>(i);
+// A setting's value as the file writes it.
+std::string write_setting(const settings& s, int index) {
+    const setting_place place = place_of(index);
+    switch (place.row->kind) {
+        case setting_kind::arrow_keys_play:
+            return yes_no(s.keys.arrow_keys_play);
+        case setting_kind::keys:
+            return key_names(s.keys.keys[place.command]);
+        case setting_kind::buttons:
+            return button_names(s.keys.buttons[place.command]);
+        case setting_kind::bell_volume:
+            return std::to_string(s.bell_volume);
+        case setting_kind::touch_button_size:
+            return std::to_string(s.touch_button_size);
+        case setting_kind::window_size:
+            return pair_text(s.window.width != 0, s.window.width, s.window.height);
+        case setting_kind::window_place:
+            return pair_text(s.window.placed, s.window.x, s.window.y);
+        case setting_kind::window_fullscreen:
+            return yes_no(s.window.fullscreen);
+        case setting_kind::window_scaling:
+            return s.window.scaling == window_scaling::sharp ? "sharp" : "whole";
     }
-    return -1;
+    return {};
 }
 
 // Whole UTF-8 sequences only, in their shortest forms (next_code_point).
@@ -305,13 +343,11 @@ bool clashes(const settings& values, int index, const settings& with_line, std::
             }
         }
     }
-    const std::string& name = settings_table()[index].name;
-    const bool keys = name.compare(0, 5, "keys.") == 0;
-    const bool buttons = name.compare(0, 8, "buttons.") == 0;
-    if (!keys && !buttons)
+    const setting_place place = place_of(index);
+    if (!per_command(place.row->kind))
         return false;
-    const int command = index - (keys ? 1 : 1 + play_command_count);
-    if (keys) {
+    const int command = place.command;
+    if (place.row->kind == setting_kind::keys) {
         for (const bound_key& key : with_line.keys.keys[command]) {
             bound_key wanted = key;
             const int holder = command_holding(values.keys, wanted);
@@ -340,14 +376,22 @@ bool clashes(const settings& values, int index, const settings& with_line, std::
     return false;
 }
 
+// Text added to a comment: each new line starts with "# " too.
+void add_commented(std::string& text, const char* part) {
+    for (; *part != '\0'; ++part) {
+        text += *part;
+        if (*part == '\n')
+            text += "# ";
+    }
+}
+
 }  // namespace
 
 settings read_settings_text(const std::string& text, const std::string& shown_path,
                             std::vector<std::string>& problems) {
     settings values;
     const std::vector<std::string> lines = lines_of(text);
-    const std::vector<setting_facts>& table = settings_table();
-    std::vector<int> given_on(table.size(), 0);
+    std::vector<int> given_on(setting_count, 0);
     // arrow_keys_play first, so that a key line binding an arrow meets it
     // wherever it stands.
     for (int pass = 0; pass < 2; ++pass) {
@@ -367,19 +411,18 @@ settings read_settings_text(const std::string& text, const std::string& shown_pa
                                    "\"; the line is kept as it is");
                 continue;
             }
-            const setting_facts& facts = table[index];
-            const std::string kept = quoted_value(facts.write(values));
+            const std::string kept = quoted_value(write_setting(values, index));
             if (given_on[index] != 0) {
-                problems.push_back(where + facts.name + " is set on line " +
+                problems.push_back(where + reading.name + " is set on line " +
                                    std::to_string(given_on[index]) + " already; kept " + kept);
                 continue;
             }
             given_on[index] = static_cast<int>(n + 1);
             settings with_line = values;
             std::string why;
-            if (!facts.read(with_line, reading.value, why) ||
+            if (!read_setting(with_line, index, reading.value, why) ||
                 clashes(values, index, with_line, why)) {
-                problems.push_back(where + facts.name + " = " + reading.value + ": " + why +
+                problems.push_back(where + reading.name + " = " + reading.value + ": " + why +
                                    "; kept " + kept);
                 continue;
             }
@@ -390,9 +433,8 @@ settings read_settings_text(const std::string& text, const std::string& shown_pa
 }
 
 std::string settings_text(const settings& values, const std::string& old_text) {
-    const std::vector<setting_facts>& table = settings_table();
     const settings defaults;
-    std::vector<bool> has_line(table.size(), false);
+    std::vector<bool> has_line(setting_count, false);
     std::string text;
     for (const std::string& raw : lines_of(old_text)) {
         const line_reading reading = read_line_of_file(raw);
@@ -402,35 +444,42 @@ std::string settings_text(const settings& values, const std::string& old_text) {
             continue;
         }
         has_line[index] = true;
-        const setting_facts& facts = table[index];
         settings scratch;
         std::string why;
-        const bool good = facts.read(scratch, reading.value, why);
-        const std::string now = facts.write(values);
+        const bool good = read_setting(scratch, index, reading.value, why);
+        const std::string now = write_setting(values, index);
         // A line the player got wrong stays until the value changes.
-        const bool same = good ? facts.write(scratch) == now : now == facts.write(defaults);
-        text += same ? raw + "\n" : setting_line(facts.name, now) + "\n";
+        const bool same =
+            good ? write_setting(scratch, index) == now : now == write_setting(defaults, index);
+        text += same ? raw + "\n" : setting_line(reading.name, now) + "\n";
     }
     if (old_text.empty())
         text +=
             "# zantik's settings: \"name = value\" lines; a line starting with # is a comment.\n"
             "# zantik --settings shows the values in force; man 6 zantik tells the rest.\n";
-    for (size_t i = 0; i < table.size(); ++i) {
+    for (int i = 0; i < setting_count; ++i) {
         if (has_line[i])
             continue;
-        std::string comment = "\n# " + table[i].explanation;
-        for (size_t at = comment.find('\n', 1); at != std::string::npos;
-             at = comment.find('\n', at + 1))
-            comment.insert(at + 1, "# ");
-        text += comment + "\n" + setting_line(table[i].name, table[i].write(values)) + "\n";
+        const setting_place place = place_of(i);
+        text += "\n# ";
+        add_commented(text, place.row->explanation);
+        if (per_command(place.row->kind)) {
+            text += command_meaning(static_cast<play_command>(place.command));
+            text += '.';
+            if (place.command == 0) {
+                add_commented(text, "\n");
+                add_commented(text, place.row->note);
+            }
+        }
+        text += "\n" + setting_line(setting_name(i), write_setting(values, i)) + "\n";
     }
     return text;
 }
 
 std::string settings_listing(const settings& values) {
     std::string text;
-    for (const setting_facts& facts : settings_table())
-        text += setting_line(facts.name, facts.write(values)) + "\n";
+    for (int i = 0; i < setting_count; ++i)
+        text += setting_line(setting_name(i), write_setting(values, i)) + "\n";
     return text;
 }
 
@@ -442,7 +491,7 @@ bool change_setting(settings& values, const std::string& name, const std::string
         return false;
     }
     settings with_line = values;
-    if (!settings_table()[index].read(with_line, trimmed(value), why) ||
+    if (!read_setting(with_line, index, trimmed(value), why) ||
         clashes(values, index, with_line, why))
         return false;
     values = with_line;
