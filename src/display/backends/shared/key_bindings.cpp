@@ -25,12 +25,12 @@ constexpr command_facts commands[play_command_count] = {
     {"quit", 'X', "leave the program (X)"},
 };
 
-struct key_name {
+struct key_name_facts {
     const char* name;
     key_id key;
 };
 
-constexpr key_name key_names_table[] = {
+constexpr key_name_facts key_names_table[] = {
     {"left", key_id::left},
     {"right", key_id::right},
     {"up", key_id::up},
@@ -156,7 +156,7 @@ bool read_key_names(const std::string& text, std::vector<bound_key>& keys, std::
     for (const std::string& word : words_of(text)) {
         bound_key key;
         bool known = false;
-        for (const key_name& name : key_names_table) {
+        for (const key_name_facts& name : key_names_table) {
             if (word == name.name) {
                 key.key = name.key;
                 known = true;
@@ -216,28 +216,37 @@ bool read_button_names(const std::string& text, std::vector<pad_button>& buttons
     return true;
 }
 
+std::string key_name(const bound_key& key) {
+    if (key.key == key_id::other)
+        return std::string(1, static_cast<char>(key.character));
+    for (const key_name_facts& name : key_names_table) {
+        if (name.key == key.key)
+            return name.name;
+    }
+    return {};
+}
+
+const char* button_name(pad_button button) {
+    return button_names_table[static_cast<int>(button)];
+}
+
 std::string key_names(const std::vector<bound_key>& keys) {
     std::string text;
     for (const bound_key& key : keys) {
         if (!text.empty())
             text += ' ';
-        if (key.key == key_id::other) {
-            text += static_cast<char>(key.character);
-            continue;
-        }
-        for (const key_name& name : key_names_table) {
-            if (name.key == key.key)
-                text += name.name;
-        }
+        text += key_name(key);
     }
     return text;
 }
 
 std::string button_names(const std::vector<pad_button>& buttons) {
     std::string text;
-    for (pad_button button : buttons)
-        text +=
-            (text.empty() ? "" : " ") + std::string(button_names_table[static_cast<int>(button)]);
+    for (pad_button button : buttons) {
+        if (!text.empty())
+            text += ' ';
+        text += button_name(button);
+    }
     return text;
 }
 

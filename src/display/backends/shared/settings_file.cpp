@@ -329,48 +329,57 @@ std::string quoted_value(const std::string& value) {
     return value.empty() ? "(none)" : value;
 }
 
+// The place of the setting of this kind (for keys and buttons, of this
+// command).
+int index_of(setting_kind kind, int command) {
+    int index = 0;
+    for (const setting_row& row : setting_rows) {
+        if (row.kind == kind)
+            return index + command;
+        index += per_command(row.kind) ? play_command_count : 1;
+    }
+    return -1;
+}
+
+bool is_arrow(key_id key) {
+    return key == key_id::left || key == key_id::right || key == key_id::up || key == key_id::down;
+}
+
+// The reason for a key or button that the setting at holder binds already.
+bool bound_already(const std::string& name, int holder, std::string& why) {
+    why = "\"" + name + "\" is bound already (" + setting_name(holder) + ")";
+    return true;
+}
+
 // Two lines binding the same key or button: the later one is refused.
 bool clashes(const settings& values, int index, const settings& with_line, std::string& why) {
-    if (index == 0 && with_line.keys.arrow_keys_play) {
+    const setting_place place = place_of(index);
+    const setting_kind kind = place.row->kind;
+    if (kind == setting_kind::arrow_keys_play && with_line.keys.arrow_keys_play) {
         for (key_id arrow : {key_id::left, key_id::right, key_id::up, key_id::down}) {
             bound_key key;
             key.key = arrow;
             const int holder = command_holding(values.keys, key);
-            if (holder >= 0) {
-                why = "\"" + key_names({key}) + "\" is bound already (keys." +
-                      command_name(static_cast<play_command>(holder)) + ")";
-                return true;
-            }
+            if (holder >= 0)
+                return bound_already(key_name(key), index_of(setting_kind::keys, holder), why);
         }
     }
-    const setting_place place = place_of(index);
-    if (!per_command(place.row->kind))
-        return false;
-    const int command = place.command;
-    if (place.row->kind == setting_kind::keys) {
-        for (const bound_key& key : with_line.keys.keys[command]) {
-            bound_key wanted = key;
-            const int holder = command_holding(values.keys, wanted);
-            const bool arrow = values.keys.arrow_keys_play &&
-                               (key.key == key_id::left || key.key == key_id::right ||
-                                key.key == key_id::up || key.key == key_id::down);
-            if ((holder >= 0 && holder != command) || arrow) {
-                why = "\"" + key_names({key}) + "\" is bound already (" +
-                      (arrow ? std::string("arrow_keys_play")
-                             : "keys." +
-                                   std::string(command_name(static_cast<play_command>(holder)))) +
-                      ")";
-                return true;
-            }
+    if (kind == setting_kind::keys) {
+        for (const bound_key& key : with_line.keys.keys[place.command]) {
+            const int holder = command_holding(values.keys, key);
+            if (values.keys.arrow_keys_play && is_arrow(key.key))
+                return bound_already(key_name(key), index_of(setting_kind::arrow_keys_play, 0),
+                                     why);
+            if (holder >= 0 && holder != place.command)
+                return bound_already(key_name(key), index_of(setting_kind::keys, holder), why);
         }
-        return false;
     }
-    for (pad_button button : with_line.keys.buttons[command]) {
-        const int holder = command_holding(values.keys, button);
-        if (holder >= 0 && holder != command) {
-            why = "\"" + button_names({button}) + "\" is bound already (buttons." +
-                  command_name(static_cast<play_command>(holder)) + ")";
-            return true;
+    if (kind == setting_kind::buttons) {
+        for (pad_button button : with_line.keys.buttons[place.command]) {
+            const int holder = command_holding(values.keys, button);
+            if (holder >= 0 && holder != place.command)
+                return bound_already(button_name(button), index_of(setting_kind::buttons, holder),
+                                     why);
         }
     }
     return false;
