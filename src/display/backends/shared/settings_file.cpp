@@ -492,6 +492,14 @@ std::string settings_listing(const settings& values) {
     return text;
 }
 
+bool setting_value(const settings& values, const std::string& name, std::string& value) {
+    const int index = setting_index(name);
+    if (index < 0)
+        return false;
+    value = write_setting(values, index);
+    return true;
+}
+
 bool change_setting(settings& values, const std::string& name, const std::string& value,
                     std::string& why) {
     const int index = setting_index(name);
