@@ -449,7 +449,8 @@ std::string settings_text(const settings& values, const std::string& old_text) {
         const line_reading reading = read_line_of_file(raw);
         const int index = reading.setting ? setting_index(reading.name) : -1;
         if (index < 0 || has_line[index]) {
-            text += raw + "\n";
+            text += raw;
+            text += '\n';
             continue;
         }
         has_line[index] = true;
@@ -460,7 +461,8 @@ std::string settings_text(const settings& values, const std::string& old_text) {
         // A line the player got wrong stays until the value changes.
         const bool same =
             good ? write_setting(scratch, index) == now : now == write_setting(defaults, index);
-        text += same ? raw + "\n" : setting_line(reading.name, now) + "\n";
+        text += same ? raw : setting_line(reading.name, now);
+        text += '\n';
     }
     if (old_text.empty())
         text +=
@@ -480,15 +482,19 @@ std::string settings_text(const settings& values, const std::string& old_text) {
                 add_commented(text, place.row->note);
             }
         }
-        text += "\n" + setting_line(setting_name(i), write_setting(values, i)) + "\n";
+        text += '\n';
+        text += setting_line(setting_name(i), write_setting(values, i));
+        text += '\n';
     }
     return text;
 }
 
 std::string settings_listing(const settings& values) {
     std::string text;
-    for (int i = 0; i < setting_count; ++i)
-        text += setting_line(setting_name(i), write_setting(values, i)) + "\n";
+    for (int i = 0; i < setting_count; ++i) {
+        text += setting_line(setting_name(i), write_setting(values, i));
+        text += '\n';
+    }
     return text;
 }
 
