@@ -137,6 +137,16 @@ int arrow_command(key_id key) {
     }
 }
 
+// A word of a list refused: why says so, the word in quotes.
+bool refused(const char* before, const std::string& word, const char* after, std::string& why) {
+    why = before;
+    why += '"';
+    why += word;
+    why += '"';
+    why += after;
+    return false;
+}
+
 }  // namespace
 
 const char* command_name(play_command command) {
@@ -165,19 +175,16 @@ bool read_key_names(const std::string& text, std::vector<bound_key>& keys, std::
         if (!known && word.size() == 1 && word[0] > ' ' && word[0] < 127) {
             key.character = static_cast<uint8_t>(word[0]);
             if (character_in_use(key.character)) {
-                why = "\"" + word + "\" is one of the game's own keys";
-                return false;
+                return refused("", word, " is one of the game's own keys", why);
             }
             known = true;
         }
         if (!known) {
-            why = "no key is called \"" + word + "\"";
-            return false;
+            return refused("no key is called ", word, "", why);
         }
         for (const bound_key& other : read) {
             if (same_key(other, key)) {
-                why = "\"" + word + "\" is given twice";
-                return false;
+                return refused("", word, " is given twice", why);
             }
         }
         read.push_back(key);
@@ -196,18 +203,15 @@ bool read_button_names(const std::string& text, std::vector<pad_button>& buttons
                 found = b;
         }
         if (found < 0) {
-            why = "no button is called \"" + word + "\"";
-            return false;
+            return refused("no button is called ", word, "", why);
         }
         const auto button = static_cast<pad_button>(found);
         if (button_in_use(button)) {
-            why = "\"" + word + "\" is one of the pad's own buttons";
-            return false;
+            return refused("", word, " is one of the pad's own buttons", why);
         }
         for (pad_button other : read) {
             if (other == button) {
-                why = "\"" + word + "\" is given twice";
-                return false;
+                return refused("", word, " is given twice", why);
             }
         }
         read.push_back(button);
