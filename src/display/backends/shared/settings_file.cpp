@@ -1,5 +1,6 @@
 #include "display/backends/shared/settings_file.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "display/backends/shared/key_map.h"
@@ -400,7 +401,7 @@ settings read_settings_text(const std::string& text, const std::string& shown_pa
                             std::vector<std::string>& problems) {
     settings values;
     const std::vector<std::string> lines = lines_of(text);
-    std::vector<int> given_on(setting_count, 0);
+    std::array<int, setting_count> given_on{};
     // arrow_keys_play first, so that a key line binding an arrow meets it
     // wherever it stands.
     for (int pass = 0; pass < 2; ++pass) {
@@ -443,7 +444,7 @@ settings read_settings_text(const std::string& text, const std::string& shown_pa
 
 std::string settings_text(const settings& values, const std::string& old_text) {
     const settings defaults;
-    std::vector<bool> has_line(setting_count, false);
+    std::array<bool, setting_count> has_line{};
     std::string text;
     for (const std::string& raw : lines_of(old_text)) {
         const line_reading reading = read_line_of_file(raw);
