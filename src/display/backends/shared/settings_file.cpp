@@ -1,7 +1,6 @@
 #include "display/backends/shared/settings_file.h"
 
 #include <array>
-#include <cstdlib>
 
 #include "display/backends/shared/key_map.h"
 
@@ -128,11 +127,13 @@ bool read_number(const std::string& text, long low, long high, long& out) {
     size_t at = text[0] == '-' && low < 0 ? 1 : 0;
     if (at == text.size())
         return false;
+    long number = 0;  // seven characters at most: no overflow
     for (size_t i = at; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9')
             return false;
+        number = number * 10 + (text[i] - '0');
     }
-    out = std::strtol(text.c_str(), nullptr, 10);
+    out = at == 1 ? -number : number;
     return out >= low && out <= high;
 }
 
