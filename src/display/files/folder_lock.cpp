@@ -29,6 +29,11 @@ struct folder_lock_data {
 
 namespace {
 
+// The wait between two tries of a held lock; in nanoseconds, so that the
+// plain sleep_for takes it (the templated one would add long double
+// arithmetic to the browser's code for nothing).
+constexpr std::chrono::nanoseconds lock_retry_pause = std::chrono::milliseconds(5);
+
 shared_folder_lock& shared_lock() {
     static shared_folder_lock lock{nullptr, nullptr};
     return lock;
@@ -176,7 +181,7 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
                                std::to_string(milliseconds) + " ms";
                 return nullptr;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(lock_retry_pause);
         }
     }
     if (shared_lock().try_lock == nullptr) {
@@ -194,6 +199,6 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
                            std::to_string(milliseconds) + " ms";
             return nullptr;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(lock_retry_pause);
     }
 }
