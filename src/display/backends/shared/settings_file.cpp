@@ -444,7 +444,6 @@ settings read_settings_text(const std::string& text, const std::string& shown_pa
 }
 
 std::string settings_text(const settings& values, const std::string& old_text) {
-    const settings defaults;
     std::array<bool, setting_count> has_line{};
     std::string text;
     for (const std::string& raw : lines_of(old_text)) {
@@ -456,14 +455,14 @@ std::string settings_text(const settings& values, const std::string& old_text) {
             continue;
         }
         has_line[index] = true;
-        settings scratch;
+        // The line's value, or the default for a line the player got wrong
+        // (a refused value leaves it alone): such a line stays until the
+        // value changes.
+        settings given;
         std::string why;
-        const bool good = read_setting(scratch, index, reading.value, why);
+        read_setting(given, index, reading.value, why);
         const std::string now = write_setting(values, index);
-        // A line the player got wrong stays until the value changes.
-        const bool same =
-            good ? write_setting(scratch, index) == now : now == write_setting(defaults, index);
-        text += same ? raw : setting_line(reading.name, now);
+        text += write_setting(given, index) == now ? raw : setting_line(reading.name, now);
         text += '\n';
     }
     if (old_text.empty())
