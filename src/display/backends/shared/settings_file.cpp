@@ -354,10 +354,10 @@ bool bound_already(const std::string& name, int holder, std::string& why) {
 }
 
 // Two lines binding the same key or button: the later one is refused.
-bool clashes(const settings& values, int index, const settings& with_line, std::string& why) {
+bool clashes(const settings& values, int index, const settings& line, std::string& why) {
     const setting_place place = place_of(index);
     const setting_kind kind = place.row->kind;
-    if (kind == setting_kind::arrow_keys_play && with_line.keys.arrow_keys_play) {
+    if (kind == setting_kind::arrow_keys_play && line.keys.arrow_keys_play) {
         for (key_id arrow : {key_id::left, key_id::right, key_id::up, key_id::down}) {
             bound_key key;
             key.key = arrow;
@@ -367,7 +367,7 @@ bool clashes(const settings& values, int index, const settings& with_line, std::
         }
     }
     if (kind == setting_kind::keys) {
-        for (const bound_key& key : with_line.keys.keys[place.command]) {
+        for (const bound_key& key : line.keys.keys[place.command]) {
             const int holder = command_holding(values.keys, key);
             if (values.keys.arrow_keys_play && is_arrow(key.key))
                 return bound_already(key_name(key), index_of(setting_kind::arrow_keys_play, 0),
@@ -377,7 +377,7 @@ bool clashes(const settings& values, int index, const settings& with_line, std::
         }
     }
     if (kind == setting_kind::buttons) {
-        for (pad_button button : with_line.keys.buttons[place.command]) {
+        for (pad_button button : line.keys.buttons[place.command]) {
             const int holder = command_holding(values.keys, button);
             if (holder >= 0 && holder != place.command)
                 return bound_already(button_name(button), index_of(setting_kind::buttons, holder),
@@ -385,6 +385,17 @@ bool clashes(const settings& values, int index, const settings& with_line, std::
         }
     }
     return false;
+}
+
+// A value of the setting at index taken into values as a line of the
+// file gives it: read, checked against the keys and buttons bound
+// already, and set; false with the reason, values unchanged, when it is
+// refused.
+bool take_value(settings& values, int index, const std::string& value, std::string& why) {
+    settings line;  // the line's value alone, the rest the defaults
+    if (!read_setting(line, index, value, why) || clashes(values, index, line, why))
+        return false;
+    return read_setting(values, index, value, why);
 }
 
 // Text added to a comment: each new line starts with "# " too.
@@ -429,15 +440,10 @@ settings read_settings_text(const std::string& text, const std::string& shown_pa
                 continue;
             }
             given_on[index] = static_cast<int>(n + 1);
-            settings with_line = values;
             std::string why;
-            if (!read_setting(with_line, index, reading.value, why) ||
-                clashes(values, index, with_line, why)) {
+            if (!take_value(values, index, reading.value, why))
                 problems.push_back(where + reading.name + " = " + reading.value + ": " + why +
                                    "; kept " + kept);
-                continue;
-            }
-            values = with_line;
         }
     }
     return values;
@@ -514,10 +520,5 @@ bool change_setting(settings& values, const std::string& name, const std::string
         why = "no setting is called \"" + name + "\"";
         return false;
     }
-    settings with_line = values;
-    if (!read_setting(with_line, index, trimmed(value), why) ||
-        clashes(values, index, with_line, why))
-        return false;
-    values = with_line;
-    return true;
+    return take_value(values, index, trimmed(value), why);
 }
