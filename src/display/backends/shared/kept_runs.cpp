@@ -181,8 +181,25 @@ std::string local_time_text(int64_t seconds, const char* format) {
 #else
     localtime_r(&time, &parts);
 #endif
-    char text[64];
-    std::strftime(text, sizeof text, format, &parts);
+    // The few fields the runs are named and listed by, written here rather
+    // than by strftime, whose browser edition is some 6 KB of script.
+    const char* const letters = "YmdHMS";
+    const int values[] = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                          parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+    std::string text;
+    for (const char* at = format; *at != 0; ++at) {
+        const char* letter = at[0] == '%' && at[1] != 0 ? std::strchr(letters, *++at) : nullptr;
+        if (letter == nullptr) {
+            text += *at;  // a plain character, or the one after %
+            continue;
+        }
+        const int field = static_cast<int>(letter - letters);
+        const std::string figures = std::to_string(values[field]);
+        text.append(static_cast<size_t>(
+                        std::max(0, (field == 0 ? 4 : 2) - static_cast<int>(figures.size()))),
+                    '0');
+        text += figures;
+    }
     return text;
 }
 

@@ -39,7 +39,8 @@ struct kept_run {
 
 // The kept runs that can be read, newest first.
 std::vector<kept_run> list_kept_runs();
-// A moment (seconds since 1970) in local time, by strftime's format.
+// A moment (seconds since 1970) in local time, by a format of plain
+// characters and %Y %m %d %H %M %S (as strftime's, zero-padded); %% is %.
 std::string local_time_text(int64_t seconds, const char* format);
 // The list as the player reads it, a line a run.
 std::string kept_runs_text(const std::vector<kept_run>& runs);

@@ -3,8 +3,9 @@
 # (shared memory), and program_stop is a C++ exception, thrown and caught
 # as WebAssembly exceptions (smaller than emscripten's in JavaScript; every
 # file includes wasm_catch_context.h first so that a catch works on the
-# worker thread). Code is optimised for size.
-add_compile_options(-pthread -fwasm-exceptions -Oz
+# worker thread). Code is optimised for size, at link time across files,
+# without run-time type information (nothing asks a type its name).
+add_compile_options(-pthread -fwasm-exceptions -Oz -flto -fno-rtti
                     "SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/wasm_catch_context.h")
 add_link_options(-pthread -fwasm-exceptions)
 set(ZANTIK_WINDOW OFF CACHE BOOL "" FORCE)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -262,4 +264,30 @@ TEST(kept_runs, the_folder_is_made_or_its_fault_told) {
     EXPECT_FALSE(record_new_run(0, error));
     // Named as the system shows a path (backslashes on Windows).
     EXPECT_NE(error.find(path_as_shown(folder + "/other/replays")), std::string::npos) << error;
+}
+
+TEST(kept_runs, local_time_text_writes_the_fields_zero_padded) {
+#ifdef _WIN32
+    _putenv_s("TZ", "UTC");
+    _tzset();
+#else
+    setenv("TZ", "UTC", 1);
+    tzset();
+#endif
+    struct time_case {
+        int64_t seconds;
+        const char* format;
+        const char* wanted;
+    };
+    const time_case cases[] = {
+        {1767268800, "%Y%m%d-%H%M%S", "20260101-120000"},
+        {1767268800 + 9 * 3600 + 5 * 60 + 7, "%Y-%m-%d %H:%M:%S", "2026-01-01 21:05:07"},
+        {0, "%Y-%m-%d %H:%M", "1970-01-01 00:00"},
+        {951825599, "%d.%m.%Y %H:%M:%S", "29.02.2000 11:59:59"},
+        {4102444799, "%Y%m%d%H%M%S", "20991231235959"},
+        {1767268800, "100%% at %H", "100% at 12"},
+        {1767268800, "plain", "plain"},
+    };
+    for (const time_case& c : cases)
+        EXPECT_EQ(local_time_text(c.seconds, c.format), c.wanted) << c.format;
 }

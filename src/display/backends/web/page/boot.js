@@ -80,6 +80,7 @@ const zantik_page = {
 
   async load() {
     const page = this;
+    zantik_art.fetch();
     try {
       await zantik_replay.find();
     } catch (error) {
@@ -89,7 +90,9 @@ const zantik_page = {
     window.Module = {
       arguments: this.game_arguments(),
       preRun: [() => zantik_storage.mount(window.Module),
-               () => zantik_replay.prepare(window.Module)],
+               () => zantik_replay.prepare(window.Module),
+               () => zantik_art.put(window.Module, (error) =>
+                 this.say(`The game's pictures could not be loaded (${error.message}).`))],
       onRuntimeInitialized() {
         page.module = window.Module;
         page.begin();

@@ -10,7 +10,7 @@ const site_cache = "zantik-site";
 // host that isolates the site the page loads before the worker takes it).
 // The manifest's icons are kept once the browser asks for them: a visit
 // that installs nothing need not download them.
-const site_files = ["./", "zantik.css", "storage.js", "present.js", "bell.js", "keys.js",
+const site_files = ["./", "zantik.css", "storage.js", "art.js", "present.js", "bell.js", "keys.js",
                     "favicon.js", "touch.js", "gestures.js", "phone.js", "replay.js", "runs.js",
                     "replay_bar.js", "settings.js", "boot.js",
                     "zantik.js", "zantik.worker.js", "zantik.wasm", "zantik.data",
