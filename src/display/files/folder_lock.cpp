@@ -1,7 +1,6 @@
 // The save lock of the game's folder (display/services.h's lock_file_pair):
 // the folder's own lock, or a lock file where its file system keeps none,
 // on every folder the pair's files lie in, and the back end's shared lock.
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -129,17 +128,17 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
             wanted.push_back(folder_of(file));
         }
     }
+    // Each identity once, kept in order as it is added (three at most).
     for (const std::string& folder : wanted) {
         const std::string identity = folder_identity(folder);
-        bool seen = false;
-        for (const auto& known : folders) {
-            seen = seen || known.first == identity;
+        auto at = folders.begin();
+        while (at != folders.end() && at->first < identity) {
+            ++at;
         }
-        if (!seen) {
-            folders.push_back({identity, folder});
+        if (at == folders.end() || at->first != identity) {
+            folders.insert(at, {identity, folder});
         }
     }
-    std::sort(folders.begin(), folders.end());
     folder_lock lock(new folder_lock_data);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
