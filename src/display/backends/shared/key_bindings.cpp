@@ -1,6 +1,7 @@
 #include "display/backends/shared/key_bindings.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -189,7 +190,7 @@ bool read_key_names(const std::string& text, std::vector<bound_key>& keys, std::
         }
         read.push_back(key);
     }
-    keys = read;
+    keys = std::move(read);
     return true;
 }
 
@@ -216,7 +217,7 @@ bool read_button_names(const std::string& text, std::vector<pad_button>& buttons
         }
         read.push_back(button);
     }
-    buttons = read;
+    buttons = std::move(read);
     return true;
 }
 
