@@ -146,7 +146,8 @@ settings load_settings(const std::string& path, std::string& text, bool& may_rew
 
 bool save_settings(const std::string& path, const settings& values, std::string& text,
                    std::string& error) {
-    if (!make_settings_folders(folder_of(path).substr(0, folder_of(path).size() - 1), error))
+    const std::string folder = folder_of(path);  // with its final slash
+    if (!make_settings_folders(folder.substr(0, folder.size() - 1), error))
         return false;
     std::string written = settings_text(values, text);
     if (!write_beside_and_replace(path, std::vector<uint8_t>(written.begin(), written.end()),
