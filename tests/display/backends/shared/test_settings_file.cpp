@@ -251,6 +251,8 @@ TEST(settings_file, a_value_for_the_panel_is_its_lines_value) {
     settings values;
     std::string why;
     ASSERT_TRUE(change_setting(values, "keys.stones", "f2 j", why)) << why;
+    ASSERT_TRUE(change_setting(values, "keys.left", "k", why)) << why;
+    ASSERT_TRUE(change_setting(values, "buttons.quit", "guide", why)) << why;
     values.window.placed = true;
     values.window.x = -3;
     values.window.y = 9;
@@ -259,11 +261,18 @@ TEST(settings_file, a_value_for_the_panel_is_its_lines_value) {
         bool known;
         std::string value;
     } cases[] = {
-        {"keys.stones", true, "f2 j"},        {"keys.left", true, ""},
-        {"buttons.quit", true, ""},           {"bell_volume", true, "100"},
-        {"arrow_keys_play", true, "no"},      {"window.size", true, ""},
-        {"window.place", true, "-3 9"},       {"window.scaling", true, "whole"},
-        {"window", false, "unchanged"},       {"keys.", false, "unchanged"},
+        {"keys.stones", true, "f2 j"},
+        {"keys.left", true, "k"},
+        {"keys.right", true, ""},
+        {"buttons.quit", true, "guide"},
+        {"buttons.end", true, ""},
+        {"bell_volume", true, "100"},
+        {"arrow_keys_play", true, "no"},
+        {"window.size", true, ""},
+        {"window.place", true, "-3 9"},
+        {"window.scaling", true, "whole"},
+        {"window", false, "unchanged"},
+        {"keys.", false, "unchanged"},
         {"bell_volume ", false, "unchanged"},
     };
     for (const auto& c : cases) {
