@@ -3,7 +3,8 @@
 // that parts from the game (its own line, not "The game has ended"), a
 // ?replay= that redirects to another site, and a top ten whose store fails
 // (the quota used up, the site's data cleared mid-game): told on the page,
-// kept, and stored once the browser lets it.
+// kept, and stored once the browser lets it; a site whose art is missing or
+// cut short.
 //
 // Needs ZANTIK_SITE, ZANTIK_HEADLESS and ZANTIK_ART as web.test.js.
 "use strict";
@@ -274,4 +275,32 @@ test("a top ten whose stored data was cleared mid-game is told, kept and stored 
     },
     async () => {});
   assert.ok(cleared);
+});
+
+test("a site whose art is missing or cut short says so and starts no game", { timeout: 180000 },
+     async (t) => {
+  if (browser.skipped(t)) return;
+  const sites = {
+    "missing": (dir) => fs.rmSync(path.join(dir, "zantik.data")),
+    "cut short": (dir) => {
+      const file = path.join(dir, "zantik.data");
+      fs.writeFileSync(file, fs.readFileSync(file).subarray(0, 20000));
+    },
+  };
+  for (const [how, spoil] of Object.entries(sites)) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), "zantik-web-art-"));
+    scratch.push(dir);
+    fs.cpSync(site, dir, { recursive: true });
+    spoil(dir);
+    const server = await start_server(dir);
+    const page = await browser.chromium.browser.newPage();
+    try {
+      await page.goto(`http://127.0.0.1:${server.address().port}/`);
+      await wait_status(page, "The game's pictures could not be loaded");
+      assert.equal(await page.evaluate(() => zantik_page.running === true), false, how);
+    } finally {
+      await page.close();
+      server.close();
+    }
+  }
 });

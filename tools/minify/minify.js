@@ -1,8 +1,8 @@
 // Minifies scripts and style sheets for the browser site:
 //   node minify.js IN OUT [IN OUT]...
 //   node minify.js --glue IN OUT [SCRIPT]...
-// A style sheet (.css) loses its comments and the spaces around its
-// braces, semicolons and line ends.
+// A style sheet (.css) loses its comments, the spaces around its braces,
+// semicolons and line ends, and those after its colons and commas.
 //   node minify.js --bundle PAGE_DIR SITE_DIR BUNDLE
 // writes SITE_DIR/index.html with the scripts PAGE_DIR/index.html lists
 // (in its order) as one minified SITE_DIR/BUNDLE, which gzips to less than
@@ -26,7 +26,8 @@ const page_options = { compress: { passes: 2 }, mangle: true };
 function minify_style(source) {
   return source.replace(/\/\*[\s\S]*?\*\//g, "")
     .split("\n").map((line) => line.trim()).filter((line) => line !== "").join("\n")
-    .replace(/\s*([{};])\s*/g, "$1");
+    .replace(/\s*([{};])\s*/g, "$1")
+    .replace(/([:,])[ \t]+/g, "$1");
 }
 
 // The runtime's objects whose members are reached by name alone. The
@@ -126,6 +127,13 @@ function drop_unnamed_parts(glue, scripts) {
   }
 }
 
+// The page without its comments and the spaces that begin its lines (it
+// holds no <pre> or <textarea>, where they would count).
+function minify_page(html) {
+  if (/<(pre|textarea)\b/.test(html)) throw new Error("index.html: a <pre> or <textarea>");
+  return html.replace(/<!--[\s\S]*?-->\n?/g, "").replace(/^[ \t]+/gm, "");
+}
+
 // The page's scripts as one: index.html's <script src> lines of files of
 // the page folder give way to one line for the bundle.
 async function bundle(page_dir, site_dir, name) {
@@ -138,12 +146,13 @@ async function bundle(page_dir, site_dir, name) {
   const result = await minify(source, page_options);
   fs.writeFileSync(path.join(site_dir, name), result.code);
   let first = true;
-  fs.writeFileSync(path.join(site_dir, "index.html"), html.replace(tag, (line, file) => {
+  const page = html.replace(tag, (line, file) => {
     if (!scripts.includes(file)) return line;
     if (!first) return "";
     first = false;
     return `<script src="${name}"></script>\n`;
-  }));
+  });
+  fs.writeFileSync(path.join(site_dir, "index.html"), minify_page(page));
   let worker = fs.readFileSync(path.join(page_dir, "isolation-worker.js"), "utf8");
   for (const file of scripts) worker = worker.replace(`"${file}",`, "");
   worker = worker.replace('"./",', `"./", "${name}",`);

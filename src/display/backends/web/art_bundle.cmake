@@ -2,7 +2,8 @@
 # page, which fetches it beside the game (page/art.js):
 #   cmake -DOUTPUT=zantik.data "-DFILES=a.pal;b.pic;..." -P art_bundle.cmake
 # Its first line is JSON, [["name", size], ...], the files in order; their
-# bytes follow, one after the other.
+# bytes follow, one after the other, in the order of their names.
+list(SORT FILES)
 set(entries)
 foreach(file ${FILES})
   get_filename_component(name ${file} NAME)
