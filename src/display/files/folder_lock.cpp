@@ -128,15 +128,20 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
             wanted.push_back(folder_of(file));
         }
     }
-    // Each identity once, kept in order as it is added (three at most).
+    // Each identity once, moved into its place by identity as it is added
+    // (three at most).
     for (const std::string& folder : wanted) {
         const std::string identity = folder_identity(folder);
-        auto at = folders.begin();
-        while (at != folders.end() && at->first < identity) {
-            ++at;
+        bool seen = false;
+        for (const auto& known : folders) {
+            seen = seen || known.first == identity;
         }
-        if (at == folders.end() || at->first != identity) {
-            folders.insert(at, {identity, folder});
+        if (!seen) {
+            folders.push_back({identity, folder});
+            for (size_t i = folders.size() - 1; i > 0 && folders[i].first < folders[i - 1].first;
+                 --i) {
+                std::swap(folders[i], folders[i - 1]);
+            }
         }
     }
     folder_lock lock(new folder_lock_data);
