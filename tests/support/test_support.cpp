@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,6 +118,16 @@ std::vector<std::string> lines_of(const std::string& path) {
 
 bool file_exists(const std::string& path) {
     return fs::exists(path);
+}
+
+void use_utc_as_local_time() {
+#ifdef _WIN32
+    _putenv_s("TZ", "UTC");
+    _tzset();
+#else
+    setenv("TZ", "UTC", 1);
+    tzset();
+#endif
 }
 
 void copy_game_art(const std::string& folder) {

@@ -31,6 +31,8 @@ void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 bool file_exists(const std::string& path);
 // Copies the generated art (palette and pictures) into a folder.
 void copy_game_art(const std::string& folder);
+// Local time is UTC from here on, so that a moment's text is known.
+void use_utc_as_local_time();
 // Starts the headless machine on a scratch folder with a script.
 std::string start_scratch_machine(const std::string& script = "", int ticks = 100);
 // Runs the whole game headless; options.dir defaults to a scratch folder

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -267,13 +265,7 @@ TEST(kept_runs, the_folder_is_made_or_its_fault_told) {
 }
 
 TEST(kept_runs, local_time_text_writes_the_fields_zero_padded) {
-#ifdef _WIN32
-    _putenv_s("TZ", "UTC");
-    _tzset();
-#else
-    setenv("TZ", "UTC", 1);
-    tzset();
-#endif
+    use_utc_as_local_time();
     struct time_case {
         int64_t seconds;
         const char* format;

@@ -2,19 +2,11 @@
 // the speed, a pause, and the recording's end.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
-
 #include "display/backends/window/replay_title.h"
+#include "test_support.h"
 
 TEST(replay_title, says_replay_date_file_speed_pause_and_end) {
-#ifdef _WIN32
-    _putenv_s("TZ", "UTC");
-    _tzset();
-#else
-    setenv("TZ", "UTC", 1);
-    tzset();
-#endif
+    use_utc_as_local_time();
     const int64_t started = 1767268800;  // 2026-01-01 12:00 UTC
     struct title_case {
         replay_view view;
