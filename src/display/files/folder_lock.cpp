@@ -1,7 +1,6 @@
 // The save lock of the game's folder (display/services.h's lock_file_pair):
 // the folder's own lock, or a lock file where its file system keeps none,
 // on every folder the pair's files lie in, and the back end's shared lock.
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +27,11 @@ struct folder_lock_data {
 };
 
 namespace {
+
+// The wait between two tries of a held lock; in nanoseconds, so that the
+// plain sleep_for takes it (the templated one would add long double
+// arithmetic to the browser's code for nothing).
+constexpr std::chrono::nanoseconds lock_retry_pause = std::chrono::milliseconds(5);
 
 shared_folder_lock& shared_lock() {
     static shared_folder_lock lock{nullptr, nullptr};
@@ -124,6 +128,8 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
             wanted.push_back(folder_of(file));
         }
     }
+    // Each identity once, moved into its place by identity as it is added
+    // (three at most).
     for (const std::string& folder : wanted) {
         const std::string identity = folder_identity(folder);
         bool seen = false;
@@ -132,9 +138,12 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
         }
         if (!seen) {
             folders.push_back({identity, folder});
+            for (size_t i = folders.size() - 1; i > 0 && folders[i].first < folders[i - 1].first;
+                 --i) {
+                std::swap(folders[i], folders[i - 1]);
+            }
         }
     }
-    std::sort(folders.begin(), folders.end());
     folder_lock lock(new folder_lock_data);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -176,7 +185,7 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
                                std::to_string(milliseconds) + " ms";
                 return nullptr;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(lock_retry_pause);
         }
     }
     if (shared_lock().try_lock == nullptr) {
@@ -194,6 +203,6 @@ folder_lock lock_file_pair(const char* first, const char* second, int millisecon
                            std::to_string(milliseconds) + " ms";
             return nullptr;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(lock_retry_pause);
     }
 }

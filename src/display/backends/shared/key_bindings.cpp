@@ -1,6 +1,7 @@
 #include "display/backends/shared/key_bindings.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -25,12 +26,12 @@ constexpr command_facts commands[play_command_count] = {
     {"quit", 'X', "leave the program (X)"},
 };
 
-struct key_name {
+struct key_name_facts {
     const char* name;
     key_id key;
 };
 
-constexpr key_name key_names_table[] = {
+constexpr key_name_facts key_names_table[] = {
     {"left", key_id::left},
     {"right", key_id::right},
     {"up", key_id::up},
@@ -137,6 +138,16 @@ int arrow_command(key_id key) {
     }
 }
 
+// A word of a list refused: why says so, the word in quotes.
+bool refused(const char* before, const std::string& word, const char* after, std::string& why) {
+    why = before;
+    why += '"';
+    why += word;
+    why += '"';
+    why += after;
+    return false;
+}
+
 }  // namespace
 
 const char* command_name(play_command command) {
@@ -156,7 +167,7 @@ bool read_key_names(const std::string& text, std::vector<bound_key>& keys, std::
     for (const std::string& word : words_of(text)) {
         bound_key key;
         bool known = false;
-        for (const key_name& name : key_names_table) {
+        for (const key_name_facts& name : key_names_table) {
             if (word == name.name) {
                 key.key = name.key;
                 known = true;
@@ -165,24 +176,21 @@ bool read_key_names(const std::string& text, std::vector<bound_key>& keys, std::
         if (!known && word.size() == 1 && word[0] > ' ' && word[0] < 127) {
             key.character = static_cast<uint8_t>(word[0]);
             if (character_in_use(key.character)) {
-                why = "\"" + word + "\" is one of the game's own keys";
-                return false;
+                return refused("", word, " is one of the game's own keys", why);
             }
             known = true;
         }
         if (!known) {
-            why = "no key is called \"" + word + "\"";
-            return false;
+            return refused("no key is called ", word, "", why);
         }
         for (const bound_key& other : read) {
             if (same_key(other, key)) {
-                why = "\"" + word + "\" is given twice";
-                return false;
+                return refused("", word, " is given twice", why);
             }
         }
         read.push_back(key);
     }
-    keys = read;
+    keys = std::move(read);
     return true;
 }
 
@@ -196,24 +204,35 @@ bool read_button_names(const std::string& text, std::vector<pad_button>& buttons
                 found = b;
         }
         if (found < 0) {
-            why = "no button is called \"" + word + "\"";
-            return false;
+            return refused("no button is called ", word, "", why);
         }
         const auto button = static_cast<pad_button>(found);
         if (button_in_use(button)) {
-            why = "\"" + word + "\" is one of the pad's own buttons";
-            return false;
+            return refused("", word, " is one of the pad's own buttons", why);
         }
         for (pad_button other : read) {
             if (other == button) {
-                why = "\"" + word + "\" is given twice";
-                return false;
+                return refused("", word, " is given twice", why);
             }
         }
         read.push_back(button);
     }
-    buttons = read;
+    buttons = std::move(read);
     return true;
+}
+
+std::string key_name(const bound_key& key) {
+    if (key.key == key_id::other)
+        return std::string(1, static_cast<char>(key.character));
+    for (const key_name_facts& name : key_names_table) {
+        if (name.key == key.key)
+            return name.name;
+    }
+    return {};
+}
+
+const char* button_name(pad_button button) {
+    return button_names_table[static_cast<int>(button)];
 }
 
 std::string key_names(const std::vector<bound_key>& keys) {
@@ -221,23 +240,18 @@ std::string key_names(const std::vector<bound_key>& keys) {
     for (const bound_key& key : keys) {
         if (!text.empty())
             text += ' ';
-        if (key.key == key_id::other) {
-            text += static_cast<char>(key.character);
-            continue;
-        }
-        for (const key_name& name : key_names_table) {
-            if (name.key == key.key)
-                text += name.name;
-        }
+        text += key_name(key);
     }
     return text;
 }
 
 std::string button_names(const std::vector<pad_button>& buttons) {
     std::string text;
-    for (pad_button button : buttons)
-        text +=
-            (text.empty() ? "" : " ") + std::string(button_names_table[static_cast<int>(button)]);
+    for (pad_button button : buttons) {
+        if (!text.empty())
+            text += ' ';
+        text += button_name(button);
+    }
     return text;
 }
 

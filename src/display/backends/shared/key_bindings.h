@@ -78,6 +78,9 @@ bool read_key_names(const std::string& text, std::vector<bound_key>& keys, std::
 bool read_button_names(const std::string& text, std::vector<pad_button>& buttons, std::string& why);
 std::string key_names(const std::vector<bound_key>& keys);
 std::string button_names(const std::vector<pad_button>& buttons);
+// One key's or button's name, as in those lists.
+std::string key_name(const bound_key& key);
+const char* button_name(pad_button button);
 
 // The command a key, a typed character or a button is bound to in play
 // ("arrow keys play" included); -1 for none.

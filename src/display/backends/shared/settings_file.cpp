@@ -1,21 +1,111 @@
 #include "display/backends/shared/settings_file.h"
 
-#include <cstdint>
-#include <cstdlib>
-#include <functional>
+#include <array>
 
 #include "display/backends/shared/key_map.h"
 
 namespace {
 
-// One setting: its name, what the file says of it, how a value is read
-// into the settings (false with the reason) and how it is written.
-struct setting_facts {
-    std::string name;
-    std::string explanation;
-    std::function<bool(settings&, const std::string&, std::string&)> read;
-    std::function<std::string(const settings&)> write;
+// What a setting holds, and so how its value is read and written.
+enum class setting_kind {
+    arrow_keys_play,
+    keys,     // one setting for each play command: keys.left ..
+    buttons,  // one setting for each play command: buttons.left ..
+    bell_volume,
+    touch_button_size,
+    window_size,
+    window_place,
+    window_fullscreen,
+    window_scaling,
 };
+
+// One row of the file's settings, in the file's order: its name and what
+// the file says of it. A row of keys or buttons stands for one setting of
+// each command, named after it; its explanation is "Extra ... for: " and
+// the command's meaning, and the first command's adds the note.
+struct setting_row {
+    setting_kind kind;
+    const char* name;
+    const char* explanation;
+    const char* note;
+};
+
+constexpr setting_row setting_rows[] = {
+    {setting_kind::arrow_keys_play, "arrow_keys_play",
+     "yes: in play the arrow keys left, right and down move and drop the stone and up\n"
+     "turns it (the name entry still takes them as the PC's keyboard gives them).",
+     nullptr},
+    {setting_kind::keys, "keys.", "Extra keys for: ",
+     "For each command: keys besides its own, separated by spaces. A key is one\n"
+     "character, or one of left right up down home end page_up page_down insert\n"
+     "delete tab escape backspace f1 .. f10. The game's own keys (4 6 2 5 n b s p A\n"
+     "+ t X e r, Space) cannot be given, and a key does one thing only."},
+    {setting_kind::buttons, "buttons.", "Extra gamepad buttons for: ",
+     "For each command: buttons besides the pad's own (d-pad and left stick move\n"
+     "and drop, A and B turn, Start pauses), from x y back guide left_stick\n"
+     "right_stick left_shoulder right_shoulder dpad_up."},
+    {setting_kind::bell_volume, "bell_volume",
+     "The bell's volume for full lines, 0 (silent) to 100. BEEP (b) still turns the\n"
+     "bell on and off in the game.",
+     nullptr},
+    {setting_kind::touch_button_size, "touch_button_size",
+     "In the browser on a touch screen: the size of the touch buttons in per cent,\n"
+     "60 to 160.",
+     nullptr},
+    {setting_kind::window_size, "window.size",
+     "The window's size in pixels, width and height (at least 320 200), as it was\n"
+     "last closed; empty for the window's own first size.",
+     nullptr},
+    {setting_kind::window_place, "window.place",
+     "Where the window's top left corner was, x and y on the desktop; empty for the\n"
+     "desktop's choice. A place off every screen is not used.",
+     nullptr},
+    {setting_kind::window_fullscreen, "window.fullscreen",
+     "yes: the window starts fullscreen (F11 and Alt+Enter switch).", nullptr},
+    {setting_kind::window_scaling, "window.scaling",
+     "whole: the picture fills the window at 4:3; sharp: it is enlarged by whole\n"
+     "steps only, every pixel the same size, with black around it.",
+     nullptr},
+};
+
+bool per_command(setting_kind kind) {
+    return kind == setting_kind::keys || kind == setting_kind::buttons;
+}
+
+constexpr int setting_count = 7 + 2 * play_command_count;
+
+// A setting by its place in the file (0 .. setting_count - 1): its row,
+// and for keys and buttons the command.
+struct setting_place {
+    const setting_row* row;
+    int command;
+};
+
+setting_place place_of(int index) {
+    for (const setting_row& row : setting_rows) {
+        const int count = per_command(row.kind) ? play_command_count : 1;
+        if (index < count)
+            return {&row, index};
+        index -= count;
+    }
+    return {nullptr, 0};
+}
+
+std::string setting_name(int index) {
+    const setting_place place = place_of(index);
+    std::string name = place.row->name;
+    if (per_command(place.row->kind))
+        name += command_name(static_cast<play_command>(place.command));
+    return name;
+}
+
+int setting_index(const std::string& name) {
+    for (int i = 0; i < setting_count; ++i) {
+        if (setting_name(i) == name)
+            return i;
+    }
+    return -1;
+}
 
 bool read_yes_no(const std::string& value, bool& out, std::string& why) {
     if (value == "yes" || value == "no") {
@@ -26,7 +116,7 @@ bool read_yes_no(const std::string& value, bool& out, std::string& why) {
     return false;
 }
 
-std::string yes_no(bool value) {
+const char* yes_no(bool value) {
     return value ? "yes" : "no";
 }
 
@@ -37,11 +127,13 @@ bool read_number(const std::string& text, long low, long high, long& out) {
     size_t at = text[0] == '-' && low < 0 ? 1 : 0;
     if (at == text.size())
         return false;
+    long number = 0;  // seven characters at most: no overflow
     for (size_t i = at; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9')
             return false;
+        number = number * 10 + (text[i] - '0');
     }
-    out = std::strtol(text.c_str(), nullptr, 10);
+    out = at == 1 ? -number : number;
     return out >= low && out <= high;
 }
 
@@ -73,143 +165,91 @@ bool read_pair(const std::string& value, long low, long high, int& a, int& b) {
     return true;
 }
 
+// "A B" for a pair; empty for none.
+std::string pair_text(bool given, int a, int b) {
+    return given ? std::to_string(a) + " " + std::to_string(b) : std::string();
+}
+
 constexpr int largest_window = 16384;
 
-std::vector<setting_facts> make_settings_table() {
-    std::vector<setting_facts> table;
-    table.push_back(
-        {"arrow_keys_play",
-         "yes: in play the arrow keys left, right and down move and drop the stone and up\n"
-         "turns it (the name entry still takes them as the PC's keyboard gives them).",
-         [](settings& s, const std::string& v, std::string& why) {
-             return read_yes_no(v, s.keys.arrow_keys_play, why);
-         },
-         [](const settings& s) { return yes_no(s.keys.arrow_keys_play); }});
-    for (int c = 0; c < play_command_count; ++c) {
-        const auto command = static_cast<play_command>(c);
-        std::string explanation = std::string("Extra keys for: ") + command_meaning(command) + ".";
-        if (c == 0)
-            explanation +=
-                "\nFor each command: keys besides its own, separated by spaces. A key is one\n"
-                "character, or one of left right up down home end page_up page_down insert\n"
-                "delete tab escape backspace f1 .. f10. The game's own keys (4 6 2 5 n b s p A\n"
-                "+ t X e r, Space) cannot be given, and a key does one thing only.";
-        table.push_back({std::string("keys.") + command_name(command), explanation,
-                         [c](settings& s, const std::string& v, std::string& why) {
-                             return read_key_names(v, s.keys.keys[c], why);
-                         },
-                         [c](const settings& s) { return key_names(s.keys.keys[c]); }});
+// A setting's value read into the settings as a line of the file gives
+// it; false with the reason, the settings unchanged, when it is refused.
+bool read_setting(settings& s, int index, const std::string& v, std::string& why) {
+    const setting_place place = place_of(index);
+    switch (place.row->kind) {
+        case setting_kind::arrow_keys_play:
+            return read_yes_no(v, s.keys.arrow_keys_play, why);
+        case setting_kind::keys:
+            return read_key_names(v, s.keys.keys[place.command], why);
+        case setting_kind::buttons:
+            return read_button_names(v, s.keys.buttons[place.command], why);
+        case setting_kind::bell_volume:
+            return read_range(v, 0, 100, s.bell_volume, why);
+        case setting_kind::touch_button_size:
+            return read_range(v, 60, 160, s.touch_button_size, why);
+        case setting_kind::window_size: {
+            if (v.empty()) {
+                s.window.width = s.window.height = 0;
+                return true;
+            }
+            int w = 0;
+            int h = 0;
+            if (!read_pair(v, 0, largest_window, w, h) || w < 320 || h < 200) {
+                why = "not a width and a height from 320 200 to 16384 16384";
+                return false;
+            }
+            s.window.width = w;
+            s.window.height = h;
+            return true;
+        }
+        case setting_kind::window_place:
+            if (v.empty()) {
+                s.window.placed = false;
+                return true;
+            }
+            if (!read_pair(v, -largest_window, largest_window, s.window.x, s.window.y)) {
+                why = "not two whole numbers x and y";
+                return false;
+            }
+            s.window.placed = true;
+            return true;
+        case setting_kind::window_fullscreen:
+            return read_yes_no(v, s.window.fullscreen, why);
+        case setting_kind::window_scaling:
+            if (v != "whole" && v != "sharp") {
+                why = "not whole or sharp";
+                return false;
+            }
+            s.window.scaling = v == "sharp" ? window_scaling::sharp : window_scaling::whole;
+            return true;
     }
-    for (int c = 0; c < play_command_count; ++c) {
-        const auto command = static_cast<play_command>(c);
-        std::string explanation =
-            std::string("Extra gamepad buttons for: ") + command_meaning(command) + ".";
-        if (c == 0)
-            explanation +=
-                "\nFor each command: buttons besides the pad's own (d-pad and left stick move\n"
-                "and drop, A and B turn, Start pauses), from x y back guide left_stick\n"
-                "right_stick left_shoulder right_shoulder dpad_up.";
-        table.push_back({std::string("buttons.") + command_name(command), explanation,
-                         [c](settings& s, const std::string& v, std::string& why) {
-                             return read_button_names(v, s.keys.buttons[c], why);
-                         },
-                         [c](const settings& s) { return button_names(s.keys.buttons[c]); }});
-    }
-    table.push_back(
-        {"bell_volume",
-         "The bell's volume for full lines, 0 (silent) to 100. BEEP (b) still turns the\n"
-         "bell on and off in the game.",
-         [](settings& s, const std::string& v, std::string& why) {
-             return read_range(v, 0, 100, s.bell_volume, why);
-         },
-         [](const settings& s) { return std::to_string(s.bell_volume); }});
-    table.push_back(
-        {"touch_button_size",
-         "In the browser on a touch screen: the size of the touch buttons in per cent,\n"
-         "60 to 160.",
-         [](settings& s, const std::string& v, std::string& why) {
-             return read_range(v, 60, 160, s.touch_button_size, why);
-         },
-         [](const settings& s) { return std::to_string(s.touch_button_size); }});
-    table.push_back({"window.size",
-                     "The window's size in pixels, width and height (at least 320 200), as it was\n"
-                     "last closed; empty for the window's own first size.",
-                     [](settings& s, const std::string& v, std::string& why) {
-                         if (v.empty()) {
-                             s.window.width = s.window.height = 0;
-                             return true;
-                         }
-                         int w = 0;
-                         int h = 0;
-                         if (!read_pair(v, 0, largest_window, w, h) || w < 320 || h < 200) {
-                             why = "not a width and a height from 320 200 to 16384 16384";
-                             return false;
-                         }
-                         s.window.width = w;
-                         s.window.height = h;
-                         return true;
-                     },
-                     [](const settings& s) {
-                         return s.window.width == 0 ? std::string()
-                                                    : std::to_string(s.window.width) + " " +
-                                                          std::to_string(s.window.height);
-                     }});
-    table.push_back(
-        {"window.place",
-         "Where the window's top left corner was, x and y on the desktop; empty for the\n"
-         "desktop's choice. A place off every screen is not used.",
-         [](settings& s, const std::string& v, std::string& why) {
-             if (v.empty()) {
-                 s.window.placed = false;
-                 return true;
-             }
-             if (!read_pair(v, -largest_window, largest_window, s.window.x, s.window.y)) {
-                 why = "not two whole numbers x and y";
-                 return false;
-             }
-             s.window.placed = true;
-             return true;
-         },
-         [](const settings& s) {
-             return s.window.placed ? std::to_string(s.window.x) + " " + std::to_string(s.window.y)
-                                    : std::string();
-         }});
-    table.push_back({"window.fullscreen",
-                     "yes: the window starts fullscreen (F11 and Alt+Enter switch).",
-                     [](settings& s, const std::string& v, std::string& why) {
-                         return read_yes_no(v, s.window.fullscreen, why);
-                     },
-                     [](const settings& s) { return yes_no(s.window.fullscreen); }});
-    table.push_back(
-        {"window.scaling",
-         "whole: the picture fills the window at 4:3; sharp: it is enlarged by whole\n"
-         "steps only, every pixel the same size, with black around it.",
-         [](settings& s, const std::string& v, std::string& why) {
-             if (v != "whole" && v != "sharp") {
-                 why = "not whole or sharp";
-                 return false;
-             }
-             s.window.scaling = v == "sharp" ? window_scaling::sharp : window_scaling::whole;
-             return true;
-         },
-         [](const settings& s) {
-             return std::string(s.window.scaling == window_scaling::sharp ? "sharp" : "whole");
-         }});
-    return table;
+    return false;
 }
 
-const std::vector<setting_facts>& settings_table() {
-    static const std::vector<setting_facts> table = make_settings_table();
-    return table;
-}
-
-int setting_index(const std::string& name) {
-    const std::vector<setting_facts>& table = settings_table();
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (table[i].name == name)
-            return static_cast<int>(i);
+// A setting's value as the file writes it.
+std::string write_setting(const settings& s, int index) {
+    const setting_place place = place_of(index);
+    switch (place.row->kind) {
+        case setting_kind::arrow_keys_play:
+            return yes_no(s.keys.arrow_keys_play);
+        case setting_kind::keys:
+            return key_names(s.keys.keys[place.command]);
+        case setting_kind::buttons:
+            return button_names(s.keys.buttons[place.command]);
+        case setting_kind::bell_volume:
+            return std::to_string(s.bell_volume);
+        case setting_kind::touch_button_size:
+            return std::to_string(s.touch_button_size);
+        case setting_kind::window_size:
+            return pair_text(s.window.width != 0, s.window.width, s.window.height);
+        case setting_kind::window_place:
+            return pair_text(s.window.placed, s.window.x, s.window.y);
+        case setting_kind::window_fullscreen:
+            return yes_no(s.window.fullscreen);
+        case setting_kind::window_scaling:
+            return s.window.scaling == window_scaling::sharp ? "sharp" : "whole";
     }
-    return -1;
+    return {};
 }
 
 // Whole UTF-8 sequences only, in their shortest forms (next_code_point).
@@ -291,53 +331,80 @@ std::string quoted_value(const std::string& value) {
     return value.empty() ? "(none)" : value;
 }
 
+// The place of the setting of this kind (for keys and buttons, of this
+// command).
+int index_of(setting_kind kind, int command) {
+    int index = 0;
+    for (const setting_row& row : setting_rows) {
+        if (row.kind == kind)
+            return index + command;
+        index += per_command(row.kind) ? play_command_count : 1;
+    }
+    return -1;
+}
+
+bool is_arrow(key_id key) {
+    return key == key_id::left || key == key_id::right || key == key_id::up || key == key_id::down;
+}
+
+// The reason for a key or button that the setting at holder binds already.
+bool bound_already(const std::string& name, int holder, std::string& why) {
+    why = "\"" + name + "\" is bound already (" + setting_name(holder) + ")";
+    return true;
+}
+
 // Two lines binding the same key or button: the later one is refused.
-bool clashes(const settings& values, int index, const settings& with_line, std::string& why) {
-    if (index == 0 && with_line.keys.arrow_keys_play) {
+bool clashes(const settings& values, int index, const settings& line, std::string& why) {
+    const setting_place place = place_of(index);
+    const setting_kind kind = place.row->kind;
+    if (kind == setting_kind::arrow_keys_play && line.keys.arrow_keys_play) {
         for (key_id arrow : {key_id::left, key_id::right, key_id::up, key_id::down}) {
             bound_key key;
             key.key = arrow;
             const int holder = command_holding(values.keys, key);
-            if (holder >= 0) {
-                why = "\"" + key_names({key}) + "\" is bound already (keys." +
-                      command_name(static_cast<play_command>(holder)) + ")";
-                return true;
-            }
+            if (holder >= 0)
+                return bound_already(key_name(key), index_of(setting_kind::keys, holder), why);
         }
     }
-    const std::string& name = settings_table()[index].name;
-    const bool keys = name.compare(0, 5, "keys.") == 0;
-    const bool buttons = name.compare(0, 8, "buttons.") == 0;
-    if (!keys && !buttons)
-        return false;
-    const int command = index - (keys ? 1 : 1 + play_command_count);
-    if (keys) {
-        for (const bound_key& key : with_line.keys.keys[command]) {
-            bound_key wanted = key;
-            const int holder = command_holding(values.keys, wanted);
-            const bool arrow = values.keys.arrow_keys_play &&
-                               (key.key == key_id::left || key.key == key_id::right ||
-                                key.key == key_id::up || key.key == key_id::down);
-            if ((holder >= 0 && holder != command) || arrow) {
-                why = "\"" + key_names({key}) + "\" is bound already (" +
-                      (arrow ? std::string("arrow_keys_play")
-                             : "keys." +
-                                   std::string(command_name(static_cast<play_command>(holder)))) +
-                      ")";
-                return true;
-            }
+    if (kind == setting_kind::keys) {
+        for (const bound_key& key : line.keys.keys[place.command]) {
+            const int holder = command_holding(values.keys, key);
+            if (values.keys.arrow_keys_play && is_arrow(key.key))
+                return bound_already(key_name(key), index_of(setting_kind::arrow_keys_play, 0),
+                                     why);
+            if (holder >= 0 && holder != place.command)
+                return bound_already(key_name(key), index_of(setting_kind::keys, holder), why);
         }
-        return false;
     }
-    for (pad_button button : with_line.keys.buttons[command]) {
-        const int holder = command_holding(values.keys, button);
-        if (holder >= 0 && holder != command) {
-            why = "\"" + button_names({button}) + "\" is bound already (buttons." +
-                  command_name(static_cast<play_command>(holder)) + ")";
-            return true;
+    if (kind == setting_kind::buttons) {
+        for (pad_button button : line.keys.buttons[place.command]) {
+            const int holder = command_holding(values.keys, button);
+            if (holder >= 0 && holder != place.command)
+                return bound_already(button_name(button), index_of(setting_kind::buttons, holder),
+                                     why);
         }
     }
     return false;
+}
+
+// A value of the setting at index taken into values as a line of the
+// file gives it: read, checked against the keys and buttons bound
+// already, and set; false with the reason, values unchanged, when it is
+// refused.
+bool take_value(settings& values, int index, const std::string& value, std::string& why) {
+    settings line;  // the line's value alone, the rest the defaults
+    if (!read_setting(line, index, value, why) || clashes(values, index, line, why))
+        return false;
+    return read_setting(values, index, value, why);
+}
+
+// Text added to a comment: each new line starts with "# " too.
+void add_commented(std::string& text, const char* part) {
+    for (; *part != '\0'; ++part) {
+        text += *part;
+        if (*part == '\n')
+            text += "# ";
+    }
 }
 
 }  // namespace
@@ -346,8 +413,7 @@ settings read_settings_text(const std::string& text, const std::string& shown_pa
                             std::vector<std::string>& problems) {
     settings values;
     const std::vector<std::string> lines = lines_of(text);
-    const std::vector<setting_facts>& table = settings_table();
-    std::vector<int> given_on(table.size(), 0);
+    std::array<int, setting_count> given_on{};
     // arrow_keys_play first, so that a key line binding an arrow meets it
     // wherever it stands.
     for (int pass = 0; pass < 2; ++pass) {
@@ -367,71 +433,84 @@ settings read_settings_text(const std::string& text, const std::string& shown_pa
                                    "\"; the line is kept as it is");
                 continue;
             }
-            const setting_facts& facts = table[index];
-            const std::string kept = quoted_value(facts.write(values));
+            const std::string kept = quoted_value(write_setting(values, index));
             if (given_on[index] != 0) {
-                problems.push_back(where + facts.name + " is set on line " +
+                problems.push_back(where + reading.name + " is set on line " +
                                    std::to_string(given_on[index]) + " already; kept " + kept);
                 continue;
             }
             given_on[index] = static_cast<int>(n + 1);
-            settings with_line = values;
             std::string why;
-            if (!facts.read(with_line, reading.value, why) ||
-                clashes(values, index, with_line, why)) {
-                problems.push_back(where + facts.name + " = " + reading.value + ": " + why +
+            if (!take_value(values, index, reading.value, why))
+                problems.push_back(where + reading.name + " = " + reading.value + ": " + why +
                                    "; kept " + kept);
-                continue;
-            }
-            values = with_line;
         }
     }
     return values;
 }
 
 std::string settings_text(const settings& values, const std::string& old_text) {
-    const std::vector<setting_facts>& table = settings_table();
-    const settings defaults;
-    std::vector<bool> has_line(table.size(), false);
+    std::array<bool, setting_count> has_line{};
     std::string text;
     for (const std::string& raw : lines_of(old_text)) {
         const line_reading reading = read_line_of_file(raw);
         const int index = reading.setting ? setting_index(reading.name) : -1;
         if (index < 0 || has_line[index]) {
-            text += raw + "\n";
+            text += raw;
+            text += '\n';
             continue;
         }
         has_line[index] = true;
-        const setting_facts& facts = table[index];
-        settings scratch;
+        // The line's value, or the default for a line the player got wrong
+        // (a refused value leaves it alone): such a line stays until the
+        // value changes.
+        settings given;
         std::string why;
-        const bool good = facts.read(scratch, reading.value, why);
-        const std::string now = facts.write(values);
-        // A line the player got wrong stays until the value changes.
-        const bool same = good ? facts.write(scratch) == now : now == facts.write(defaults);
-        text += same ? raw + "\n" : setting_line(facts.name, now) + "\n";
+        read_setting(given, index, reading.value, why);
+        const std::string now = write_setting(values, index);
+        text += write_setting(given, index) == now ? raw : setting_line(reading.name, now);
+        text += '\n';
     }
     if (old_text.empty())
         text +=
             "# zantik's settings: \"name = value\" lines; a line starting with # is a comment.\n"
             "# zantik --settings shows the values in force; man 6 zantik tells the rest.\n";
-    for (size_t i = 0; i < table.size(); ++i) {
+    for (int i = 0; i < setting_count; ++i) {
         if (has_line[i])
             continue;
-        std::string comment = "\n# " + table[i].explanation;
-        for (size_t at = comment.find('\n', 1); at != std::string::npos;
-             at = comment.find('\n', at + 1))
-            comment.insert(at + 1, "# ");
-        text += comment + "\n" + setting_line(table[i].name, table[i].write(values)) + "\n";
+        const setting_place place = place_of(i);
+        text += "\n# ";
+        add_commented(text, place.row->explanation);
+        if (per_command(place.row->kind)) {
+            text += command_meaning(static_cast<play_command>(place.command));
+            text += '.';
+            if (place.command == 0) {
+                add_commented(text, "\n");
+                add_commented(text, place.row->note);
+            }
+        }
+        text += '\n';
+        text += setting_line(setting_name(i), write_setting(values, i));
+        text += '\n';
     }
     return text;
 }
 
 std::string settings_listing(const settings& values) {
     std::string text;
-    for (const setting_facts& facts : settings_table())
-        text += setting_line(facts.name, facts.write(values)) + "\n";
+    for (int i = 0; i < setting_count; ++i) {
+        text += setting_line(setting_name(i), write_setting(values, i));
+        text += '\n';
+    }
     return text;
+}
+
+bool setting_value(const settings& values, const std::string& name, std::string& value) {
+    const int index = setting_index(name);
+    if (index < 0)
+        return false;
+    value = write_setting(values, index);
+    return true;
 }
 
 bool change_setting(settings& values, const std::string& name, const std::string& value,
@@ -441,10 +520,5 @@ bool change_setting(settings& values, const std::string& name, const std::string
         why = "no setting is called \"" + name + "\"";
         return false;
     }
-    settings with_line = values;
-    if (!settings_table()[index].read(with_line, trimmed(value), why) ||
-        clashes(values, index, with_line, why))
-        return false;
-    values = with_line;
-    return true;
+    return take_value(values, index, trimmed(value), why);
 }

@@ -53,6 +53,10 @@ std::string settings_text(const settings& values, const std::string& old_text);
 // as `zantik --settings` prints them.
 std::string settings_listing(const settings& values);
 
+// For the page's panel: one setting's value as its line writes it
+// ("" for none); false for no setting of that name.
+bool setting_value(const settings& values, const std::string& name, std::string& value);
+
 // For the page's panel: one setting changed by name and text, as a line
 // of the file would; false with the reason when the value is refused.
 bool change_setting(settings& values, const std::string& name, const std::string& value,

@@ -45,6 +45,50 @@ std::string environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// The file's text (none for no file); false with the reason when it
+// cannot be read or is refused.
+bool read_text(const std::string& path, std::string& text, std::string& reason) {
+    // The links followed as the top ten's are: never another user's in a
+    // folder everyone may write.
+    const std::string target = final_path(path);
+    if (target.empty()) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    switch (kind_of_path(target)) {
+        case path_kind::missing:
+            if (errno == ENOENT)
+                return true;
+            reason = std::strerror(errno);
+            return false;
+        case path_kind::other:
+            reason = "not a regular file";
+            return false;
+        case path_kind::regular:
+            break;
+    }
+    std::unique_ptr<std::FILE, file_closer> stream(open_regular_file(target));
+    if (!stream) {
+        reason = errno == EINVAL ? "not a regular file" : std::strerror(errno);
+        return false;
+    }
+    char chunk[4096];
+    for (;;) {
+        const size_t got = std::fread(chunk, 1, sizeof chunk, stream.get());
+        if (got == 0 && std::ferror(stream.get())) {
+            reason = std::strerror(errno != 0 ? errno : EIO);
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (static_cast<long long>(text.size() + got) > settings_max_bytes) {
+            reason = "longer than " + std::to_string(settings_max_bytes / 1024) + " KiB";
+            return false;
+        }
+        text.append(chunk, got);
+    }
+}
+
 }  // namespace
 
 settings_surroundings settings_surroundings_of_process() {
@@ -76,48 +120,13 @@ std::string choose_settings_path(const settings_surroundings& surroundings) {
 }
 
 std::string read_settings_file(const std::string& path, std::string& problem) {
-    const std::string shown = path_as_shown(path);
-    // The links followed as the top ten's are: never another user's in a
-    // folder everyone may write.
-    const std::string target = final_path(path);
-    if (target.empty()) {
-        problem = "cannot read " + shown + ": " + std::strerror(errno);
-        return {};
-    }
-    switch (kind_of_path(target)) {
-        case path_kind::missing:
-            if (errno != ENOENT)
-                problem = "cannot read " + shown + ": " + std::strerror(errno);
-            return {};
-        case path_kind::other:
-            problem = "cannot read " + shown + ": not a regular file";
-            return {};
-        case path_kind::regular:
-            break;
-    }
-    std::unique_ptr<std::FILE, file_closer> stream(open_regular_file(target));
-    if (!stream) {
-        problem = "cannot read " + shown + ": " +
-                  (errno == EINVAL ? std::string("not a regular file") : std::strerror(errno));
-        return {};
-    }
     std::string text;
-    char chunk[4096];
-    for (;;) {
-        const size_t got = std::fread(chunk, 1, sizeof chunk, stream.get());
-        if (got == 0 && std::ferror(stream.get())) {
-            problem = "cannot read " + shown + ": " + std::strerror(errno != 0 ? errno : EIO);
-            return {};
-        }
-        if (got == 0)
-            return text;
-        if (static_cast<long long>(text.size() + got) > settings_max_bytes) {
-            problem = "cannot read " + shown + ": longer than " +
-                      std::to_string(settings_max_bytes / 1024) + " KiB";
-            return {};
-        }
-        text.append(chunk, got);
+    std::string reason;
+    if (!read_text(path, text, reason)) {
+        problem = "cannot read " + path_as_shown(path) + ": " + reason;
+        return {};
     }
+    return text;
 }
 
 settings load_settings(const std::string& path, std::string& text, bool& may_rewrite) {
@@ -137,7 +146,8 @@ settings load_settings(const std::string& path, std::string& text, bool& may_rew
 
 bool save_settings(const std::string& path, const settings& values, std::string& text,
                    std::string& error) {
-    if (!make_settings_folders(folder_of(path).substr(0, folder_of(path).size() - 1), error))
+    const std::string folder = folder_of(path);  // with its final slash
+    if (!make_settings_folders(folder.substr(0, folder.size() - 1), error))
         return false;
     std::string written = settings_text(values, text);
     if (!write_beside_and_replace(path, std::vector<uint8_t>(written.begin(), written.end()),

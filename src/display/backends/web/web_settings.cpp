@@ -50,18 +50,8 @@ EMSCRIPTEN_KEEPALIVE int web_load_settings() {
 // A setting's value as the file writes it ("" for none; "?" for no such
 // setting).
 EMSCRIPTEN_KEEPALIVE const char* web_setting(const char* name) {
-    const std::string listing = settings_listing(in_force().values);
-    const std::string wanted = "\n" + std::string(name) + " =";
-    const size_t at = ("\n" + listing).find(wanted);
-    if (at == std::string::npos) {
+    if (!setting_value(in_force().values, name, answer()))
         answer() = "?";
-        return answer().c_str();
-    }
-    const size_t start = at + wanted.size() - 1;
-    const size_t end = listing.find('\n', start);
-    answer() = listing.substr(start, end - start);
-    if (!answer().empty() && answer()[0] == ' ')
-        answer().erase(0, 1);
     return answer().c_str();
 }
 
@@ -69,15 +59,13 @@ EMSCRIPTEN_KEEPALIVE const char* web_setting(const char* name) {
 // value refused, or the file not written).
 EMSCRIPTEN_KEEPALIVE const char* web_change_setting(const char* name, const char* value) {
     page_settings& state = in_force();
-    settings changed = state.values;
     std::string why;
-    if (!change_setting(changed, name, value, why)) {
+    if (!change_setting(state.values, name, value, why)) {
         answer() = why;
         return answer().c_str();
     }
-    state.values = changed;
     answer().clear();
-    if (state.may_rewrite && !save_settings(settings_path, changed, state.text, why))
+    if (state.may_rewrite && !save_settings(settings_path, state.values, state.text, why))
         answer() = why;
     return answer().c_str();
 }

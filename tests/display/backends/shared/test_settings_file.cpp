@@ -247,6 +247,41 @@ TEST(settings_file, a_change_from_the_panel_is_checked_as_a_line_is) {
     EXPECT_FALSE(change_setting(values, "volume", "1", why));
 }
 
+TEST(settings_file, a_value_for_the_panel_is_its_lines_value) {
+    settings values;
+    std::string why;
+    ASSERT_TRUE(change_setting(values, "keys.stones", "f2 j", why)) << why;
+    ASSERT_TRUE(change_setting(values, "keys.left", "k", why)) << why;
+    ASSERT_TRUE(change_setting(values, "buttons.quit", "guide", why)) << why;
+    values.window.placed = true;
+    values.window.x = -3;
+    values.window.y = 9;
+    const struct {
+        const char* name;
+        bool known;
+        std::string value;
+    } cases[] = {
+        {"keys.stones", true, "f2 j"},
+        {"keys.left", true, "k"},
+        {"keys.right", true, ""},
+        {"buttons.quit", true, "guide"},
+        {"buttons.end", true, ""},
+        {"bell_volume", true, "100"},
+        {"arrow_keys_play", true, "no"},
+        {"window.size", true, ""},
+        {"window.place", true, "-3 9"},
+        {"window.scaling", true, "whole"},
+        {"window", false, "unchanged"},
+        {"keys.", false, "unchanged"},
+        {"bell_volume ", false, "unchanged"},
+    };
+    for (const auto& c : cases) {
+        std::string value = "unchanged";
+        EXPECT_EQ(setting_value(values, c.name, value), c.known) << c.name;
+        EXPECT_EQ(value, c.value) << c.name;
+    }
+}
+
 // An absolute path on this system ("C:" before it on Windows).
 std::string absolute(const std::string& path) {
 #ifdef _WIN32
