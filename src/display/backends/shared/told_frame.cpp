@@ -10,12 +10,14 @@ bool try_copy_told_frame(const told_frame& frame, uint8_t* screen, uint8_t* regi
     const uint32_t before = frame.sequence.load(std::memory_order_acquire);
     if ((before & 1) != 0)
         return false;
+    // Acquire loads (plain loads on the processors we build for): a byte of
+    // a newer copy brings the odd count written before it, so the count
+    // read last tells of it.
     for (int i = 0; i < screen_size; ++i)
-        screen[i] = frame.screen[i].load(std::memory_order_relaxed);
+        screen[i] = frame.screen[i].load(std::memory_order_acquire);
     for (int i = 0; i < register_block_size; ++i)
-        registers[i] = frame.registers[i].load(std::memory_order_relaxed);
-    changes = frame.changes.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+        registers[i] = frame.registers[i].load(std::memory_order_acquire);
+    changes = frame.changes.load(std::memory_order_acquire);
     return frame.sequence.load(std::memory_order_relaxed) == before;
 }
 
@@ -27,17 +29,18 @@ void publish_told_frame(told_frame& frame) {
     const int first = std::max(written.top, 0) * screen_width;
     const int end = (std::min(written.bottom, screen_height - 1) + 1) * screen_width;
     const uint32_t sequence = frame.sequence.load(std::memory_order_relaxed);
+    // Release stores after the odd count: a reader that sees any byte of
+    // the new copy sees the odd count too.
     frame.sequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
     for (int i = first; i < end; ++i)
         frame.screen[i].store(memory.screen[i].load(std::memory_order_relaxed),
-                              std::memory_order_relaxed);
+                              std::memory_order_release);
     if (written.registers) {
         for (int i = 0; i < register_block_size; ++i)
             frame.registers[i].store(memory.registers[i].load(std::memory_order_relaxed),
-                                     std::memory_order_relaxed);
+                                     std::memory_order_release);
     }
-    frame.changes.store(memory.changes.load(std::memory_order_acquire), std::memory_order_relaxed);
+    frame.changes.store(memory.changes.load(std::memory_order_acquire), std::memory_order_release);
     frame.sequence.store(sequence + 2, std::memory_order_release);
 }
 
