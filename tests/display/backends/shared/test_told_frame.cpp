@@ -103,14 +103,14 @@ TEST(told_frame, a_frame_being_written_is_not_taken) {
     auto frame = std::make_unique<told_frame>();
     publish_told_frame(*frame);
     copy_of_frame copy;
-    EXPECT_TRUE(try_copy_told_frame(*frame, copy.screen.data(), copy.registers.data(),
-                                    copy.changes));
+    EXPECT_TRUE(
+        try_copy_told_frame(*frame, copy.screen.data(), copy.registers.data(), copy.changes));
     frame->sequence.fetch_add(1);  // as the game thread does while it writes
-    EXPECT_FALSE(try_copy_told_frame(*frame, copy.screen.data(), copy.registers.data(),
-                                     copy.changes));
+    EXPECT_FALSE(
+        try_copy_told_frame(*frame, copy.screen.data(), copy.registers.data(), copy.changes));
     frame->sequence.fetch_add(1);
-    EXPECT_TRUE(try_copy_told_frame(*frame, copy.screen.data(), copy.registers.data(),
-                                    copy.changes));
+    EXPECT_TRUE(
+        try_copy_told_frame(*frame, copy.screen.data(), copy.registers.data(), copy.changes));
 }
 
 // Tells come one after another while the presenter takes copies: each copy
