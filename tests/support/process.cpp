@@ -133,12 +133,22 @@ bool start_process(const std::vector<std::string>& args, const process_options& 
         CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE,
                        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
                        folder.empty() ? nullptr : folder.c_str(), &startup, &info) != 0;
+    // Why it could not start goes into the test's output: under wine, under
+    // load, it is the one clue to a failure that does not come again.
+    const DWORD why = started ? 0 : GetLastError();
     for (HANDLE h : {input, output, error}) {
         if (h != INVALID_HANDLE_VALUE && (h != error || error != output))
             CloseHandle(h);
     }
-    if (!started)
+    if (!started) {
+        const char* step = input == INVALID_HANDLE_VALUE    ? "opening its input"
+                           : output == INVALID_HANDLE_VALUE ? "opening its output"
+                           : error == INVALID_HANDLE_VALUE  ? "opening its error output"
+                                                            : "CreateProcessW";
+        std::fprintf(stderr, "process: cannot start %s: %s failed, error %lu\n",
+                     args.empty() ? "" : args[0].c_str(), step, static_cast<unsigned long>(why));
         return false;
+    }
     CloseHandle(info.hThread);
     child.handle = info.hProcess;
     return true;
@@ -147,7 +157,11 @@ bool start_process(const std::vector<std::string>& args, const process_options& 
 int wait_for_process(process& child, std::chrono::milliseconds limit) {
     if (child.handle == nullptr)
         return -1;
-    if (WaitForSingleObject(child.handle, static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0)
+    const DWORD waited = WaitForSingleObject(child.handle, static_cast<DWORD>(limit.count()));
+    if (waited == WAIT_FAILED)
+        std::fprintf(stderr, "process: cannot wait for a program: error %lu\n",
+                     static_cast<unsigned long>(GetLastError()));
+    if (waited != WAIT_OBJECT_0)
         return -1;
     DWORD code = 0;
     GetExitCodeProcess(child.handle, &code);
