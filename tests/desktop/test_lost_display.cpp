@@ -235,9 +235,9 @@ class window_session {
         if (own < 0)
             return false;
         unsigned char head[7];  // the setup answer's, after its first byte
-        bool done = id != 0 && read_exactly(own, head, sizeof head);
+        bool done = id != 0 && read_all_of(own, head, sizeof head);
         std::vector<unsigned char> rest(done ? 4u * (head[5] | head[6] << 8) : 0);
-        done = done && read_exactly(own, rest.data(), rest.size());
+        done = done && read_all_of(own, rest.data(), rest.size());
         // Little-endian, as the connection was set up: KillClient (opcode
         // 113, 2 words, the resource), then GetInputFocus (43, 1 word).
         const unsigned char requests[12] = {113,
@@ -256,24 +256,9 @@ class window_session {
         done =
             done && write(own, requests, sizeof requests) == static_cast<ssize_t>(sizeof requests);
         unsigned char reply[32];
-        done = done && read_exactly(own, reply, sizeof reply) && reply[0] == 1;
+        done = done && read_all_of(own, reply, sizeof reply) && reply[0] == 1;
         close(own);
         return done;
-    }
-
-    static bool read_exactly(int fd, unsigned char* bytes, size_t count) {
-        const auto give_up = steady::now() + end_watch;
-        while (count > 0 && steady::now() < give_up) {
-            pollfd ready{fd, POLLIN, 0};
-            if (poll(&ready, 1, 100) != 1)
-                continue;
-            const ssize_t got = read(fd, bytes, count);
-            if (got <= 0)
-                return false;
-            bytes += got;
-            count -= static_cast<size_t>(got);
-        }
-        return count == 0;
     }
 
     // A client connection to the session's X server, set up as X's

@@ -244,7 +244,7 @@ geometry geometry_of(const std::string& window) {
 TEST_F(window_settings, a_window_left_as_it_opened_makes_no_settings_file) {
     ASSERT_TRUE(start("")) << window_.problem;
     ASSERT_TRUE(window_.wait_for_loads(loads));
-    ASSERT_TRUE(window_.key("alt+F4"));
+    ASSERT_TRUE(window_.close_as_the_desktop_does());
     ASSERT_EQ(window_.wait_for_exit(), 0) << window_.output();
     EXPECT_FALSE(file_exists(folder_ + "/settings.conf")) << text_of(folder_ + "/settings.conf");
 }
@@ -264,7 +264,7 @@ TEST_F(window_settings, the_window_reopens_where_it_was_closed) {
     })) << closed;
     // The window has seen its new place once the settings it would write
     // name it: closing writes what the window last heard from the desktop.
-    ASSERT_TRUE(window_.key("alt+F4"));
+    ASSERT_TRUE(window_.close_as_the_desktop_does());
     ASSERT_EQ(window_.wait_for_exit(), 0) << window_.output();
     const std::string written = text_of(folder_ + "/settings.conf");
     EXPECT_EQ(written.compare(0, 7, "# mine\n"), 0) << written;
@@ -286,7 +286,7 @@ TEST_F(window_settings, the_window_reopens_where_it_was_closed) {
         reopened = geometry_of(again.window);
         return reopened.w == 1280 && reopened.h == 1024;
     })) << reopened;
-    ASSERT_TRUE(again.key("alt+F4"));
+    ASSERT_TRUE(again.close_as_the_desktop_does());
     ASSERT_EQ(again.wait_for_exit(), 0) << again.output();
     EXPECT_NE(text_of(folder_ + "/settings.conf").find("\nwindow.fullscreen = yes\n"),
               std::string::npos);
@@ -306,7 +306,7 @@ TEST_F(window_settings, the_window_reopens_where_it_was_closed) {
         reopened = geometry_of(third.window);
         return reopened.w == 800 && reopened.h == 600;
     })) << reopened;
-    ASSERT_TRUE(third.key("alt+F4"));
+    ASSERT_TRUE(third.close_as_the_desktop_does());
     ASSERT_EQ(third.wait_for_exit(), 0) << third.output();
 }
 
@@ -321,7 +321,7 @@ TEST_F(window_settings, a_window_remembered_off_the_screen_opens_inside_it) {
                opened.y + opened.h <= 1024;
     })) << opened;
     ASSERT_TRUE(window_.wait_for_loads(loads));
-    ASSERT_TRUE(window_.key("alt+F4"));
+    ASSERT_TRUE(window_.close_as_the_desktop_does());
     ASSERT_EQ(window_.wait_for_exit(), 0) << window_.output();
 }
 

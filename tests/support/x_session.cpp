@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -488,6 +490,109 @@ bool zantik_window::wait_for_reads() const {
 
 bool zantik_window::key(const std::string& keys) const {
     return run_command(x_tool + "xdotool key --delay 30 " + keys) == 0;
+}
+
+bool read_all_of(int fd, unsigned char* bytes, size_t count) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (count > 0 && std::chrono::steady_clock::now() < give_up) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 100) != 1)
+            continue;
+        const ssize_t got = read(fd, bytes, count);
+        if (got <= 0)
+            return false;
+        bytes += got;
+        count -= static_cast<size_t>(got);
+    }
+    return count == 0;
+}
+
+namespace {
+
+// A connection to the session's X server speaking X's protocol itself
+// (little-endian, no authorisation), for requests xdotool has no command
+// for. Every read has a deadline.
+struct x_connection {
+    int fd = -1;
+    ~x_connection() {
+        if (fd >= 0)
+            close(fd);
+    }
+
+    bool read_exactly(unsigned char* bytes, size_t count) const {
+        return read_all_of(fd, bytes, count);
+    }
+
+    bool write_all(const std::vector<unsigned char>& bytes) const {
+        return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+
+    // Connects and reads the server's whole answer to the setup.
+    bool open_session_display() {
+        const char* display = std::getenv("DISPLAY");
+        if (display == nullptr || display[0] != ':')
+            return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d",
+                      std::atoi(display + 1));
+        fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            return false;
+        unsigned char head[8];
+        if (!write_all({'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0}) || !read_exactly(head, 8) ||
+            head[0] != 1)
+            return false;
+        std::vector<unsigned char> rest(4u * (head[6] | head[7] << 8));
+        return read_exactly(rest.data(), rest.size());
+    }
+
+    // InternAtom: the atom of a name, 0 when it could not be had.
+    uint32_t atom(const std::string& name) const {
+        std::vector<unsigned char> request = {16, 0, 0, 0, 0, 0, 0, 0};
+        request.insert(request.end(), name.begin(), name.end());
+        request.resize((request.size() + 3) / 4 * 4, 0);
+        request[2] = static_cast<unsigned char>(request.size() / 4);
+        request[4] = static_cast<unsigned char>(name.size());
+        unsigned char reply[32];
+        if (!write_all(request) || !read_exactly(reply, sizeof reply) || reply[0] != 1)
+            return 0;
+        return reply[8] | reply[9] << 8 | reply[10] << 16 | static_cast<uint32_t>(reply[11]) << 24;
+    }
+};
+
+void put_word(std::vector<unsigned char>& bytes, uint32_t word) {
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<unsigned char>(word >> (8 * i)));
+}
+
+}  // namespace
+
+bool zantik_window::close_as_the_desktop_does() const {
+    const uint32_t id = static_cast<uint32_t>(std::strtoul(window.c_str(), nullptr, 0));
+    x_connection x;
+    if (id == 0 || !x.open_session_display())
+        return false;
+    const uint32_t protocols = x.atom("WM_PROTOCOLS");
+    const uint32_t delete_window = x.atom("WM_DELETE_WINDOW");
+    if (protocols == 0 || delete_window == 0)
+        return false;
+    // SendEvent (opcode 25, 11 words) of a ClientMessage (33, format 32)
+    // to the window: WM_PROTOCOLS, WM_DELETE_WINDOW, the current time;
+    // then GetInputFocus (43), whose answer says the server has sent it.
+    std::vector<unsigned char> requests = {25, 0, 11, 0};
+    put_word(requests, id);
+    put_word(requests, 0);  // no event mask: to the window's client
+    const std::vector<unsigned char> message_head = {33, 32, 0, 0};
+    requests.insert(requests.end(), message_head.begin(), message_head.end());
+    put_word(requests, id);
+    put_word(requests, protocols);
+    put_word(requests, delete_window);
+    for (int i = 0; i < 4; ++i)
+        put_word(requests, 0);
+    requests.insert(requests.end(), {43, 0, 1, 0});
+    unsigned char reply[32];
+    return x.write_all(requests) && x.read_exactly(reply, sizeof reply) && reply[0] == 1;
 }
 
 bool zantik_window::send(const std::string& keys, size_t lines) const {

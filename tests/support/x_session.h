@@ -126,6 +126,10 @@ bool window_session_started(x_session& x, const std::string& binary);
 // rows.
 int64_t five_block_start_time();
 
+// Reads count bytes from a connection (an X server's answers): false when
+// it ends first or they do not come within 20 s.
+bool read_all_of(int fd, unsigned char* bytes, size_t count);
+
 // A zantik window under the session.
 struct zantik_window {
     pid_t pid = -1;
@@ -175,6 +179,11 @@ struct zantik_window {
     bool wait_for_reads() const;
     // Sends keys with xdotool; whether xdotool did.
     bool key(const std::string& keys) const;
+    // Asks the window to close as a desktop's close button or Alt+F4 does:
+    // X's WM_DELETE_WINDOW message, sent to it on a connection of the
+    // test's own, so that no key binding of the window manager is needed.
+    // Whether the server took the request.
+    bool close_as_the_desktop_does() const;
     // Sends keys and waits until the window has put lines more keys into
     // the queue. The window handles keys in order: every key sent before
     // has then been handled too.
