@@ -43,6 +43,19 @@ replay_recording decoded(const std::string& path, replay_reading wanted) {
     return recording;
 }
 
+// The keys the game read in a recording (the reads of read_key), in order.
+std::vector<int64_t> keys_read_in(const std::vector<uint8_t>& bytes) {
+    std::vector<int64_t> keys;
+    replay_recording recording;
+    std::string problem;
+    decode_recording(bytes.data(), bytes.size(), recording, problem,
+                     [&keys](const replay_event& event) {
+                         if (event.call == replay_call::read_key)
+                             keys.push_back(event.value);
+                     });
+    return keys;
+}
+
 // "S.mmm" seconds after `after` in text, as nanoseconds; -1 when none.
 int64_t seconds_after(const std::string& text, const std::string& after) {
     const size_t at = text.find(after);
@@ -141,14 +154,16 @@ TEST_F(window_clip, f10_saves_the_runs_last_moments_as_the_replay_shows_them) {
     ASSERT_TRUE(window.wait_for_loads(3 * loads));  // the game screen
     for (const char* key : {"4", "4", "5", "6", "2", "6", "6", "5", "2"})
         ASSERT_TRUE(window.send(key, 1)) << key;
-    const std::vector<std::string> keys = window.log_lines("key");
-    ASSERT_FALSE(keys.empty());
-    const int64_t last_key_us = std::atoll(keys.back().c_str());
     // In play, the game polling.
     const told_clip in_play = press_f10(window, recording);
     EXPECT_EQ(in_play.path, folder + "/zantik-0002.gif");
     EXPECT_EQ(in_play.from_ns, 0);  // a run shorter than 30 s: all of it
-    EXPECT_GT(in_play.end_ns, last_key_us * 1000) << "the clip ends before the last key";
+    // The clip holds the last key's answer: the recording as it stood then,
+    // written out up to the clip's end, holds every key read, the last one
+    // last (the run's own time, whatever the real clock did meanwhile).
+    const std::vector<int64_t> read = keys_read_in(in_play.recording_then);
+    EXPECT_EQ(read.size(), 2u + 9u) << "the clip ends before the last key";
+    EXPECT_TRUE(!read.empty() && read.back() == '2') << "the clip ends before the last key";
     ASSERT_TRUE(window.key("X"));  // ends the game at once
     ASSERT_EQ(window.wait_for_exit(), 0) << window.output();
 
