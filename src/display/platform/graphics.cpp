@@ -17,10 +17,8 @@ int store_pixel(int x, int y, int colour) {
     if (!on_screen(x, y)) {
         return 0;
     }
-    machine_memory& memory = machine();
-    memory.screen[y * screen_width + x].store(static_cast<uint8_t>(colour),
-                                              std::memory_order_relaxed);
-    note_rows_written(memory, y, y);
+    machine().screen[y * screen_width + x].store(static_cast<uint8_t>(colour),
+                                                 std::memory_order_relaxed);
     return 1;
 }
 
@@ -60,7 +58,6 @@ void remap_palette(int index, int32_t colour) {
     if (index < 0 || index > 255) {
         return;
     }
-    machine().registers_written = true;
     auto& regs = machine().registers;
     regs[3 * index].store(colour & 63, std::memory_order_relaxed);
     regs[3 * index + 1].store((colour >> 8) & 63, std::memory_order_relaxed);
@@ -69,7 +66,6 @@ void remap_palette(int index, int32_t colour) {
 }
 
 void write_colour_registers(const uint8_t* block) {
-    machine().registers_written = true;
     auto& regs = machine().registers;
     for (int i = 0; i < register_block_size; ++i) {
         regs[i].store(block[i] & 63, std::memory_order_relaxed);
@@ -131,7 +127,6 @@ void clear_screen() {
     for (auto& pixel : machine().screen) {
         pixel.store(0, std::memory_order_relaxed);
     }
-    note_rows_written(machine(), 0, screen_height - 1);
     auto& state = service_state_of_machine();
     state.text_row = 1;
     state.text_column = 1;

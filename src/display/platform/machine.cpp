@@ -29,15 +29,6 @@ void copy_registers(uint8_t* block) {
     }
 }
 
-written_parts take_written() {
-    machine_memory& memory = machine();
-    const written_parts parts{memory.written_top, memory.written_bottom, memory.registers_written};
-    memory.written_top = screen_height;
-    memory.written_bottom = -1;
-    memory.registers_written = false;
-    return parts;
-}
-
 // Only the game thread writes, so a load and a release store make the
 // increment; no locked instruction per pixel.
 void note_machine_change() {
@@ -53,8 +44,6 @@ void reset_machine() {
     for (auto& value : memory.registers) {
         value.store(0, std::memory_order_relaxed);
     }
-    note_rows_written(memory, 0, screen_height - 1);
-    memory.registers_written = true;
     service_state_of_machine() = service_state{};
     note_machine_change();
 }

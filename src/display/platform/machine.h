@@ -16,36 +16,13 @@ struct machine_memory {
     std::array<std::atomic<uint8_t>, screen_size> screen{};
     std::array<std::atomic<uint8_t>, register_block_size> registers{};  // 6-bit r, g, b
     std::atomic<uint32_t> changes{0};
-    // The game thread's alone: the screen's rows (written_top to
-    // written_bottom; none when top > bottom) and whether the registers
-    // were written since take_written, so that a copy for a presenter
-    // brings only those up to date.
-    int written_top = 0;
-    int written_bottom = screen_height - 1;
-    bool registers_written = true;
 };
-
-inline void note_rows_written(machine_memory& memory, int top, int bottom) {
-    if (top < memory.written_top)
-        memory.written_top = top;
-    if (bottom > memory.written_bottom)
-        memory.written_bottom = bottom;
-}
 
 machine_memory& machine();
 
 // Copies for presenting, shots and tests.
 void copy_screen(uint8_t* pixels_320x200);
 void copy_registers(uint8_t* block_768);
-
-// What was written since the last call (top > bottom: no row), and from
-// now on nothing. Only the game thread calls it.
-struct written_parts {
-    int top;
-    int bottom;
-    bool registers;
-};
-written_parts take_written();
 
 // Puts the machine into its power-on state: black screen, black registers,
 // drawing and text colour 0 and 15, text position (1, 1), no keys, seed 0.

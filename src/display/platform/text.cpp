@@ -18,7 +18,6 @@ void paint_cell(int row, int column, unsigned char c, int colour) {
     auto& screen = machine().screen;
     const int x0 = 8 * (column - 1);
     const int y0 = 8 * (row - 1);
-    note_rows_written(machine(), y0, y0 + 7);
     for (int j = 0; j < 8; ++j) {
         for (int i = 0; i < 8; ++i) {
             const bool lit = (rows[j] & (0x80 >> i)) != 0;
@@ -43,7 +42,6 @@ int32_t scroll_up() {
     for (int i = screen_width * (screen_height - 8); i < screen_width * screen_height; ++i) {
         screen[i].store(0, std::memory_order_relaxed);
     }
-    note_rows_written(machine(), 0, screen_height - 1);
     return screen_width * (screen_height - 8) * pixel_read_steps + screen_size * pixel_write_steps;
 }
 

@@ -58,9 +58,9 @@ void publish_answering() {
 }
 
 // What was drawn goes to the presenter at its moment, or, answering a key,
-// whole once the answer is done (paced_game_thread.h, tell_presenter), as a
-// copy (told_frame.h). The game polls in a hot loop, so the test is a
-// relaxed load while nothing changed.
+// whole once the answer is done (paced_game_thread.h, tell_presenter). The
+// game polls in a hot loop, so the test is a relaxed load while nothing
+// changed.
 void show_what_is_due() {
     static uint32_t changes_told = 0;  // only the game thread touches it
     paced_game& game = threads().game;
@@ -71,7 +71,6 @@ void show_what_is_due() {
     if (!tell)
         return;
     changes_told = machine().changes.load(std::memory_order_relaxed);
-    publish_told_frame(threads().told);
     threads().answers_done.store(game.answers_ended, std::memory_order_release);
     wake_presenter_once();
 }
@@ -212,7 +211,8 @@ int32_t backend_current_time() {
 // A load ends a key's answer (the fade a key begins shows its first step
 // at once, the others at their moments). It is logged as it is made, before
 // the presenter can hear of it: a frame drawn after the line's time shows
-// the load.
+// the load (the presenter may draw the screen a step ahead of its moment,
+// so a line written after the wait could come after the frame showing it).
 void backend_registers_loaded() {
     leave_if_stopped();
     log_registers_loaded(threads().log, microseconds_since_start());

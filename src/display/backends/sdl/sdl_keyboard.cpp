@@ -15,6 +15,7 @@
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/window/latency_log.h"
 #include "display/backends/window/window_settings.h"
+#include "display/platform/machine.h"
 
 namespace {
 
@@ -110,15 +111,14 @@ key_id key_from_sdl(const SDL_Keysym& sym) {
 // it belongs to. Only the main thread touches it.
 text_modifiers last_modifiers;
 
-// The time and the change counter of the frame told to the presenter are
-// read before the push: once the key is in the queue the game may answer
-// it before the log would read them, and the key would then wait for a
-// later change.
+// The time and the change counter are read before the push: once the key
+// is in the queue the game may answer it before the log would read them,
+// and the key would then wait for a later change.
 // The name entry reads line_bytes (line_count of them; 0: it passes over
 // the key).
 void deliver_key(const uint8_t* bytes, int count, const uint8_t* line_bytes, int line_count) {
     const int64_t time = microseconds_since_start();
-    const uint32_t changes = threads().told.changes.load(std::memory_order_acquire);
+    const uint32_t changes = machine().changes.load(std::memory_order_acquire);
     if (!push_key_read_two_ways(threads().keys, bytes, count, line_bytes, line_count))
         return;  // full: dropped, as on the PC
     log_key(threads().log, time, changes, bytes, count);

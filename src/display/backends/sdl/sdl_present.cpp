@@ -16,6 +16,7 @@
 #include "display/backends/window/sharp_scale.h"
 #include "display/backends/window/window_settings.h"
 #include "display/formats/argb_pixels.h"
+#include "display/platform/machine.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ int present_if_due(window_parts& parts, present_state& present) {
     key_answers answers;
     answers.answering = threads().answering.load(std::memory_order_acquire);
     answers.done = threads().answers_done.load(std::memory_order_acquire);
-    uint32_t changes = threads().told.changes.load(std::memory_order_acquire);
+    const uint32_t changes = machine().changes.load(std::memory_order_acquire);
     const int64_t now = microseconds_since_start();
     int64_t wait_us = 0;
     switch (
@@ -236,7 +237,8 @@ int present_if_due(window_parts& parts, present_state& present) {
     static uint8_t screen[screen_size];
     static uint8_t registers[register_block_size];
     static uint32_t colours[256];
-    copy_told_frame(threads().told, screen, registers, changes);
+    copy_registers(registers);
+    copy_screen(screen);
     registers_to_argb(registers, colours);
     const bool full = present.forced;
     const bool frame = take_picture(present, screen, colours, changes, now);

@@ -18,6 +18,7 @@
 #include "display/files/game_folder.h"
 #include "display/formats/png/png_write.h"
 #include "display/formats/whole_file.h"
+#include "display/platform/machine.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ std::string save_screenshot() {
     static uint8_t registers[register_block_size];
     static uint8_t palette[register_block_size];
     static std::vector<uint8_t> shot(static_cast<size_t>(shot_width) * shot_height);
-    uint32_t changes = 0;
-    copy_told_frame(threads().told, screen, registers, changes);  // the screen as shown
+    copy_registers(registers);
+    copy_screen(screen);
     enlarge_for_shot(screen, shot.data());
     registers_to_rgb8(registers, palette);
     std::string folder;

@@ -21,7 +21,6 @@
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/shared/paced_game_thread.h"
 #include "display/backends/shared/settings_file.h"
-#include "display/backends/shared/told_frame.h"
 #include "display/backends/window/frame_pacing.h"
 #include "display/backends/window/latency_log.h"
 #include "display/backends/window/scaling.h"
@@ -54,7 +53,6 @@ struct thread_state {
     latency_log log;     // file set before the game thread starts
     steady::time_point start;
     paced_game game;  // the game thread's pacing: only that thread touches it
-    told_frame told;  // what the presenter shows: the game thread's copy at each tell
 };
 
 // Defined in sdl_threads.cpp.

@@ -1,6 +1,6 @@
 // The browser's back end: the functions the services call, on the game's
 // worker thread (whose body, run_web_game, is in web_main.cpp). Keys come from
-// the page through the key buffer; the page presents the frame told to it
+// the page through the key buffer; the page presents the machine's memory
 // and plays the bells off their count.
 //
 // The polls, the speed measurement and the colour-register loads run
@@ -19,12 +19,11 @@
 namespace {
 
 // What was drawn reaches the page at its moment, or, answering a key,
-// whole once the answer is done, as a copy (told_frame.h).
+// whole once the answer is done.
 void tell_page() {
     paced_game& pace = web().pace;
     if (!tell_presenter(pace, screen_changed_since_wake()))
         return;
-    publish_told_frame(web().told);
     web().answers_told.store(pace.answers_told, std::memory_order_release);
     wake_page(false);
 }

@@ -10,6 +10,7 @@
 #include "display/backends/shared/key_map.h"
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/web/web_state.h"
+#include "display/platform/machine.h"
 
 static_assert(sizeof(std::atomic<uint8_t>) == 1, "the page reads the screen as plain bytes");
 
@@ -60,23 +61,16 @@ EMSCRIPTEN_KEEPALIVE int web_text_key(int code_point) {
     return 0;
 }
 
-// The frame told to the page (told_frame.h): its screen, its colour
-// registers, the machine's change count it shows, and the sequence count
-// by which the page sees that a copy it took was torn.
 EMSCRIPTEN_KEEPALIVE const void* web_screen_address() {
-    return web().told.screen.data();
+    return machine().screen.data();
 }
 
 EMSCRIPTEN_KEEPALIVE const void* web_registers_address() {
-    return web().told.registers.data();
+    return machine().registers.data();
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t web_changes() {
-    return web().told.changes.load(std::memory_order_acquire);
-}
-
-EMSCRIPTEN_KEEPALIVE const void* web_told_sequence_address() {
-    return &web().told.sequence;
+    return machine().changes.load(std::memory_order_acquire);
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t web_bells() {

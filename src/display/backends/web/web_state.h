@@ -1,7 +1,7 @@
 // What the game's worker thread and the page's thread share: the key
-// buffer, the frame told to the page (the screen and colour registers it
-// shows), the count of bells rung, the video mode and whether the game has
-// ended. Only the browser's files include it.
+// buffer, the count of bells rung, the video mode and whether the game has
+// ended. The page reads the screen and colour registers straight from the
+// machine's memory; these are the rest. Only the browser's files include it.
 #pragma once
 
 #include <atomic>
@@ -11,7 +11,6 @@
 #include "display/backends/shared/key_bindings.h"
 #include "display/backends/shared/key_queue.h"
 #include "display/backends/shared/paced_game_thread.h"
-#include "display/backends/shared/told_frame.h"
 #include "display/services.h"
 
 struct web_state {
@@ -34,7 +33,6 @@ struct web_state {
     std::atomic<uint32_t> answers_told{0};
     uint32_t woken_changes = 0;
     paced_game pace;  // the game thread's pacing: only that thread touches it
-    told_frame told;  // what the page shows: the game thread's copy at each tell
 };
 
 web_state& web();
