@@ -59,8 +59,10 @@ fuzz_one() {
     if [ "$jobs" -gt 1 ]; then
         fork="-fork=$jobs"
     fi
+    # One allocation of more than 512 MB is a fault too: no input of any
+    # target needs it, and a crafted length asking for it is what is sought.
     if "$program" $fork -max_total_time="$seconds" -max_len="$(max_len $target)" \
-        -print_final_stats=1 -artifact_prefix="$crashes/$target-" \
+        -malloc_limit_mb=512 -print_final_stats=1 -artifact_prefix="$crashes/$target-" \
         "$corpus" "$here/corpus/$target" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
         # fork mode prints a running total instead: "#N: cov: ..."

@@ -126,6 +126,15 @@ bool read_png_memory(const uint8_t* data, size_t size, int max_side, decoded_png
         error = "cannot start the PNG reader";
         return false;
     }
+    // The ancillary chunks the reader has no use for are passed over
+    // unread. libpng would hold each whole first, and reading it takes a
+    // chunk's declared length as it stands (its "too large" is only a
+    // warning): a suggested palette declaring 1.6 GB was allocated so.
+    static const png_byte unused_chunks[] =
+        "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0"
+        "sRGB\0sTER\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(guard.png, PNG_HANDLE_CHUNK_NEVER, unused_chunks,
+                                static_cast<int>(sizeof unused_chunks / 5));
     decoded_png out;
     std::vector<png_bytep> rows;
     if (!decode(guard.png, guard.info, &s, max_side, &out, &rows)) {
