@@ -68,11 +68,19 @@ constexpr setting_row setting_rows[] = {
      nullptr},
 };
 
-bool per_command(setting_kind kind) {
+constexpr bool per_command(setting_kind kind) {
     return kind == setting_kind::keys || kind == setting_kind::buttons;
 }
 
-constexpr int setting_count = 7 + 2 * play_command_count;
+// The settings the rows stand for.
+constexpr int count_settings() {
+    int count = 0;
+    for (const setting_row& row : setting_rows)
+        count += per_command(row.kind) ? play_command_count : 1;
+    return count;
+}
+
+constexpr int setting_count = count_settings();
 
 // A setting by its place in the file (0 .. setting_count - 1): its row,
 // and for keys and buttons the command.
