@@ -200,7 +200,7 @@ class window_session {
         const auto start = steady::now();
         if (!server_ends) {
             steady::time_point killed;
-            if (kill_the_windows_client(killed))
+            if (zantik_.cut_connection(killed))
                 return killed;
             run_command("timeout -k 2 20 xdotool windowkill " + zantik_.window);
             return start;
@@ -221,44 +221,6 @@ class window_session {
         const auto dropped = steady::now();
         close(own);
         return closed ? dropped : start;
-    }
-
-    // Cuts the window's connection as xdotool's windowkill does, with X's
-    // KillClient request for the window, sent on a connection of the
-    // test's own: the moment is the request's, not a program's start-up
-    // later. A round trip (GetInputFocus) after it, once the rest of the
-    // setup's answer is read, tells that the server has done it. False
-    // where that could not be done.
-    bool kill_the_windows_client(steady::time_point& moment) const {
-        const unsigned long id = std::strtoul(zantik_.window.c_str(), nullptr, 0);
-        const int own = connect_to_the_server();
-        if (own < 0)
-            return false;
-        unsigned char head[7];  // the setup answer's, after its first byte
-        bool done = id != 0 && read_all_of(own, head, sizeof head);
-        std::vector<unsigned char> rest(done ? 4u * (head[5] | head[6] << 8) : 0);
-        done = done && read_all_of(own, rest.data(), rest.size());
-        // Little-endian, as the connection was set up: KillClient (opcode
-        // 113, 2 words, the resource), then GetInputFocus (43, 1 word).
-        const unsigned char requests[12] = {113,
-                                            0,
-                                            2,
-                                            0,
-                                            static_cast<unsigned char>(id & 0xff),
-                                            static_cast<unsigned char>((id >> 8) & 0xff),
-                                            static_cast<unsigned char>((id >> 16) & 0xff),
-                                            static_cast<unsigned char>((id >> 24) & 0xff),
-                                            43,
-                                            0,
-                                            1,
-                                            0};
-        moment = steady::now();
-        done =
-            done && write(own, requests, sizeof requests) == static_cast<ssize_t>(sizeof requests);
-        unsigned char reply[32];
-        done = done && read_all_of(own, reply, sizeof reply) && reply[0] == 1;
-        close(own);
-        return done;
     }
 
     // A client connection to the session's X server, set up as X's

@@ -492,21 +492,6 @@ bool zantik_window::key(const std::string& keys) const {
     return run_command(x_tool + "xdotool key --delay 30 " + keys) == 0;
 }
 
-bool read_all_of(int fd, unsigned char* bytes, size_t count) {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (count > 0 && std::chrono::steady_clock::now() < give_up) {
-        pollfd ready{fd, POLLIN, 0};
-        if (poll(&ready, 1, 100) != 1)
-            continue;
-        const ssize_t got = read(fd, bytes, count);
-        if (got <= 0)
-            return false;
-        bytes += got;
-        count -= static_cast<size_t>(got);
-    }
-    return count == 0;
-}
-
 namespace {
 
 // A connection to the session's X server speaking X's protocol itself
@@ -519,8 +504,20 @@ struct x_connection {
             close(fd);
     }
 
+    // False when the connection ends first or they do not come in 20 s.
     bool read_exactly(unsigned char* bytes, size_t count) const {
-        return read_all_of(fd, bytes, count);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (count > 0 && std::chrono::steady_clock::now() < give_up) {
+            pollfd ready{fd, POLLIN, 0};
+            if (poll(&ready, 1, 100) != 1)
+                continue;
+            const ssize_t got = read(fd, bytes, count);
+            if (got <= 0)
+                return false;
+            bytes += got;
+            count -= static_cast<size_t>(got);
+        }
+        return count == 0;
     }
 
     bool write_all(const std::vector<unsigned char>& bytes) const {
@@ -545,6 +542,14 @@ struct x_connection {
             return false;
         std::vector<unsigned char> rest(4u * (head[6] | head[7] << 8));
         return read_exactly(rest.data(), rest.size());
+    }
+
+    // The requests, then GetInputFocus (opcode 43), whose answer says the
+    // server has carried them out.
+    bool send_then_sync(std::vector<unsigned char> requests) const {
+        requests.insert(requests.end(), {43, 0, 1, 0});
+        unsigned char reply[32];
+        return write_all(requests) && read_exactly(reply, sizeof reply) && reply[0] == 1;
     }
 
     // InternAtom: the atom of a name, 0 when it could not be had.
@@ -578,8 +583,7 @@ bool zantik_window::close_as_the_desktop_does() const {
     if (protocols == 0 || delete_window == 0)
         return false;
     // SendEvent (opcode 25, 11 words) of a ClientMessage (33, format 32)
-    // to the window: WM_PROTOCOLS, WM_DELETE_WINDOW, the current time;
-    // then GetInputFocus (43), whose answer says the server has sent it.
+    // to the window: WM_PROTOCOLS, WM_DELETE_WINDOW, the current time.
     std::vector<unsigned char> requests = {25, 0, 11, 0};
     put_word(requests, id);
     put_word(requests, 0);  // no event mask: to the window's client
@@ -590,9 +594,19 @@ bool zantik_window::close_as_the_desktop_does() const {
     put_word(requests, delete_window);
     for (int i = 0; i < 4; ++i)
         put_word(requests, 0);
-    requests.insert(requests.end(), {43, 0, 1, 0});
-    unsigned char reply[32];
-    return x.write_all(requests) && x.read_exactly(reply, sizeof reply) && reply[0] == 1;
+    return x.send_then_sync(requests);
+}
+
+bool zantik_window::cut_connection(std::chrono::steady_clock::time_point& moment) const {
+    const uint32_t id = static_cast<uint32_t>(std::strtoul(window.c_str(), nullptr, 0));
+    x_connection x;
+    if (id == 0 || !x.open_session_display())
+        return false;
+    // KillClient (opcode 113, 2 words) of the window's resource.
+    std::vector<unsigned char> request = {113, 0, 2, 0};
+    put_word(request, id);
+    moment = std::chrono::steady_clock::now();
+    return x.send_then_sync(request);
 }
 
 bool zantik_window::send(const std::string& keys, size_t lines) const {

@@ -126,10 +126,6 @@ bool window_session_started(x_session& x, const std::string& binary);
 // rows.
 int64_t five_block_start_time();
 
-// Reads count bytes from a connection (an X server's answers): false when
-// it ends first or they do not come within 20 s.
-bool read_all_of(int fd, unsigned char* bytes, size_t count);
-
 // A zantik window under the session.
 struct zantik_window {
     pid_t pid = -1;
@@ -184,6 +180,10 @@ struct zantik_window {
     // test's own, so that no key binding of the window manager is needed.
     // Whether the server took the request.
     bool close_as_the_desktop_does() const;
+    // Cuts the window's connection to the X server as xdotool's windowkill
+    // does (X's KillClient for the window), on a connection of the test's
+    // own; moment is when the request went. Whether the server did it.
+    bool cut_connection(std::chrono::steady_clock::time_point& moment) const;
     // Sends keys and waits until the window has put lines more keys into
     // the queue. The window handles keys in order: every key sent before
     // has then been handled too.
