@@ -102,9 +102,20 @@ test("the kept runs are listed, watched with the replay's controls and deleted",
     await page.waitForFunction(() => !document.querySelector("#replay-bar span")
       .textContent.includes("paused"), { timeout: 30000, polling: 50 });
     // The run has one game: the next is its end, where the recording ends
-    // and its last frame stays.
-    await press(page, "next game");
-    await bar_says(page, "the recording ends here");
+    // and its last frame stays. A press that comes while the replay is
+    // still in the intro goes on to that one game, so it is pressed until
+    // the end is reached.
+    const deadline = Date.now() + 30000;
+    for (;;) {
+      await press(page, "next game");
+      try {
+        await page.waitForFunction(() => document.querySelector("#replay-bar span")
+          .textContent.includes("the recording ends here"), { timeout: 3000, polling: 50 });
+        break;
+      } catch (error) {
+        if (Date.now() > deadline) throw new Error(`the replay never ended: ${await bar_text(page)}`);
+      }
+    }
     assert.equal(await page.evaluate(() => zantik_page.canvas.style.visibility), "");
     assert.match(await page.evaluate(() => document.getElementById("status").textContent),
                  /The recording ends here/);
